@@ -1,0 +1,24 @@
+// The one door between the viewer and the host: the three console operations of the original machine,
+// provided by one final class per host display (terminal, window, none).
+#pragma once
+
+#include <string>
+
+#include "frame.h"
+
+namespace planeview {
+
+class display {
+public:
+    virtual ~display() = default;
+
+    // Clears the host screen once, before the first picture.
+    virtual void prepare_screen() = 0;
+    // Presents a picture read back from the video memory; it stays until the next call. file_name is
+    // the name of the file it came from.
+    virtual void show(const frame& picture, const std::string& file_name) = 0;
+    // Waits for one key and returns its code, 0 to 255; carriage return is 13.
+    virtual int read_key() = 0;
+};
+
+} // namespace planeview

@@ -1,0 +1,33 @@
+// The picture as the screen shows it: 640 x 225 levels read back from the video memory, and the
+// palettes that turn levels into host colours.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "video_memory.h"
+
+namespace planeview {
+
+struct frame {
+    static constexpr int width = video_memory::width;
+    static constexpr int height = video_memory::height;
+    std::array<std::uint8_t, width * height> levels{};  // row by row, 0 to 7
+
+    int level(int x, int y) const { return levels[static_cast<std::size_t>(y * width + x)]; }
+};
+
+// Reads every pixel's shown level out of the planes.
+frame read_frame(const video_memory& memory);
+
+enum class palette { gray, z100 };
+
+struct rgb {
+    std::uint8_t r, g, b;
+    bool operator==(const rgb&) const = default;
+};
+
+// Gray: level L as round(L x 255 / 7). Z-100: the colour monitor's eight colours, channel on or off.
+const std::array<rgb, 8>& palette_colours(palette p);
+
+} // namespace planeview

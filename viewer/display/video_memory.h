@@ -1,0 +1,65 @@
+// The original machine's video memory, kept as a model of its own: three bit planes of 64 KiB and the
+// video control register at port 0xD8. Everything a host display shows is read back from these planes.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace planeview {
+
+class video_memory {
+public:
+    static constexpr int width = 640;   // pixels of a scan line
+    static constexpr int height = 225;  // scan lines: 25 character rows of 9
+    static constexpr int plane_count = 3;
+    static constexpr std::size_t plane_bytes = 0x10000;
+    // Plane i holds bit i of every pixel's level: blue, red, green.
+    static constexpr std::array<std::uint16_t, plane_count> plane_segment = {0xC000, 0xD000, 0xE000};
+    static constexpr std::uint16_t control_port = 0xD8;
+
+    // Control register bits, all active low.
+    static constexpr std::uint8_t show_plane_off = 0x01;     // bits 0-2: 1 hides plane 0-2
+    static constexpr std::uint8_t flash_off = 0x08;          // bit 3: 0 flashes the screen
+    static constexpr std::uint8_t write_multiple_off = 0x10; // bits 4-6: 0 copies writes to plane 0-2
+    static constexpr std::uint8_t memory_locked = 0x80;      // bit 7: 1 shuts the processor out
+    // The value programs write before touching the planes: memory open, all planes shown.
+    static constexpr std::uint8_t open_all_planes = 0x78;
+
+    video_memory() = default;
+    video_memory(const video_memory&) = delete;
+    video_memory& operator=(const video_memory&) = delete;
+
+    // An OUT instruction. Only the control port is modelled; other ports are ignored.
+    void out_port(std::uint16_t port, std::uint8_t value);
+    std::uint8_t control() const { return control_; }
+    // How many times the control port has been written, for the tests of the callers.
+    std::uint64_t control_writes() const { return control_writes_; }
+
+    // A processor read of plane byte; 0 while the memory is locked.
+    std::uint8_t read(int plane, std::uint16_t offset) const;
+    // A processor write of plane byte: ignored while the memory is locked; also lands in every other
+    // plane whose write-multiple bit is 0.
+    void write(int plane, std::uint16_t offset, std::uint8_t value);
+
+    // What the screen shows of a pixel: its level, with the bits of hidden planes read as 0.
+    int shown_level(int x, int y) const;
+
+    // Byte offset of pixel (x, y) in every plane.
+    static constexpr std::uint16_t pixel_offset(int x, int y)
+    {
+        return static_cast<std::uint16_t>((y / 9) * 2048 + (y % 9) * 128 + x / 8);
+    }
+
+private:
+    // Power-up state: memory locked and every plane shown, as the firmware leaves it while idle.
+    std::uint8_t control_ = 0xF8;
+    std::uint64_t control_writes_ = 0;
+    std::array<std::array<std::uint8_t, plane_bytes>, plane_count> planes_{};
+};
+
+// Sets pixel (x, y) to the low three bits of level, through the control port and the planes exactly as
+// the original routine does; coordinates outside 640 x 225 change nothing.
+void plot_pixel(video_memory& memory, std::int16_t x, std::int16_t y, std::int16_t level);
+
+} // namespace planeview
