@@ -1,0 +1,41 @@
+// The command line, file handling, messages and exit statuses that both converters share. Each
+// converter supplies its usage text and a block codec; the driver owns the streams.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace convert {
+
+enum class exit_status : int { success = 0, failure = 1, usage = 2 };
+
+struct usage_text {
+    const char* first;
+    const char* second;
+};
+
+// One direction of the conversion, block by block.
+class block_codec {
+public:
+    struct step {
+        std::size_t consumed;
+        std::size_t produced;
+    };
+
+    virtual ~block_codec() = default;
+    // Output room the codec needs for every call below.
+    virtual std::size_t min_output() const = 0;
+    // What comes before the first input byte; returns the bytes written.
+    virtual std::size_t begin(std::span<std::uint8_t> out) = 0;
+    // Converts from the front of in as far as out allows; takes at least one byte when out has
+    // min_output() room.
+    virtual step convert(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) = 0;
+    // What comes after the last input byte; returns the bytes written.
+    virtual std::size_t finish(std::span<std::uint8_t> out) = 0;
+};
+
+// argv[1] is read, converted and written to argv[2]. Returns the exit status.
+exit_status run_conversion(int argc, char** argv, const usage_text& usage, block_codec& codec);
+
+} // namespace convert

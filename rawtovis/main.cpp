@@ -1,0 +1,39 @@
+// rawtovis file1 file2: the raw image file1, written to file2 as a stream file.
+#include <algorithm>
+
+#include "conversion.h"
+#include "encoder.h"
+
+namespace {
+
+class rawtovis_codec final : public convert::block_codec {
+public:
+    // Room for the start markers, or for the end marker, or for encoding a block of this size.
+    static constexpr std::size_t block = 4096;
+
+    std::size_t min_output() const override { return stream::encoder::max_output(block); }
+    std::size_t begin(std::span<std::uint8_t> out) override { return stream::encoder::begin(out); }
+    step convert(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) override
+    {
+        // As many whole samples as out has room for, with their row markers.
+        const std::size_t fits = out.size() - out.size() / 256 - 1;  // max_output(fits) <= out.size()
+        const std::size_t n = std::min(in.size(), fits);
+        return {n, encoder_.encode(in.first(n), out)};
+    }
+    std::size_t finish(std::span<std::uint8_t> out) override { return stream::encoder::finish(out); }
+
+private:
+    stream::encoder encoder_;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    rawtovis_codec codec;
+    const convert::usage_text usage = {
+        "Usage: rawtovis  file1 file2\n\n",
+        "\t converts raw binary file1 into Vistrel file 2 \n",
+    };
+    return static_cast<int>(convert::run_conversion(argc, argv, usage, codec));
+}

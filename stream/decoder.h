@@ -1,0 +1,31 @@
+// Stream to raw samples, a block at a time. The last value crosses block edges in the decoder itself.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace stream {
+
+struct decode_result {
+    std::size_t consumed;  // input bytes taken
+    std::size_t produced;  // raw samples written
+};
+
+class decoder {
+public:
+    // Output room the decoder needs to take one more input byte, whatever it is.
+    static constexpr std::size_t min_output = 256;
+
+    // Decodes from the front of in until in is used up or out has less than min_output bytes left.
+    // Samples give their raw value, control bytes nothing, run codes the last value again.
+    decode_result decode(std::span<const std::uint8_t> in, std::span<std::uint8_t> out);
+
+    // The raw value of the most recent sample; 0 before the first.
+    std::uint8_t last_value() const { return last_value_; }
+
+private:
+    std::uint8_t last_value_ = 0;
+};
+
+} // namespace stream

@@ -1,0 +1,32 @@
+// strip file1 file2: the raw image held in the stream file file1, written to file2.
+#include "conversion.h"
+#include "decoder.h"
+
+namespace {
+
+class strip_codec final : public convert::block_codec {
+public:
+    std::size_t min_output() const override { return stream::decoder::min_output; }
+    std::size_t begin(std::span<std::uint8_t>) override { return 0; }
+    step convert(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) override
+    {
+        const auto [consumed, produced] = decoder_.decode(in, out);
+        return {consumed, produced};
+    }
+    std::size_t finish(std::span<std::uint8_t>) override { return 0; }
+
+private:
+    stream::decoder decoder_;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    strip_codec codec;
+    const convert::usage_text usage = {
+        "Usage: strip  file1 file2\n\n",
+        "\t converts Vistrel file1 into raw binary file 2 \n",
+    };
+    return static_cast<int>(convert::run_conversion(argc, argv, usage, codec));
+}

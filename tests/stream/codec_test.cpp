@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "decoder.h"
+#include "encoder.h"
+#include "stream_format.h"
+
+namespace {
+
+using bytes = std::vector<std::uint8_t>;
+
+// Decodes in blocks of block_size input bytes into an output of out_size, as a program would.
+bytes decode_all(const bytes& in, std::size_t block_size = 65536, std::size_t out_size = 4096)
+{
+    stream::decoder d;
+    bytes result;
+    bytes out(out_size);
+    for (std::size_t start = 0; start < in.size(); start += block_size) {
+        std::span<const std::uint8_t> rest(in.data() + start, std::min(block_size, in.size() - start));
+        while (!rest.empty()) {
+            const auto r = d.decode(rest, out);
+            EXPECT_TRUE(r.consumed > 0 || out_size < stream::decoder::min_output);
+            result.insert(result.end(), out.begin(), out.begin() + static_cast<std::ptrdiff_t>(r.produced));
+            rest = rest.subspan(r.consumed);
+        }
+    }
+    return result;
+}
+
+bytes encode_all(const bytes& in, std::size_t block_size = 65536)
+{
+    stream::encoder e;
+    bytes out(2);
+    stream::encoder::begin(out);
+    for (std::size_t start = 0; start < in.size(); start += block_size) {
+        std::span<const std::uint8_t> block(in.data() + start, std::min(block_size, in.size() - start));
+        bytes piece(stream::encoder::max_output(block.size()));
+        piece.resize(e.encode(block, piece));
+        out.insert(out.end(), piece.begin(), piece.end());
+    }
+    bytes end(1);
+    stream::encoder::finish(end);
+    out.push_back(end[0]);
+    return out;
+}
+
+bytes repeat(std::uint8_t value, std::size_t n) { return bytes(n, value); }
+
+bytes concat(std::initializer_list<bytes> parts)
+{
+    bytes all;
+    for (const auto& p : parts)
+        all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+TEST(ByteClasses, EveryValueHasExactlyOneClass)
+{
+    for (int c = 0; c < 256; ++c) {
+        const auto b = static_cast<std::uint8_t>(c);
+        EXPECT_EQ(1, stream::is_sample(b) + stream::is_control(b) + stream::is_run(b)) << c;
+        EXPECT_EQ(c < 0x40, stream::is_sample(b)) << c;
+        EXPECT_EQ(c >= 0x80, stream::is_run(b)) << c;
+    }
+}
+
+struct run_case {
+    std::uint8_t code;
+    int count;
+};
+
+class RunCount : public ::testing::TestWithParam<run_case> {};
+
+TEST_P(RunCount, LowBitsTimesSixteenWhenBitFourIsSet)
+{
+    EXPECT_EQ(GetParam().count, stream::run_count(GetParam().code));
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, RunCount,
+                         ::testing::Values(run_case{0x80, 0}, run_case{0x81, 1}, run_case{0x83, 3},
+                                           run_case{0x8F, 15}, run_case{0x90, 0}, run_case{0x91, 16},
+                                           run_case{0x93, 48}, run_case{0x9F, 240},
+                                           // bits 5 and 6 do not count
+                                           run_case{0xE3, 3}, run_case{0xA0, 0}, run_case{0xFF, 240},
+                                           run_case{0xF1, 16}));
+
+TEST(SampleScaling, RawToStreamDropsTwoBitsAndBack)
+{
+    for (int v = 0; v < 256; ++v) {
+        const auto raw = static_cast<std::uint8_t>(v);
+        EXPECT_EQ(v >> 2, stream::to_stream(raw));
+        EXPECT_EQ(v & ~3, stream::to_raw(stream::to_stream(raw)));
+    }
+}
+
+struct decode_case {
+    const char* what;
+    bytes in;
+    bytes raw;
+};
+
+class Decode : public ::testing::TestWithParam<decode_case> {};
+
+TEST_P(Decode, GivesRawSamples)
+{
+    EXPECT_EQ(GetParam().raw, decode_all(GetParam().in));
+    // The same through one-byte blocks and the smallest output, so state crosses every edge.
+    EXPECT_EQ(GetParam().raw, decode_all(GetParam().in, 1, stream::decoder::min_output));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, Decode,
+    ::testing::Values(
+        decode_case{"sample then run", {0x05, 0x83}, {20, 20, 20, 20}},
+        decode_case{"run in units of sixteen", {0x05, 0x93}, concat({{20}, repeat(20, 48)})},
+        decode_case{"run before any sample repeats zero", {0x82}, {0, 0}},
+        decode_case{"empty runs", {0x05, 0x80, 0x90}, {20}},
+        decode_case{"markers skipped", {0x40, 0x41, 0x3F, 0x42}, {252}},
+        decode_case{"bytes after the end marker", {0x40, 0x41, 0x01, 0x42, 0x02}, {4, 8}},
+        decode_case{"control codes skipped", {0x43, 0x7F, 0x01, 0x5A}, {4}},
+        decode_case{"runs keep the last value across markers", {0x0A, 0x84, 0x3F}, {40, 40, 40, 40, 40, 252}},
+        decode_case{"run before sample then sample", {0x83, 0x05}, {0, 0, 0, 20}},
+        decode_case{"markers only", {0x40, 0x41, 0x42}, {}},
+        decode_case{"empty", {}, {}},
+        // Long enough for the chunked path, with a marker and a run inside a chunk.
+        decode_case{"plain samples then a run",
+                    concat({repeat(0x3F, 70), {0x41}, repeat(0x01, 33), {0x9F}}),
+                    concat({repeat(252, 70), repeat(4, 33), repeat(4, 240)})}),
+    [](const auto& info) {
+        std::string name = info.param.what;
+        for (auto& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return name;
+    });
+
+TEST(Decode, StopsWhenOutputRoomRunsShortAndResumes)
+{
+    stream::decoder d;
+    const bytes in(10, 0x9F);  // 10 runs of 240
+    bytes out(stream::decoder::min_output + 100);
+    const auto r = d.decode(in, out);
+    EXPECT_EQ(1u, r.consumed);  // 240 written, then less than min_output left
+    EXPECT_EQ(240u, r.produced);
+    EXPECT_EQ(bytes(2400, 0), decode_all(in, 3, stream::decoder::min_output));
+}
+
+TEST(Encode, Layouts)
+{
+    EXPECT_EQ((bytes{0x40, 0x41, 0x42}), encode_all({}));
+    EXPECT_EQ((bytes{0x40, 0x41, 0x3F, 0x20, 0x00, 0x42}), encode_all({0xFF, 0x80, 0x03}));
+    EXPECT_EQ(concat({{0x40, 0x41}, repeat(0x20, 256), {0x41, 0x42}}), encode_all(repeat(0x80, 256)));
+    EXPECT_EQ(concat({{0x40, 0x41}, repeat(0x20, 256), {0x41, 0x20, 0x42}}), encode_all(repeat(0x80, 257)));
+}
+
+TEST(Encode, RowMarkerAfterEvery256thSampleWhateverTheBlocks)
+{
+    std::mt19937 rng(7);
+    bytes raw(256 * 300 + 77);
+    for (auto& b : raw)
+        b = static_cast<std::uint8_t>(rng());
+    const bytes whole = encode_all(raw);
+    ASSERT_EQ(257 * 300 + 77 + 3, whole.size());
+    for (std::size_t block : {1, 255, 256, 257, 1000})
+        EXPECT_EQ(whole, encode_all(raw, block)) << block;
+    for (std::size_t row = 1; row <= 300; ++row)
+        EXPECT_EQ(0x41, whole[1 + row * 257]) << row;
+}
+
+TEST(RoundTrip, DecodeOfEncodeClearsTheTwoLowBits)
+{
+    std::mt19937 rng(11);
+    for (std::size_t size : {0, 1, 255, 256, 257, 100000}) {
+        bytes raw(size);
+        for (auto& b : raw)
+            b = static_cast<std::uint8_t>(rng());
+        bytes expected = raw;
+        for (auto& b : expected)
+            b &= 0xFC;
+        EXPECT_EQ(expected, decode_all(encode_all(raw))) << size;
+    }
+}
+
+} // namespace
