@@ -1,0 +1,93 @@
+#include "png_encoder.h"
+
+#include <csetjmp>
+#include <cstring>
+#include <new>
+
+#include <png.h>
+
+namespace planeview {
+
+namespace {
+
+extern "C" void append_bytes(png_structp png, png_bytep data, png_size_t length)
+{
+    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+    try {
+        out->insert(out->end(), data, data + length);
+    } catch (const std::bad_alloc&) {
+        png_error(png, "out of memory");
+    }
+}
+
+extern "C" void flush_nothing(png_structp) {}
+
+// Quiet: the caller reports the failure in its own words.
+extern "C" void on_png_warning(png_structp, png_const_charp) {}
+
+// Host pixels of the whole frame, row after row.
+std::vector<png_byte> frame_pixels(const frame& picture, palette colours, int channels)
+{
+    const auto& table = palette_colours(colours);
+    std::vector<png_byte> pixels(picture.levels.size() * static_cast<std::size_t>(channels));
+    png_byte* p = pixels.data();
+    for (const std::uint8_t level : picture.levels) {
+        const rgb c = table[level & 7];
+        if (channels == 1) {
+            *p++ = c.r;
+        } else {
+            *p++ = c.r;
+            *p++ = c.g;
+            *p++ = c.b;
+        }
+    }
+    return pixels;
+}
+
+// Everything between setjmp and a longjmp out of libpng is plain data, so nothing needs destroying.
+bool write_png(png_structp png, png_infop info, png_byte** rows, int colour_type,
+               const png_settings& settings)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_IHDR(png, info, frame::width, frame::height, 8, colour_type, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, settings.filter);
+    png_set_compression_level(png, settings.level);
+    png_set_compression_strategy(png, settings.strategy);
+    png_set_rows(png, info, rows);
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    return true;
+}
+
+} // namespace
+
+bool encode_png(const frame& picture, palette colours, std::vector<std::uint8_t>& out,
+                const png_settings& settings)
+{
+    const bool gray = colours == palette::gray;
+    const int channels = gray ? 1 : 3;
+    std::vector<png_byte> pixels = frame_pixels(picture, colours, channels);
+    std::vector<png_byte*> rows(frame::height);
+    for (int y = 0; y < frame::height; ++y)
+        rows[static_cast<std::size_t>(y)] =
+            pixels.data() + static_cast<std::size_t>(y) * frame::width * static_cast<std::size_t>(channels);
+
+    out.clear();
+    out.reserve(pixels.size() / 2);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, on_png_warning);
+    if (!png)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    png_set_write_fn(png, &out, append_bytes, flush_nothing);
+    const bool ok = write_png(png, info, rows.data(), gray ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB,
+                              settings);
+    png_destroy_write_struct(&png, &info);
+    return ok;
+}
+
+} // namespace planeview

@@ -1,0 +1,136 @@
+#include "snapshot_writer.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace planeview {
+
+namespace {
+
+std::string join(const std::string& directory, const std::string& name)
+{
+    if (directory.empty())
+        return name;
+    return directory.back() == '/' ? directory + name : directory + "/" + name;
+}
+
+// mkdir -p: creates each missing component; 0 or the errno of the first failure.
+int make_directories(const std::string& path)
+{
+    for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+        const std::string prefix = path.substr(0, end);
+        if (!prefix.empty() && mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST)
+            return errno;
+        if (end == std::string::npos)
+            break;
+    }
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0)
+        return errno;
+    return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+}
+
+// Writes all bytes to fd; 0 or errno.
+int write_all(int fd, const std::vector<std::uint8_t>& bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+// The permissions an ordinary new file gets (mkstemp makes its file 0600).
+mode_t new_file_mode()
+{
+    static const mode_t mode = [] {
+        const mode_t mask = umask(0);
+        umask(mask);
+        return static_cast<mode_t>(0666 & ~mask);
+    }();
+    return mode;
+}
+
+// Moves temporary to target unless target exists: 0, EEXIST when taken, or another errno.
+int publish_no_replace(const std::string& temporary, const std::string& target)
+{
+    if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // The file system lacks the flag: a hard link is just as atomic and fails on an existing target.
+    if (link(temporary.c_str(), target.c_str()) == 0) {
+        unlink(temporary.c_str());
+        return 0;
+    }
+    return errno;
+}
+
+} // namespace
+
+std::string snapshot_stem(const std::string& source_name)
+{
+    const std::size_t slash = source_name.rfind('/');
+    std::string base = slash == std::string::npos ? source_name : source_name.substr(slash + 1);
+    const std::size_t dot = base.rfind('.');
+    if (dot != std::string::npos && dot > 0)
+        base.erase(dot);
+    return base;
+}
+
+bool snapshot_writer::save(const std::string& source_name, const frame& picture, std::string& error)
+{
+    const std::string stem = snapshot_stem(source_name);
+    std::string target = join(directory_, stem + ".png");
+    const auto fail = [&](int code) {
+        error = target + ": " + std::strerror(code);
+        return false;
+    };
+
+    if (!directory_ready_) {
+        if (const int code = make_directories(directory_))
+            return fail(code);
+        directory_ready_ = true;
+    }
+    if (!encode_png(picture, colours_, encoded_))
+        return fail(ENOMEM);
+
+    std::string temporary = join(directory_, "." + stem + ".png.XXXXXX");
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0)
+        return fail(errno);
+    int code = write_all(fd, encoded_);
+    if (code == 0 && fchmod(fd, new_file_mode()) != 0)
+        code = errno;
+    if (close(fd) != 0 && code == 0)
+        code = errno;
+
+    // Never over an existing file; the attempts are bounded only to stop a runaway loop.
+    constexpr int most_suffixes = 100000;
+    for (int suffix = 2; code == 0; ++suffix) {
+        code = publish_no_replace(temporary, target);
+        if (code == 0) {
+            last_path_ = target;
+            return true;
+        }
+        if (code != EEXIST || suffix > most_suffixes)
+            break;
+        code = 0;
+        target = join(directory_, stem + "-" + std::to_string(suffix) + ".png");
+    }
+    unlink(temporary.c_str());
+    return fail(code);
+}
+
+} // namespace planeview

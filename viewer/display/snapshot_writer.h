@@ -1,0 +1,37 @@
+// Saves finished pictures as PNG files in one directory: DIR/NAME.png, NAME being the base name of the
+// picture's file without its last extension.
+#pragma once
+
+#include <string>
+
+#include "frame.h"
+#include "png_encoder.h"
+
+namespace planeview {
+
+// "pics/cat.raw" -> "cat"; a leading dot is part of the name (".raw" -> ".raw").
+std::string snapshot_stem(const std::string& source_name);
+
+class snapshot_writer {
+public:
+    snapshot_writer(std::string directory, palette colours) :
+        directory_(std::move(directory)), colours_(colours) {}
+
+    // Writes the picture atomically (a temporary file in the directory, then linked or renamed into
+    // place) and never over an existing file: if NAME.png exists, NAME-2.png, NAME-3.png, ... The
+    // directory and its parents are created when missing. On failure returns false with error holding
+    // "<file>: <reason>".
+    bool save(const std::string& source_name, const frame& picture, std::string& error);
+
+    // The file that the last successful save wrote.
+    const std::string& last_path() const { return last_path_; }
+
+private:
+    std::string directory_;
+    palette colours_;
+    bool directory_ready_ = false;
+    std::string last_path_;
+    std::vector<std::uint8_t> encoded_;
+};
+
+} // namespace planeview

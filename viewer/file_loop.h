@@ -1,0 +1,21 @@
+// The viewer's loop over the named files: each picture is read row by row, rendered into the video
+// memory, saved and shown, and then a key decides whether the next one follows.
+#pragma once
+
+#include <cstdint>
+
+#include "display.h"
+#include "exit_status.h"
+#include "snapshot_writer.h"
+#include "video_memory.h"
+
+namespace planeview {
+
+// The three usage lines on standard output.
+void write_usage();
+
+// Shows names[1] .. names[count - 1] in order. snapshots may be null (no saving).
+exit_status show_files(std::int16_t count, char** names, display& screen, video_memory& memory,
+                       snapshot_writer* snapshots);
+
+} // namespace planeview

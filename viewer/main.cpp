@@ -1,0 +1,72 @@
+// planeview: shows raw gray pictures of 256 samples a row on an emulated Z-100 screen, one after the
+// other, a key in between; optionally saves each one as PNG.
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+#include "display_factory.h"
+#include "exparg.h"
+#include "exit_status.h"
+#include "file_loop.h"
+#include "options.h"
+#include "snapshot_writer.h"
+#include "video_memory.h"
+
+using namespace planeview;
+
+namespace {
+
+int status(exit_status s) { return static_cast<int>(s); }
+
+// The video memory lives as long as the program, like the machine's.
+video_memory screen_memory;
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    viewer_options options;
+    std::string error;
+    switch (parse_options(argc, argv, options, error)) {
+    case option_result::bad:
+        std::fprintf(stderr, "planeview: %s\n", error.c_str());
+        return status(exit_status::usage);
+    case option_result::help:
+        write_usage();
+        write_option_help();
+        return status(exit_status::success);
+    case option_result::version:
+        std::puts("planeview " PLANEVIEW_VERSION);
+        return status(exit_status::success);
+    case option_result::run:
+        break;
+    }
+
+    // The program name, then the file names, as the command line would have them without options.
+    static char fallback_name[] = "planeview";
+    std::vector<char*> arguments{argc > 0 ? argv[0] : fallback_name};
+    for (int i = options.first_name; i < argc; ++i)
+        arguments.push_back(argv[i]);
+    constexpr std::size_t most_arguments = 32767;  // the count is signed 16-bit
+    if (arguments.size() > most_arguments)
+        arguments.resize(most_arguments);
+    auto count = static_cast<std::int16_t>(arguments.size());
+    char** names = _exparg(&count, arguments.data());
+
+    if (count <= 1) {
+        write_usage();
+        return status(exit_status::usage);
+    }
+
+    const std::unique_ptr<display> screen = make_display(options.display, error);
+    if (!screen) {
+        std::fprintf(stderr, "planeview: %s\n", error.c_str());
+        return status(exit_status::failure);
+    }
+    std::optional<snapshot_writer> snapshots;
+    if (!options.save_directory.empty())
+        snapshots.emplace(options.save_directory, options.display.colours);
+
+    screen->prepare_screen();
+    return status(show_files(count, names, *screen, screen_memory, snapshots ? &*snapshots : nullptr));
+}

@@ -1,0 +1,124 @@
+#include "options.h"
+
+#include <cstdio>
+
+#include <getopt.h>
+
+namespace planeview {
+
+namespace {
+
+// Long-option codes, above every character so that they cannot be mistaken for a short option.
+enum option_code : int { opt_display = 256, opt_save, opt_palette, opt_help, opt_version };
+
+constexpr option long_options[] = {
+    {"display", required_argument, nullptr, opt_display},
+    {"save", required_argument, nullptr, opt_save},
+    {"palette", required_argument, nullptr, opt_palette},
+    {"help", no_argument, nullptr, opt_help},
+    {"version", no_argument, nullptr, opt_version},
+    {nullptr, 0, nullptr, 0},
+};
+
+bool parse_display(const std::string& value, display_kind& kind)
+{
+    if (value == "auto")
+        kind = display_kind::automatic;
+    else if (value == "terminal")
+        kind = display_kind::terminal;
+    else if (value == "window")
+        kind = display_kind::window;
+    else if (value == "none")
+        kind = display_kind::none;
+    else
+        return false;
+    return true;
+}
+
+bool parse_palette(const std::string& value, palette& colours)
+{
+    if (value == "gray")
+        colours = palette::gray;
+    else if (value == "z100")
+        colours = palette::z100;
+    else
+        return false;
+    return true;
+}
+
+// The reason getopt_long gave '?' or ':' for the argument before optind.
+std::string misuse(int code, const char* argument)
+{
+    const std::string shown = argument ? argument : "";
+    if (code == ':')
+        return "option '" + shown + "' needs a value";
+    if (optopt >= opt_display)
+        return "option '" + shown + "' takes no value";
+    if (optopt > 0)
+        return std::string("unknown option '-") + static_cast<char>(optopt) + "'";
+    return "unknown option '" + shown + "'";
+}
+
+} // namespace
+
+option_result parse_options(int argc, char** argv, viewer_options& options, std::string& error)
+{
+    optind = 0;  // full reset, so that the parse can be repeated
+    opterr = 0;  // the messages are ours
+    // '+': the first non-option ends the options; ':': a missing value is told apart.
+    for (;;) {
+        const int code = getopt_long(argc, argv, "+:", long_options, nullptr);
+        if (code == -1)
+            break;
+        const std::string value = optarg ? optarg : "";
+        switch (code) {
+        case opt_display:
+            if (!parse_display(value, options.display.kind)) {
+                error = "bad value '" + value + "' for --display (auto, terminal, window or none)";
+                return option_result::bad;
+            }
+            break;
+        case opt_save:
+            if (value.empty()) {
+                error = "--save needs a directory";
+                return option_result::bad;
+            }
+            options.save_directory = value;
+            break;
+        case opt_palette:
+            if (!parse_palette(value, options.display.colours)) {
+                error = "bad value '" + value + "' for --palette (gray or z100)";
+                return option_result::bad;
+            }
+            break;
+        case opt_help:
+            return option_result::help;
+        case opt_version:
+            return option_result::version;
+        default:
+            error = misuse(code, optind > 0 && optind <= argc ? argv[optind - 1] : nullptr);
+            return option_result::bad;
+        }
+    }
+    options.first_name = optind;
+    return option_result::run;
+}
+
+void write_option_help()
+{
+    std::fputs("\n"
+               "Options, before the file names (-- ends them):\n"
+               "  --display=auto|terminal|window|none\n"
+               "                   where the pictures are shown; auto (the default) is the\n"
+               "                   terminal when standard output is one, else none (no display,\n"
+               "                   keys read from standard input, its end counts as the space bar)\n"
+               "  --save=DIR       save each picture as DIR/NAME.png (NAME: the file's base name\n"
+               "                   without its extension; existing files are kept, -2, -3, ... added)\n"
+               "  --palette=gray|z100\n"
+               "                   eight grays (the default), or the Z-100's eight colours\n"
+               "  --help           show this text\n"
+               "  --version        show the version\n",
+               stdout);
+}
+
+} // namespace planeview

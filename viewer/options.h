@@ -1,0 +1,24 @@
+// The options that come before the file names.
+#pragma once
+
+#include <string>
+
+#include "display_factory.h"
+
+namespace planeview {
+
+struct viewer_options {
+    display_options display;
+    std::string save_directory;  // empty: no snapshots
+    int first_name = 1;          // index in argv of the first argument after the options
+};
+
+enum class option_result { run, help, version, bad };
+
+// Reads the options from argv up to the first non-option or "--". bad: error holds a one-line reason.
+option_result parse_options(int argc, char** argv, viewer_options& options, std::string& error);
+
+// The options part of --help.
+void write_option_help();
+
+} // namespace planeview

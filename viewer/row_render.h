@@ -1,0 +1,51 @@
+// One row of 256 gray samples to 640 display levels: linear enlargement to 768 values, then error
+// diffusion to 8 levels over expanded positions 70 to 709, each level drawn at once with plot_pixel.
+// All arithmetic is signed 16-bit; the wraps are explicit where a value is narrowed.
+#pragma once
+
+#include <cstdint>
+
+#include "video_memory.h"
+
+namespace planeview {
+
+inline constexpr int row_samples = 256;
+inline constexpr int expanded_length = 3 * row_samples;
+// Expanded positions first_shown .. first_shown + 639 are the visible window.
+inline constexpr int first_shown = 70;
+
+// The 16-bit wrap of the original arithmetic (modular since C++20).
+constexpr std::int16_t wrap16(int value) { return static_cast<std::int16_t>(value); }
+
+struct dither_result {
+    std::int16_t level;  // 0 to 7
+    std::int16_t error;  // what stays at the position for the right neighbour and the next row
+};
+
+// One pixel of the diffusion: value is the expanded sample, left the current row's value at j - 1,
+// above and above_left the previous row's at j and j - 1.
+constexpr dither_result dither_pixel(std::int16_t value, std::int16_t left, std::int16_t above,
+                                     std::int16_t above_left)
+{
+    const std::int16_t sum = wrap16(5 * left + 2 * above + above_left);
+    const std::int16_t e = wrap16(sum / 8);
+    const std::int16_t v = wrap16(value + e);
+    const std::int16_t q = wrap16(v / 32);
+    const std::int16_t level = q < 0 ? std::int16_t{0} : q > 7 ? std::int16_t{7} : q;
+    return {level, wrap16(v - 36 * q)};  // the unlimited q, and 36: the original's weights
+}
+
+// Start of a picture: clears the previous-row buffer and resets the roles of the two error rows.
+void start_picture();
+// Enlarges the 256 samples of row into all 768 entries of the current error row.
+void expand_row(const std::uint8_t* row);
+// Diffuses the current row into levels and plots them on screen row y.
+void dither_row(video_memory& memory, std::int16_t y);
+// Exchanges the roles of the current and the previous error row.
+void swap_rows();
+
+// The two error rows as they stand, for tests and benchmarks.
+const std::int16_t* current_row();
+const std::int16_t* previous_row();
+
+} // namespace planeview
