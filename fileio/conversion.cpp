@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
-#include <vector>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
 
 #include "block_io.h"
 #include "output_file.h"
@@ -15,6 +18,26 @@ namespace {
 // encoder, and a decoder that expands runs simply fills it several times.
 constexpr std::size_t input_block = 128 * 1024;
 constexpr std::size_t output_block = 512 * 1024;
+constexpr std::size_t write_unit = 64 * 1024;
+
+// A page-aligned block: the kernel copies to and from such buffers fastest.
+class page_block {
+public:
+    explicit page_block(std::size_t size)
+        : data_(static_cast<std::uint8_t*>(std::aligned_alloc(4096, size))), size_(size)
+    {
+        if (!data_)
+            throw std::bad_alloc();
+    }
+    std::span<std::uint8_t> span() { return {data_.get(), size_}; }
+
+private:
+    struct release {
+        void operator()(std::uint8_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<std::uint8_t, release> data_;
+    std::size_t size_;
+};
 
 // A message on standard output followed by a line end.
 void say(const char* text)
@@ -27,25 +50,36 @@ class output_buffer {
 public:
     output_buffer(int fd, std::size_t capacity) : fd_(fd), data_(capacity) {}
 
-    std::span<std::uint8_t> room() { return std::span(data_).subspan(used_); }
+    std::span<std::uint8_t> room() { return data_.span().subspan(used_); }
     void commit(std::size_t n) { used_ += n; }
+    // Writes whole units only and keeps the rest, so that every write starts at a page boundary of
+    // the file.
+    bool flush_units()
+    {
+        const std::size_t whole = used_ / write_unit * write_unit;
+        const bool ok = write_all(fd_, data_.span().first(whole));
+        std::memmove(data_.span().data(), data_.span().data() + whole, used_ - whole);
+        used_ -= whole;
+        return ok;
+    }
     bool flush()
     {
-        const bool ok = write_all(fd_, std::span(data_).first(used_));
+        const bool ok = write_all(fd_, data_.span().first(used_));
         used_ = 0;
         return ok;
     }
 
 private:
     int fd_;
-    std::vector<std::uint8_t> data_;
+    page_block data_;
     std::size_t used_ = 0;
 };
 
 // Reads input_fd to its end through the codec into out. Returns the failure message, or nullptr.
 const char* convert_all(int input_fd, block_codec& codec, output_buffer& out)
 {
-    std::vector<std::uint8_t> in(input_block);
+    page_block block(input_block);
+    const auto in = block.span();
     out.commit(codec.begin(out.room()));
     for (;;) {
         const ssize_t n = read_block(input_fd, in);
@@ -53,16 +87,16 @@ const char* convert_all(int input_fd, block_codec& codec, output_buffer& out)
             return out.flush() ? "cant read infile" : "cant write outfile";
         if (n == 0)
             break;
-        auto rest = std::span<const std::uint8_t>(in).first(static_cast<std::size_t>(n));
+        std::span<const std::uint8_t> rest = in.first(static_cast<std::size_t>(n));
         while (!rest.empty()) {
-            if (out.room().size() < codec.min_output() && !out.flush())
+            if (out.room().size() < codec.min_output() && !out.flush_units())
                 return "cant write outfile";
             const auto [consumed, produced] = codec.convert(rest, out.room());
             rest = rest.subspan(consumed);
             out.commit(produced);
         }
         // Each block goes out before the next is read, so a write failure is reported when it happens.
-        if (!out.flush())
+        if (!out.flush_units())
             return "cant write outfile";
     }
     out.commit(codec.finish(out.room()));

@@ -39,18 +39,21 @@ decode_result decoder::decode(std::span<const std::uint8_t> in, std::span<std::u
             last_value_ = out[o - 1];
             continue;
         }
-        // A chunk with markers or runs in it goes byte by byte.
+        // Byte by byte up to and including the next marker or run, then chunks again.
         const std::size_t end = std::min(in.size(), i + chunk);
         while (i < end && out.size() - o >= min_output) {
             const std::uint8_t c = in[i++];
             if (is_sample(c)) {
                 last_value_ = to_raw(c);
                 out[o++] = last_value_;
-            } else if (is_run(c)) {
+                continue;
+            }
+            if (is_run(c)) {
                 const auto n = static_cast<std::size_t>(run_count(c));
                 std::memset(&out[o], last_value_, n);
                 o += n;
             }
+            break;
         }
     }
     return {i, o};

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Whole-program speed of strip and rawtovis against cat of the same input, measured in one run.
+# Inputs sit in the page cache; every output goes to tmpfs (/dev/shm), where cat cannot copy inside the
+# kernel either. Prints the best of several runs of each and the ratios to cat.
+#   bench/converters.sh [BUILD_DIR] [MIB]
+set -euo pipefail
+build=${1:-build}
+mib=${2:-512}
+runs=${RUNS:-5}
+strip=$build/strip/strip
+rawtovis=$build/rawtovis/rawtovis
+[ -x "$strip" ] && [ -x "$rawtovis" ] || { echo "build first: $strip, $rawtovis" >&2; exit 1; }
+
+work=$(mktemp -d "${TMPDIR:-/var/tmp}/planeview-bench-XXXXXX")
+out=$(mktemp -d /dev/shm/planeview-bench-XXXXXX)
+trap 'rm -rf "$work" "$out"' EXIT
+
+head -c "$((mib * 1024 * 1024))" /dev/urandom >"$work/in.raw"
+"$rawtovis" "$work/in.raw" "$out/in.vis" && mv "$out/in.vis" "$work/in.vis"
+cat "$work/in.raw" "$work/in.vis" >/dev/null  # into the page cache
+
+# best_ms CMD...: the fastest of $runs runs, in milliseconds.
+best_ms() {
+  local best=""
+  for _ in $(seq "$runs"); do
+    local t0 t1
+    t0=$(date +%s%N)
+    "$@"
+    t1=$(date +%s%N)
+    local ms=$(((t1 - t0) / 1000000))
+    if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
+    rm -f "$out/out"
+  done
+  echo "$best"
+}
+cat_to() { cat "$1" >"$out/out"; }
+
+cat_raw=$(best_ms cat_to "$work/in.raw")
+rawtovis_ms=$(best_ms "$rawtovis" "$work/in.raw" "$out/out")
+cat_vis=$(best_ms cat_to "$work/in.vis")
+strip_ms=$(best_ms "$strip" "$work/in.vis" "$out/out")
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+echo "input: $mib MiB raw, stream of the same; best of $runs runs; output on /dev/shm"
+printf '%-9s %6s ms   cat %6s ms   ratio %s\n' rawtovis "$rawtovis_ms" "$cat_raw" "$(ratio "$rawtovis_ms" "$cat_raw")"
+printf '%-9s %6s ms   cat %6s ms   ratio %s\n' strip "$strip_ms" "$cat_vis" "$(ratio "$strip_ms" "$cat_vis")"

@@ -1,0 +1,81 @@
+// The converters' inner loops on in-memory blocks, without I/O.
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+#include "decoder.h"
+#include "encoder.h"
+
+namespace {
+
+constexpr std::size_t block = 128 * 1024;
+
+std::vector<std::uint8_t> random_raw(std::size_t n)
+{
+    std::mt19937 rng(5);
+    std::vector<std::uint8_t> v(n);
+    for (auto& b : v)
+        b = static_cast<std::uint8_t>(rng());
+    return v;
+}
+
+std::vector<std::uint8_t> encoded(const std::vector<std::uint8_t>& raw)
+{
+    stream::encoder e;
+    std::vector<std::uint8_t> out(stream::encoder::max_output(raw.size()) + 3);
+    std::size_t n = stream::encoder::begin(out);
+    n += e.encode(raw, std::span(out).subspan(n));
+    n += stream::encoder::finish(std::span(out).subspan(n));
+    out.resize(n);
+    return out;
+}
+
+void BM_encode(benchmark::State& state)
+{
+    const auto raw = random_raw(block);
+    std::vector<std::uint8_t> out(stream::encoder::max_output(block));
+    stream::encoder e;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(e.encode(raw, out));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * block));
+}
+
+// Stream files as rawtovis writes them: samples with a row marker every 257 bytes.
+void BM_decode_samples(benchmark::State& state)
+{
+    const auto in = encoded(random_raw(block));
+    std::vector<std::uint8_t> out(512 * 1024);
+    stream::decoder d;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(d.decode(in, out));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * in.size()));
+}
+
+// Mixed samples and short runs: the byte-by-byte path.
+void BM_decode_runs(benchmark::State& state)
+{
+    std::mt19937 rng(9);
+    std::vector<std::uint8_t> in(block);
+    for (std::size_t i = 0; i < in.size(); ++i)
+        in[i] = static_cast<std::uint8_t>(i % 2 ? 0x80 | (rng() % 4) : rng() % 64);
+    std::vector<std::uint8_t> out(block * 3);
+    stream::decoder d;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(d.decode(in, out));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * in.size()));
+}
+
+BENCHMARK(BM_encode);
+BENCHMARK(BM_decode_samples);
+BENCHMARK(BM_decode_runs);
+
+} // namespace
+
+BENCHMARK_MAIN();
