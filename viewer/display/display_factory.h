@@ -16,8 +16,9 @@ struct display_options {
     palette colours = palette::gray;
 };
 
-// Builds the chosen display. automatic: the terminal when standard output is one and this build has
-// terminal support, else none. On failure: nullptr, and error holds a one-line reason.
+// Builds the chosen display. automatic: a window when DISPLAY or WAYLAND_DISPLAY is set and the window
+// opens, else the terminal when standard output is one, else none (each only where this build has
+// it). On failure: nullptr, and error holds a one-line reason.
 std::unique_ptr<display> make_display(const display_options& options, std::string& error);
 
 } // namespace planeview

@@ -1,0 +1,122 @@
+#include "window_display.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include <SDL.h>
+
+#include "window_keys.h"
+
+namespace planeview {
+
+namespace {
+
+constexpr char program_name[] = "planeview";
+constexpr int shown_width = frame::width;
+constexpr int shown_height = 2 * frame::height;  // each row twice
+
+std::uint32_t argb_of(const rgb& c)
+{
+    return 0xFF000000u | std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b;
+}
+
+} // namespace
+
+std::unique_ptr<window_display> window_display::open(palette colours, const std::string& video_drivers,
+                                                     std::string& error)
+{
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, video_drivers.c_str());
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest pixel: doubled rows stay crisp
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    SDL_Window* window = SDL_CreateWindow(program_name, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          shown_width, shown_height,
+                                          SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
+    SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                        SDL_TEXTUREACCESS_STREAMING, frame::width,
+                                                        frame::height)
+                                    : nullptr;
+    if (!texture) {
+        error = SDL_GetError();
+        if (renderer)
+            SDL_DestroyRenderer(renderer);
+        if (window)
+            SDL_DestroyWindow(window);
+        SDL_Quit();
+        return nullptr;
+    }
+    // Logical size with whole steps: letterboxed, the shape kept, every pixel the same size; the
+    // renderer works in the window's real pixels, so high-density screens stay sharp.
+    SDL_RenderSetLogicalSize(renderer, shown_width, shown_height);
+    SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
+    SDL_SetWindowMinimumSize(window, shown_width, shown_height);  // whole steps never shrink below 1
+    return std::unique_ptr<window_display>(new window_display(colours, window, renderer, texture));
+}
+
+window_display::window_display(palette colours, SDL_Window* window, SDL_Renderer* renderer,
+                               SDL_Texture* texture)
+    : colours_(colours), window_(window), renderer_(renderer), texture_(texture)
+{
+}
+
+window_display::~window_display()
+{
+    SDL_DestroyTexture(texture_);
+    SDL_DestroyRenderer(renderer_);
+    SDL_DestroyWindow(window_);
+    SDL_Quit();
+}
+
+void window_display::prepare_screen()
+{
+    SDL_ShowWindow(window_);
+    present();
+}
+
+void window_display::show(const frame& picture, const std::string& file_name)
+{
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0)
+        return;
+    const auto& table = palette_colours(colours_);
+    std::uint32_t argb[8];
+    for (std::size_t level = 0; level < 8; ++level)
+        argb[level] = argb_of(table[level]);
+    for (int y = 0; y < frame::height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
+        for (int x = 0; x < frame::width; ++x)
+            row[x] = argb[picture.level(x, y)];
+    }
+    SDL_UnlockTexture(texture_);
+    has_picture_ = true;
+    SDL_SetWindowTitle(window_, (std::string(program_name) + " - " + file_name).c_str());
+    present();
+}
+
+void window_display::present()
+{
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (has_picture_)
+        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);  // 640 x 225 onto 640 x 450
+    SDL_RenderPresent(renderer_);
+}
+
+int window_display::read_key()
+{
+    SDL_Event event;
+    while (SDL_WaitEvent(&event)) {
+        const window_reaction reaction = react_to_event(event);
+        if (reaction.kind == window_reaction::key)
+            return reaction.code;
+        if (reaction.kind == window_reaction::redraw)
+            present();
+    }
+    return 13;  // the event queue is gone: treat as closing
+}
+
+} // namespace planeview

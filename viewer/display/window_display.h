@@ -1,0 +1,49 @@
+// A desktop window as the screen, through SDL2: the 640 x 225 frame shown as 640 x 450 (each row twice,
+// the original's tall pixels), scaled by whole steps and letterboxed when the window is resized, keys
+// from the window.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "display.h"
+#include "frame.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace planeview {
+
+class window_display final : public display {
+public:
+    // Opens the window, hidden until prepare_screen. video_drivers: SDL's video drivers to try, in order
+    // ("x11,wayland"), so that no invisible offscreen driver is ever picked. nullptr, with SDL's reason in
+    // error, when no window can be opened.
+    static std::unique_ptr<window_display> open(palette colours, const std::string& video_drivers,
+                                                std::string& error);
+
+    ~window_display() override;
+    window_display(const window_display&) = delete;
+    window_display& operator=(const window_display&) = delete;
+
+    // Shows the window, cleared to black.
+    void prepare_screen() override;
+    // Shows picture and names file_name in the title.
+    void show(const frame& picture, const std::string& file_name) override;
+    // Waits for a key in the window: Return and keypad Enter give 13, space 32, other keys their
+    // character code; closing the window gives 13.
+    int read_key() override;
+
+private:
+    window_display(palette colours, SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* texture);
+    void present();
+
+    palette colours_;
+    SDL_Window* window_;
+    SDL_Renderer* renderer_;
+    SDL_Texture* texture_;
+    bool has_picture_ = false;
+};
+
+} // namespace planeview

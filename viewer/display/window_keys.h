@@ -1,0 +1,20 @@
+// What an SDL event means to the window display while it waits for a key.
+#pragma once
+
+#include <SDL.h>
+
+namespace planeview {
+
+struct window_reaction {
+    enum kind_t { ignore, redraw, key } kind = ignore;
+    int code = 0;  // the key's code, 0 to 255, when kind is key
+    bool operator==(const window_reaction&) const = default;
+};
+
+// Return and keypad Enter give 13; a key whose symbol is a character 0 to 255 gives it (with Ctrl, a
+// letter gives its control code, as a terminal sends it); closing the window or quitting gives 13.
+// Key repeats, keys without a character code and key releases are ignored. Exposure and size changes
+// ask for a redraw.
+window_reaction react_to_event(const SDL_Event& event);
+
+} // namespace planeview
