@@ -39,6 +39,7 @@ std::string clear_low_bits(std::string s)
 struct program_case {
     std::string program;
     std::string usage;
+    std::string written_before_input;  // what the output holds before the first input byte
 };
 
 class EitherProgram : public ::testing::TestWithParam<program_case> {};
@@ -85,6 +86,7 @@ TEST_P(EitherProgram, DirectoryAsInputIsAReadFailure)
     const auto r = run_program({GetParam().program, dir.path(), dir / "out"});
     EXPECT_EQ("cant read infile\n", r.out);
     EXPECT_EQ(1, r.status);
+    EXPECT_EQ(GetParam().written_before_input, read_file(dir / "out"));
 }
 
 TEST_P(EitherProgram, SameFileTwiceIsRefusedAndLeftIntact)
@@ -130,9 +132,9 @@ INSTANTIATE_TEST_SUITE_P(
     Converters, EitherProgram,
     ::testing::Values(
         program_case{strip_program,
-                     "Usage: strip  file1 file2\n\n\n\t converts Vistrel file1 into raw binary file 2 \n\n"},
+                     "Usage: strip  file1 file2\n\n\n\t converts Vistrel file1 into raw binary file 2 \n\n", ""},
         program_case{rawtovis_program,
-                     "Usage: rawtovis  file1 file2\n\n\n\t converts raw binary file1 into Vistrel file 2 \n\n"}),
+                     "Usage: rawtovis  file1 file2\n\n\n\t converts raw binary file1 into Vistrel file 2 \n\n", "@A"}),
     [](const auto& info) { return info.index == 0 ? std::string("strip") : std::string("rawtovis"); });
 
 struct conversion_case {
