@@ -4,12 +4,8 @@
 # neither is there, a saved snapshot). Press space or Return to end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/install-deps.sh
+./scripts/build.sh strip rawtovis planeview
 build=${BUILD_DIR:-build}
-jobs=$(nproc 2>/dev/null || echo 2)
-[ "$jobs" -gt 4 ] && jobs=4
-cmake -S . -B "$build" -G Ninja >/dev/null
-cmake --build "$build" -j "$jobs" --target strip rawtovis planeview
 
 demo=$build/demo
 mkdir -p "$demo"
