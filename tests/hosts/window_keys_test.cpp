@@ -1,0 +1,82 @@
+// The window's event-to-key mapping, fed hand-made SDL events (no video driver needed).
+#include <gtest/gtest.h>
+
+#include "case_name.h"
+#include "window_keys.h"
+
+using planeview::react_to_event;
+using planeview::window_reaction;
+
+namespace {
+
+SDL_Event key_event(Uint32 type, SDL_Keycode sym, Uint16 mod = KMOD_NONE, Uint8 repeat = 0)
+{
+    SDL_Event event{};
+    event.type = type;
+    event.key.keysym.sym = sym;
+    event.key.keysym.mod = mod;
+    event.key.repeat = repeat;
+    return event;
+}
+
+SDL_Event window_event(SDL_WindowEventID id)
+{
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = static_cast<Uint8>(id);
+    return event;
+}
+
+SDL_Event plain_event(Uint32 type)
+{
+    SDL_Event event{};
+    event.type = type;
+    return event;
+}
+
+struct event_case {
+    const char* what;
+    SDL_Event event;
+    window_reaction expected;
+};
+
+constexpr window_reaction key(int code) { return {window_reaction::key, code}; }
+constexpr window_reaction redraw{window_reaction::redraw, 0};
+constexpr window_reaction nothing{};
+
+void PrintTo(const event_case& c, std::ostream* os) { *os << c.what; }
+
+class window_events : public testing::TestWithParam<event_case> {};
+
+TEST_P(window_events, react_as_the_console_would)
+{
+    EXPECT_EQ(GetParam().expected, react_to_event(GetParam().event)) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    keys_and_window, window_events,
+    testing::Values(
+        event_case{"Return", key_event(SDL_KEYDOWN, SDLK_RETURN), key(13)},
+        event_case{"keypad Enter", key_event(SDL_KEYDOWN, SDLK_KP_ENTER), key(13)},
+        event_case{"space", key_event(SDL_KEYDOWN, SDLK_SPACE), key(32)},
+        event_case{"letter", key_event(SDL_KEYDOWN, SDLK_q), key('q')},
+        event_case{"shifted letter is the key", key_event(SDL_KEYDOWN, SDLK_a, KMOD_LSHIFT), key('a')},
+        event_case{"Ctrl-C is its control code", key_event(SDL_KEYDOWN, SDLK_c, KMOD_RCTRL), key(3)},
+        event_case{"Escape", key_event(SDL_KEYDOWN, SDLK_ESCAPE), key(27)},
+        event_case{"Delete", key_event(SDL_KEYDOWN, SDLK_DELETE), key(127)},
+        event_case{"Latin-1 letter", key_event(SDL_KEYDOWN, 0xE9), key(0xE9)},
+        event_case{"beyond Latin-1", key_event(SDL_KEYDOWN, 0x3B1), nothing},
+        event_case{"repeat of Return", key_event(SDL_KEYDOWN, SDLK_RETURN, KMOD_NONE, 1), nothing},
+        event_case{"release of space", key_event(SDL_KEYUP, SDLK_SPACE), nothing},
+        event_case{"Shift alone", key_event(SDL_KEYDOWN, SDLK_LSHIFT), nothing},
+        event_case{"arrow", key_event(SDL_KEYDOWN, SDLK_LEFT), nothing},
+        event_case{"F1", key_event(SDL_KEYDOWN, SDLK_F1), nothing},
+        event_case{"window closed", window_event(SDL_WINDOWEVENT_CLOSE), key(13)},
+        event_case{"quit (also SIGINT)", plain_event(SDL_QUIT), key(13)},
+        event_case{"exposed", window_event(SDL_WINDOWEVENT_EXPOSED), redraw},
+        event_case{"resized", window_event(SDL_WINDOWEVENT_SIZE_CHANGED), redraw},
+        event_case{"focus gained", window_event(SDL_WINDOWEVENT_FOCUS_GAINED), nothing},
+        event_case{"mouse click", plain_event(SDL_MOUSEBUTTONDOWN), nothing}),
+    [](const testing::TestParamInfo<event_case>& info) { return case_name(info.param.what); });
+
+} // namespace

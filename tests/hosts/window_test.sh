@@ -1,0 +1,105 @@
+#!/bin/sh
+# The window display for real, under Xvfb: planeview shows two pictures; each screenshot must be the
+# saved PNG with its rows doubled; space goes on, Return ends with status 0. A second run ends by closing
+# the window (WM_DELETE_WINDOW), also with status 0.
+# Usage: window_test.sh keys|close PLANEVIEW SAMPLE.raw [X11_CLOSE_WINDOW]
+# Status 77 (skipped) when Xvfb cannot start.
+set -u
+case=$1 planeview=$2 sample=$3 closer=${4:-}
+
+if [ -z "${PLANEVIEW_UNDER_XVFB:-}" ]; then
+    if ! command -v xvfb-run >/dev/null 2>&1; then
+        echo "SKIP: xvfb-run is not installed (Debian package xvfb)"
+        exit 77
+    fi
+    if ! xvfb-run -a -s "-screen 0 1024x768x24" true >/dev/null 2>&1; then
+        echo "SKIP: Xvfb cannot start here"
+        exit 77
+    fi
+    PLANEVIEW_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" sh "$0" "$@"
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+cp "$sample" "$work/camera.raw"
+# A second picture that differs everywhere: every sample moved by half the scale.
+tr '\000-\177\200-\377' '\200-\377\000-\177' <"$sample" >"$work/shifted.raw"
+
+# Waits until window $1's title contains $2; no more than 10 s.
+await_title() {
+    i=0
+    until xdotool getwindowname "$1" 2>/dev/null | grep -q -- "$2"; do
+        i=$((i + 1)); [ $i -le 100 ] || fail "no window titled '$2'"
+        sleep 0.1
+    done
+}
+
+# Waits until window $1 shows $2 (a 640 x 225 PNG) with rows doubled, pixel for pixel; no more than 5 s.
+await_picture() {
+    convert "$2" -sample 100%x200% "$work/expected.png" || fail "cannot scale $2"
+    i=0
+    while :; do
+        import -window "$1" "$work/shot.png" 2>/dev/null &&
+            differing=$(compare -metric AE "$work/shot.png" "$work/expected.png" null: 2>&1) &&
+            return 0
+        i=$((i + 1))
+        [ $i -le 50 ] || fail "window $1 does not show $2 with rows doubled ($differing pixels differ; $(identify -format '%wx%h' "$work/shot.png" 2>/dev/null))"
+        sleep 0.1
+    done
+}
+
+# Waits up to 10 s for process $1 to end and sets status to its exit status.
+await_exit() {
+    i=0
+    while kill -0 "$1" 2>/dev/null; do
+        i=$((i + 1))
+        if [ $i -gt 100 ]; then
+            kill "$1"
+            fail "the program did not end after $2"
+        fi
+        sleep 0.1
+    done
+    wait "$1"; status=$?
+}
+
+# Finds the window of the running program; no more than 10 s.
+find_window() {
+    timeout 10 xdotool search --sync --name '^planeview' | head -n 1
+}
+
+case $case in
+keys)
+    "$planeview" --display=window --save="$work/out" "$work/camera.raw" "$work/shifted.raw" &
+    pid=$!
+    win=$(find_window) || fail "no window appeared"
+    [ -n "$win" ] || fail "no window appeared"
+    await_title "$win" camera.raw
+    await_picture "$win" "$work/out/camera.png"
+    xdotool key --window "$win" space
+    await_title "$win" shifted.raw
+    await_picture "$win" "$work/out/shifted.png"
+    # Return ends the program on its press: the release may find the window gone.
+    xdotool key --window "$win" Return 2>/dev/null
+    await_exit $pid Return
+    [ $status -eq 0 ] || fail "status $status after Return, expected 0"
+    ;;
+close)
+    [ -x "$closer" ] || fail "no x11_close_window helper"
+    "$planeview" --display=window --palette=z100 --save="$work/out" "$work/camera.raw" "$work/shifted.raw" &
+    pid=$!
+    win=$(find_window) || fail "no window appeared"
+    [ -n "$win" ] || fail "no window appeared"
+    await_title "$win" camera.raw
+    await_picture "$win" "$work/out/camera.png"
+    "$closer" "$win" || fail "cannot send WM_DELETE_WINDOW"
+    await_exit $pid "closing the window"
+    [ $status -eq 0 ] || fail "status $status after closing the window, expected 0"
+    [ ! -e "$work/out/shifted.png" ] || fail "closing went on to the next picture instead of ending"
+    ;;
+*)
+    fail "unknown case $case"
+    ;;
+esac
+echo "PASS: $case"
