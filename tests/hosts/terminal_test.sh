@@ -1,0 +1,127 @@
+#!/bin/sh
+# The terminal display for real, in a detached tmux pane: the picture appears as symbols from the top
+# left, keys are read in raw mode without echo, and the pane's terminal settings (stty -g) are the same
+# after the program as before it.
+#   enter:     space shows the second picture, Enter ends with status 0
+#   interrupt: Ctrl-C during the key wait ends the program (status 130) and the picture stays
+#   resize:    shrinking the pane during the key wait redraws the picture smaller
+# Usage: terminal_test.sh enter|interrupt|resize PLANEVIEW SAMPLE.raw
+# Status 77 (skipped) when tmux is not installed.
+set -u
+case=$1 planeview=$2 sample=$3
+
+if ! command -v tmux >/dev/null 2>&1; then
+    echo "SKIP: tmux is not installed"
+    exit 77
+fi
+
+work=$(mktemp -d)
+socket="planeview-test-$$"
+pane() { tmux -L "$socket" -f /dev/null "$@"; }
+trap 'pane kill-server 2>/dev/null; rm -rf "$work"' EXIT
+fail() {
+    echo "FAIL: $*"
+    echo "--- pane:"; pane capture-pane -p 2>/dev/null | head -n 20
+    exit 1
+}
+
+cp "$sample" "$work/camera.raw"
+tr '\000-\177\200-\377' '\200-\377\000-\177' <"$sample" >"$work/shifted.raw"
+
+# The pane waits for the go, so that its output is logged from the first byte. Its shell outlives a
+# Ctrl-C (a trap, not an ignore, so that the program gets the default action) to report the status.
+cat >"$work/pane.sh" <<EOS
+trap : INT
+while [ ! -e "$work/go" ]; do sleep 0.05; done
+stty -g >"$work/before"
+"$planeview" --display=terminal "$work/camera.raw" "$work/shifted.raw"
+echo \$? >"$work/status"
+stty -g >"$work/after"
+exec sleep 600
+EOS
+pane new-session -d -x 100 -y 40 "sh $work/pane.sh" || fail "tmux cannot start a session"
+pane pipe-pane -o "cat >>$work/output" || fail "tmux cannot log the pane"
+touch "$work/go"
+
+# Lines of the pane holding block or box-drawing symbols (UTF-8 E2 94..E2 96).
+symbol_lines() {
+    pane capture-pane -p | LC_ALL=C grep -c "$(printf '\342[\224\225\226]')"
+}
+
+# Waits (up to 10 s) until the pane shows a picture of at least $1 symbol lines starting on its first
+# line, all at most $2 columns wide, different from the capture in file $3 (if given).
+await_picture() {
+    i=0
+    while :; do
+        pane capture-pane -p >"$work/capture"
+        lines=$(LC_ALL=C grep -c "$(printf '\342[\224\225\226]')" "$work/capture")
+        first=$(head -n 1 "$work/capture" | LC_ALL=C grep -c "$(printf '\342[\224\225\226]')")
+        widest=$(sed 's/ *$//' "$work/capture" | LC_ALL=C.UTF-8 wc -L)
+        if [ "$lines" -ge "$1" ] && [ "$first" -eq 1 ] && [ "$widest" -le "$2" ] &&
+            { [ -z "${3:-}" ] || ! cmp -s "$work/capture" "$3"; }; then
+            return 0
+        fi
+        i=$((i + 1)); [ $i -le 100 ] || fail "no picture of $1+ symbol lines within $2 columns (got $lines lines, $widest wide)"
+        sleep 0.1
+    done
+}
+
+# Checks that the terminal is in raw mode without echo while the program waits.
+expect_raw_mode() {
+    stty -a <"$(pane display-message -p '#{pane_tty}')" | tr ' ;' '\n\n' >"$work/settings"
+    grep -qx -- '-icanon' "$work/settings" || fail "canonical mode still on during the key wait"
+    grep -qx -- '-echo' "$work/settings" || fail "echo still on during the key wait"
+    grep -qx -- 'isig' "$work/settings" || fail "signals off during the key wait: Ctrl-C would be a key"
+}
+
+# Waits (up to 10 s) for the program's status.
+await_status() {
+    i=0
+    until [ -s "$work/status" ] && [ -e "$work/after" ]; do
+        i=$((i + 1)); [ $i -le 100 ] || fail "the program did not end after $1"
+        sleep 0.1
+    done
+    status=$(cat "$work/status")
+}
+
+expect_settings_restored() {
+    cmp -s "$work/before" "$work/after" ||
+        fail "terminal settings changed: before $(cat "$work/before"), after $(cat "$work/after")"
+}
+
+await_picture 10 100
+pane capture-pane -e -p | grep -q "$(printf '\033')\[38;" || fail "the symbols carry no colours"
+expect_raw_mode
+
+case $case in
+enter)
+    cp "$work/capture" "$work/first"
+    pane send-keys space
+    await_picture 10 100 "$work/first"
+    expect_raw_mode
+    pane send-keys Enter
+    await_status Enter
+    [ "$status" -eq 0 ] || fail "status $status after Enter, expected 0"
+    ;;
+interrupt)
+    pane send-keys C-c
+    await_status Ctrl-C
+    [ "$status" -eq 130 ] || fail "status $status after Ctrl-C, expected 130 (killed by SIGINT)"
+    [ "$(symbol_lines)" -ge 10 ] || fail "the picture did not stay on the screen"
+    ;;
+resize)
+    clears_before=$(LC_ALL=C grep -o "$(printf '\033')\[2J" "$work/output" | wc -l)
+    pane resize-window -x 30 -y 12
+    await_picture 6 30
+    clears_after=$(LC_ALL=C grep -o "$(printf '\033')\[2J" "$work/output" | wc -l)
+    [ "$clears_after" -gt "$clears_before" ] || fail "no redraw after the resize"
+    pane send-keys Enter
+    await_status Enter
+    [ "$status" -eq 0 ] || fail "status $status after Enter, expected 0"
+    ;;
+*)
+    fail "unknown case $case"
+    ;;
+esac
+expect_settings_restored
+echo "PASS: $case"
