@@ -1,0 +1,26 @@
+// Reads a PNG file back for tests, with libpng's own decoder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace planeview::testing_png {
+
+struct image {
+    int width = 0;
+    int height = 0;
+    int channels = 0;              // 1 gray, 3 RGB, as stored in the file
+    int bit_depth = 0;
+    std::vector<std::uint8_t> pixels;  // row by row, channels bytes a pixel
+
+    const std::uint8_t* at(int x, int y) const
+    {
+        return pixels.data() + (static_cast<std::size_t>(y) * width + x) * channels;
+    }
+};
+
+// Throws std::runtime_error when the file is no readable PNG.
+image read_png(const std::string& path);
+
+} // namespace planeview::testing_png

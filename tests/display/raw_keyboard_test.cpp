@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "none_display.h"
+#include "raw_keyboard.h"
+
+namespace planeview {
+namespace {
+
+// A pseudo-terminal: the test types on the master side, the code under test reads the slave side.
+class pty_pair : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(0, openpty(&master, &slave, nullptr, nullptr, nullptr));
+        ASSERT_EQ(0, tcgetattr(slave, &cooked));
+    }
+    void TearDown() override
+    {
+        close(master);
+        close(slave);
+    }
+    termios settings() const
+    {
+        termios now{};
+        tcgetattr(slave, &now);
+        return now;
+    }
+    void type(const char* bytes) const { ASSERT_EQ(ssize_t(strlen(bytes)), write(master, bytes, strlen(bytes))); }
+    // Whether the slave has its cooked settings back.
+    bool restored() const
+    {
+        const termios now = settings();
+        return now.c_lflag == cooked.c_lflag && now.c_iflag == cooked.c_iflag;
+    }
+
+    int master = -1;
+    int slave = -1;
+    termios cooked{};
+};
+
+TEST_F(pty_pair, raw_mode_turns_off_line_editing_echo_and_cr_translation_but_keeps_signals)
+{
+    ASSERT_TRUE(cooked.c_lflag & (ICANON | ECHO));
+    ASSERT_TRUE(cooked.c_iflag & ICRNL);
+    {
+        const raw_mode raw(slave);
+        ASSERT_TRUE(raw.active());
+        const termios now = settings();
+        EXPECT_FALSE(now.c_lflag & ICANON);
+        EXPECT_FALSE(now.c_lflag & ECHO);
+        EXPECT_FALSE(now.c_iflag & ICRNL);
+        EXPECT_TRUE(now.c_lflag & ISIG);
+        EXPECT_EQ(1, now.c_cc[VMIN]);
+    }
+    EXPECT_TRUE(restored());
+}
+
+TEST_F(pty_pair, enter_gives_13_and_one_byte_is_one_key)
+{
+    const raw_mode raw(slave);
+    type("\r \xff");
+    EXPECT_EQ(13, read_byte(slave));
+    EXPECT_EQ(32, read_byte(slave));
+    EXPECT_EQ(255, read_byte(slave));
+}
+
+// A key typed only once the reader is in raw mode: what came before would be discarded.
+TEST_F(pty_pair, read_raw_key_reads_one_key_and_restores_the_terminal)
+{
+    std::thread typist([this] {
+        while (settings().c_lflag & ICANON)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        type("\r");
+    });
+    EXPECT_EQ(13, read_raw_key(slave));
+    typist.join();
+    EXPECT_TRUE(restored());
+}
+
+TEST_F(pty_pair, entering_discards_type_ahead)
+{
+    type("abc\n");
+    pollfd pending{slave, POLLIN, 0};
+    ASSERT_EQ(1, poll(&pending, 1, 5000));  // the line has reached the slave side
+    const raw_mode raw(slave);
+    type("x");
+    EXPECT_EQ('x', read_byte(slave));
+}
+
+TEST_F(pty_pair, no_terminal_is_left_alone)
+{
+    int fds[2];
+    ASSERT_EQ(0, pipe(fds));
+    const raw_mode raw(fds[0]);
+    EXPECT_FALSE(raw.active());
+    close(fds[0]);
+    close(fds[1]);
+}
+
+// The child enters raw mode and leaves without running the destructor; the terminal, shared with
+// the parent, must have its settings back.
+TEST_F(pty_pair, terminal_is_restored_when_the_process_ends_in_raw_mode)
+{
+    const struct {
+        const char* how;
+        int signal;  // 0: exit()
+    } ways[] = {{"exit", 0}, {"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}};
+    for (const auto& way : ways) {
+        std::fflush(nullptr);  // nothing buffered twice
+    const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            static raw_mode* raw = new raw_mode(slave);  // never destroyed
+            if (!raw->active())
+                _exit(3);
+            if (way.signal)
+                raise(way.signal);
+            std::exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(child, waitpid(child, &status, 0));
+        if (way.signal) {
+            ASSERT_TRUE(WIFSIGNALED(status)) << way.how;
+            EXPECT_EQ(way.signal, WTERMSIG(status)) << way.how;
+        } else {
+            ASSERT_TRUE(WIFEXITED(status)) << way.how;
+            EXPECT_EQ(0, WEXITSTATUS(status));
+        }
+        EXPECT_TRUE(restored()) << way.how;
+    }
+}
+
+// Standard input replaced by a pipe for the length of a test.
+class piped_stdin : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(0, pipe(fds));
+        saved = dup(STDIN_FILENO);
+        ASSERT_GE(dup2(fds[0], STDIN_FILENO), 0);
+        close(fds[0]);
+    }
+    void TearDown() override
+    {
+        dup2(saved, STDIN_FILENO);
+        close(saved);
+        if (fds[1] >= 0)
+            close(fds[1]);
+    }
+    void feed_and_close(const std::string& bytes)
+    {
+        ASSERT_EQ(ssize_t(bytes.size()), write(fds[1], bytes.data(), bytes.size()));
+        close(fds[1]);
+        fds[1] = -1;
+    }
+    int fds[2] = {-1, -1};
+    int saved = -1;
+};
+
+TEST_F(piped_stdin, none_display_reads_bytes_and_treats_the_end_as_space)
+{
+    feed_and_close("q\r\x80");
+    none_display screen(false);
+    EXPECT_EQ('q', screen.read_key());
+    EXPECT_EQ(13, screen.read_key());
+    EXPECT_EQ(0x80, screen.read_key());
+    EXPECT_EQ(32, screen.read_key());
+    EXPECT_EQ(32, screen.read_key());
+}
+
+} // namespace
+} // namespace planeview

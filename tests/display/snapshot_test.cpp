@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include <sys/stat.h>
+
+#include "png_reader.h"
+#include "run_program.h"
+#include "snapshot_writer.h"
+
+namespace planeview {
+namespace {
+
+using testing_support::temp_dir;
+namespace fs = std::filesystem;
+
+TEST(snapshot_stem, is_the_base_name_without_its_last_extension)
+{
+    const struct {
+        const char* source;
+        const char* stem;
+    } cases[] = {
+        {"pics/cat.raw", "cat"}, {"cat.raw", "cat"}, {"cat", "cat"},       {"a/b.c/d", "d"},
+        {"x.tar.raw", "x.tar"},  {"/abs/dog.RAW", "dog"}, {".raw", ".raw"}, {"dir/.cat.raw", ".cat"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.stem, snapshot_stem(c.source)) << c.source;
+}
+
+// Every level at least once, in a pattern that tells rows and columns apart.
+std::unique_ptr<frame> test_frame()
+{
+    auto f = std::make_unique<frame>();
+    for (int y = 0; y < frame::height; ++y)
+        for (int x = 0; x < frame::width; ++x)
+            f->levels[static_cast<std::size_t>(y * frame::width + x)] = static_cast<std::uint8_t>((x / 3 + 5 * y) % 8);
+    return f;
+}
+
+class snapshot_palettes : public testing::TestWithParam<palette> {};
+
+TEST_P(snapshot_palettes, png_holds_the_frame_in_palette_colours)
+{
+    const palette colours = GetParam();
+    temp_dir dir;
+    snapshot_writer writer(dir.path(), colours);
+    const auto picture = test_frame();
+    std::string error;
+    ASSERT_TRUE(writer.save("pics/cat.raw", *picture, error)) << error;
+    EXPECT_EQ(dir / "cat.png", writer.last_path());
+
+    const auto png = testing_png::read_png(dir / "cat.png");
+    ASSERT_EQ(frame::width, png.width);
+    ASSERT_EQ(frame::height, png.height);
+    EXPECT_EQ(8, png.bit_depth);
+    ASSERT_EQ(colours == palette::gray ? 1 : 3, png.channels);
+    const auto& table = palette_colours(colours);
+    for (int y = 0; y < frame::height; ++y)
+        for (int x = 0; x < frame::width; ++x) {
+            const rgb want = table[static_cast<std::size_t>(picture->level(x, y))];
+            const std::uint8_t* got = png.at(x, y);
+            const rgb have = png.channels == 1 ? rgb{got[0], got[0], got[0]} : rgb{got[0], got[1], got[2]};
+            ASSERT_EQ(want, have) << x << "," << y;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(both, snapshot_palettes, testing::Values(palette::gray, palette::z100));
+
+TEST(snapshot_palettes, gray_levels_are_rounded_steps_of_255_over_7)
+{
+    const auto& gray = palette_colours(palette::gray);
+    for (int level = 0; level < 8; ++level)
+        EXPECT_EQ((level * 255 * 2 + 7) / 14, gray[static_cast<std::size_t>(level)].r) << level;
+}
+
+std::vector<std::string> directory_names(const std::string& path)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(path))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(snapshot_writer, never_writes_over_an_existing_file)
+{
+    temp_dir dir;
+    testing_support::write_file(dir / "cat.png", "kept");
+    snapshot_writer writer(dir.path(), palette::gray);
+    const auto picture = test_frame();
+    std::string error;
+    for (const char* source : {"a/cat.raw", "b/cat.raw", "cat.vis"})
+        ASSERT_TRUE(writer.save(source, *picture, error)) << error;
+    EXPECT_EQ(dir / "cat-4.png", writer.last_path());
+    EXPECT_EQ("kept", testing_support::read_file(dir / "cat.png"));
+    // No temporary file is left behind.
+    EXPECT_EQ((std::vector<std::string>{"cat-2.png", "cat-3.png", "cat-4.png", "cat.png"}),
+              directory_names(dir.path()));
+}
+
+TEST(snapshot_writer, creates_missing_directories)
+{
+    temp_dir dir;
+    const std::string nested = dir / "one/two/three";
+    snapshot_writer writer(nested, palette::gray);
+    std::string error;
+    ASSERT_TRUE(writer.save("cat.raw", *test_frame(), error)) << error;
+    EXPECT_TRUE(fs::is_regular_file(nested + "/cat.png"));
+}
+
+TEST(snapshot_writer, saved_file_gets_the_ordinary_permissions)
+{
+    temp_dir dir;
+    const mode_t mask = umask(022);
+    snapshot_writer writer(dir.path(), palette::gray);
+    std::string error;
+    const bool saved = writer.save("cat.raw", *test_frame(), error);
+    umask(mask);
+    ASSERT_TRUE(saved) << error;
+    struct stat st {};
+    ASSERT_EQ(0, stat((dir / "cat.png").c_str(), &st));
+    EXPECT_EQ(0644u, st.st_mode & 0777u);
+}
+
+TEST(snapshot_writer, failure_names_the_file_and_the_reason)
+{
+    temp_dir dir;
+    testing_support::write_file(dir / "plain", "");
+    const struct {
+        std::string directory;
+        int reason;
+    } cases[] = {
+        {dir / "plain", ENOTDIR},
+        {dir / "plain/sub", ENOTDIR},
+    };
+    for (const auto& c : cases) {
+        snapshot_writer writer(c.directory, palette::gray);
+        std::string error;
+        EXPECT_FALSE(writer.save("pics/cat.raw", *test_frame(), error));
+        EXPECT_EQ(c.directory + "/cat.png: " + std::strerror(c.reason), error);
+    }
+}
+
+} // namespace
+} // namespace planeview

@@ -1,0 +1,320 @@
+// The built program, run as a user would with --display=none and --save.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "png_reader.h"
+#include "run_program.h"
+#include "worked_pictures.h"
+
+namespace planeview {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::program_result;
+using testing_support::read_file;
+using testing_support::temp_dir;
+using testing_support::write_file;
+
+const std::string usage_text =
+    "Usage: planeview file1 file2 .... \n\n"
+    "\tdisplays a digitized image in infile\n\n"
+    "\thit SP bar for next file, or CR to exit\n";
+const std::string open_failure = "cant open inputfile--exiting!!\n\n";
+const std::string short_row = "ERR found\n\n";
+const std::string too_many = "\n_exparg error : too many filenames\n";
+
+// A run in a temporary directory: pictures are written there, snapshots go to its "out".
+class program : public testing::Test {
+protected:
+    std::string path(const std::string& name) const { return dir / name; }
+    std::string snapshot(const std::string& stem) const { return dir / ("out/" + stem + ".png"); }
+
+    // --display=none --save=out, then the names; keys are standard input.
+    program_result view(const std::vector<std::string>& names, const std::string& keys = "") const
+    {
+        std::vector<std::string> args{PLANEVIEW_PATH, "--display=none", "--save=" + path("out")};
+        args.insert(args.end(), names.begin(), names.end());
+        return run(args, keys);
+    }
+
+    program_result run(const std::vector<std::string>& args, const std::string& keys = "") const
+    {
+        write_file(path("keys"), keys);
+        return testing_support::run_program(args, path("keys"));
+    }
+
+    std::vector<std::string> snapshots() const
+    {
+        std::vector<std::string> names;
+        if (fs::exists(path("out")))
+            for (const auto& entry : fs::directory_iterator(path("out")))
+                names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    temp_dir dir;
+};
+
+// The levels of a gray snapshot; a value outside the eight grays fails the test.
+std::vector<int> snapshot_levels(const std::string& file)
+{
+    static constexpr int grays[] = {0, 36, 73, 109, 146, 182, 219, 255};
+    const auto png = testing_png::read_png(file);
+    EXPECT_EQ(worked::columns, png.width);
+    EXPECT_EQ(worked::rows, png.height);
+    EXPECT_EQ(1, png.channels);
+    EXPECT_EQ(8, png.bit_depth);
+    std::vector<int> levels;
+    for (const std::uint8_t value : png.pixels) {
+        const int* level = std::find(std::begin(grays), std::end(grays), value);
+        EXPECT_NE(std::end(grays), level) << "gray " << int(value);
+        levels.push_back(static_cast<int>(level - std::begin(grays)));
+    }
+    return levels;
+}
+
+worked::levels at(const std::vector<int>& levels)
+{
+    return [&levels](int x, int y) { return levels[static_cast<std::size_t>(y * worked::columns + x)]; };
+}
+
+TEST_F(program, usage_text_without_file_names)
+{
+    const std::vector<std::string> lines[] = {
+        {PLANEVIEW_PATH},
+        {PLANEVIEW_PATH, "--display=none"},
+        {PLANEVIEW_PATH, "--save=" + path("out"), "--"},
+    };
+    for (const auto& args : lines) {
+        const program_result r = run(args);
+        EXPECT_EQ(2, r.status) << args.back();
+        EXPECT_EQ(usage_text, r.out) << args.back();
+        EXPECT_EQ("", r.err) << args.back();
+    }
+    EXPECT_FALSE(fs::exists(path("out")));
+}
+
+TEST_F(program, help_and_version)
+{
+    const program_result help = run({PLANEVIEW_PATH, "--help"});
+    EXPECT_EQ(0, help.status);
+    EXPECT_EQ(0u, help.out.rfind(usage_text, 0)) << help.out;
+    for (const char* option : {"--display=", "--save=", "--palette=", "--help", "--version"})
+        EXPECT_NE(std::string::npos, help.out.find(option, usage_text.size())) << option;
+
+    const program_result version = run({PLANEVIEW_PATH, "--version", "ignored.raw"});
+    EXPECT_EQ(0, version.status);
+    EXPECT_EQ("planeview " PLANEVIEW_VERSION "\n", version.out);
+}
+
+TEST_F(program, bad_options_get_one_line_and_status_2)
+{
+    write_file(path("a.raw"), worked::uniform_raw(0));
+    const std::vector<std::string> bad[] = {
+        {"--frobnicate", path("a.raw")}, {"--display=tv", path("a.raw")}, {"--display=", path("a.raw")},
+        {"--palette=sepia", path("a.raw")}, {"--save=", path("a.raw")}, {"--help=yes"}, {"-x", path("a.raw")},
+        {"--display"}, {"--save"},  // no value; a following word would be taken as the value
+    };
+    for (std::vector<std::string> args : bad) {
+        args.insert(args.begin(), PLANEVIEW_PATH);
+        const program_result r = run(args);
+        EXPECT_EQ(2, r.status) << args[1];
+        EXPECT_EQ("", r.out) << args[1];
+        EXPECT_EQ(1, std::count(r.err.begin(), r.err.end(), '\n')) << r.err;
+        EXPECT_EQ('\n', r.err.empty() ? 0 : r.err.back()) << args[1];
+    }
+}
+
+TEST_F(program, options_end_at_the_first_file_name)
+{
+    write_file(path("a.raw"), worked::uniform_raw(0));
+    // "--display=none" after a file name is a file name, and cannot be opened.
+    const program_result r = view({path("a.raw"), "--display=none"});
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ(open_failure, r.out);
+    EXPECT_EQ(std::vector<std::string>{"a.png"}, snapshots());
+}
+
+TEST_F(program, worked_pictures_levels_in_the_snapshot)
+{
+    std::vector<std::string> names;
+    for (const int value : worked::worked_values) {
+        names.push_back(path(worked::numbered("v", value, ".raw")));
+        write_file(names.back(), worked::uniform_raw(value));
+    }
+    const program_result r = view(names);
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ("", r.err);
+    for (const int value : worked::worked_values) {
+        SCOPED_TRACE(value);
+        const std::vector<int> levels = snapshot_levels(snapshot(worked::numbered("v", value)));
+        worked::expect_worked_levels(value, at(levels));
+    }
+}
+
+TEST_F(program, z100_palette_shows_the_same_levels_in_colour)
+{
+    const std::string camera = std::string(SAMPLES_DIR) + "/camera-tall.raw";
+    const std::string gray_out = path("gray");
+    const std::string colour_out = path("colour");
+    ASSERT_EQ(0, run({PLANEVIEW_PATH, "--display=none", "--save=" + gray_out, camera}).status);
+    ASSERT_EQ(0, run({PLANEVIEW_PATH, "--display=none", "--palette=z100", "--save=" + colour_out, camera}).status);
+    const std::vector<int> levels = snapshot_levels(gray_out + "/camera-tall.png");
+    const auto colour = testing_png::read_png(colour_out + "/camera-tall.png");
+    ASSERT_EQ(3, colour.channels);
+    EXPECT_EQ(8, colour.bit_depth);
+    ASSERT_EQ(levels.size() * 3, colour.pixels.size());
+    // Level bits: 0 blue, 1 red, 2 green, each channel fully on or off.
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        const int level = levels[i];
+        const std::uint8_t want[3] = {std::uint8_t(level & 2 ? 255 : 0), std::uint8_t(level & 4 ? 255 : 0),
+                                      std::uint8_t(level & 1 ? 255 : 0)};
+        ASSERT_EQ(0, std::memcmp(want, &colour.pixels[i * 3], 3)) << "pixel " << i << " level " << level;
+    }
+}
+
+TEST_F(program, carriage_return_after_the_first_picture_ends_the_run)
+{
+    for (const char* name : {"one.raw", "two.raw", "three.raw"})
+        write_file(path(name), worked::uniform_raw(128));
+    const program_result r = view({path("one.raw"), path("two.raw"), path("three.raw")}, "\r ");
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ(std::vector<std::string>{"one.png"}, snapshots());
+}
+
+TEST_F(program, any_key_goes_on_and_the_names_running_out_ends_the_run)
+{
+    for (const char* name : {"one.raw", "two.raw", "three.raw"})
+        write_file(path(name), worked::uniform_raw(0));
+    const program_result r = view({path("one.raw"), path("two.raw"), path("three.raw")}, "x\x1b");
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ((std::vector<std::string>{"one.png", "three.png", "two.png"}), snapshots());
+}
+
+TEST_F(program, missing_second_file_ends_the_run_before_the_third)
+{
+    write_file(path("one.raw"), worked::uniform_raw(255));
+    write_file(path("three.raw"), worked::uniform_raw(255));
+    const program_result r = view({path("one.raw"), path("missing.raw"), path("three.raw")});
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ(open_failure, r.out);
+    EXPECT_EQ("", r.err);
+    EXPECT_EQ(std::vector<std::string>{"one.png"}, snapshots());
+}
+
+TEST_F(program, short_file_saves_the_rows_drawn_so_far)
+{
+    const struct {
+        std::size_t bytes;  // of an all-0 picture following an all-255 one
+        int whole_rows;     // rows of the second picture drawn
+    } cases[] = {{0, 0}, {255, 0}, {256 * 100 + 17, 100}, {256 * 225 - 1, 224}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        fs::remove_all(path("out"));
+        write_file(path("bright.raw"), worked::uniform_raw(255));
+        write_file(path("short.raw"), std::string(c.bytes, '\0'));
+        const program_result r = view({path("bright.raw"), path("short.raw")});
+        EXPECT_EQ(1, r.status);
+        EXPECT_EQ(short_row, r.out);
+        ASSERT_EQ((std::vector<std::string>{"bright.png", "short.png"}), snapshots());
+        // Rows not drawn keep the picture before.
+        const std::vector<int> levels = snapshot_levels(snapshot("short"));
+        for (int y = 0; y < worked::rows; ++y)
+            for (int x = 0; x < worked::columns; ++x)
+                ASSERT_EQ(y < c.whole_rows ? 0 : 7, at(levels)(x, y)) << x << "," << y;
+    }
+}
+
+TEST_F(program, only_the_first_225_rows_are_read)
+{
+    const std::string tall = read_file(std::string(SAMPLES_DIR) + "/camera-tall.raw");
+    ASSERT_GT(tall.size(), 256u * 225);
+    write_file(path("first.raw"), tall.substr(0, 256 * 225));
+    write_file(path("tall.raw"), tall);
+    const program_result r = view({path("first.raw"), path("tall.raw")});
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ(snapshot_levels(snapshot("first")), snapshot_levels(snapshot("tall")));
+}
+
+TEST_F(program, quoted_patterns_expand_against_the_directory)
+{
+    const std::string pics = path("pics");
+    fs::create_directories(pics + "/dir.raw");
+    for (const char* name : {"a.raw", "b.raw", ".hidden.raw", "c.txt"})
+        write_file(pics + "/" + name, worked::uniform_raw(128));
+    fs::create_symlink("a.raw", pics + "/link.raw");
+
+    const program_result r = view({pics + "/*.raw"});
+    // A directory among the names would give "ERR found"; a hidden file, out/.hidden.png.
+    EXPECT_EQ(0, r.status) << r.out;
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ((std::vector<std::string>{"a.png", "b.png", "link.png"}), snapshots());
+
+    for (const char* unmatched : {"/*.xyz", "/.h*"}) {
+        const program_result none = view({pics + unmatched});
+        EXPECT_EQ(1, none.status) << unmatched;
+        EXPECT_EQ(open_failure, none.out) << unmatched;
+    }
+}
+
+TEST_F(program, at_most_19_files_and_the_warning)
+{
+    for (int i = 0; i < 25; ++i)
+        write_file(path(worked::numbered("p", 100 + i, ".raw")), worked::uniform_raw(0));
+    const struct {
+        int named;
+        int shown;
+        bool warns;
+    } cases[] = {{18, 18, false}, {19, 19, true}, {25, 19, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        fs::remove_all(path("out"));
+        std::vector<std::string> names;
+        std::vector<std::string> expected;
+        for (int i = 0; i < c.named; ++i) {
+            names.push_back(path(worked::numbered("p", 100 + i, ".raw")));
+            if (i < c.shown)
+                expected.push_back(worked::numbered("p", 100 + i, ".png"));
+        }
+        const program_result r = view(names);
+        EXPECT_EQ(0, r.status);
+        EXPECT_EQ(c.warns ? too_many : "", r.err);
+        EXPECT_EQ(expected, snapshots());
+    }
+}
+
+TEST_F(program, snapshots_never_overwrite)
+{
+    write_file(path("a.raw"), worked::uniform_raw(255));
+    fs::create_directory(path("out"));
+    write_file(snapshot("a"), "earlier");
+    const program_result r = view({path("a.raw"), path("a.raw")});
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ("earlier", read_file(snapshot("a")));
+    EXPECT_EQ((std::vector<std::string>{"a-2.png", "a-3.png", "a.png"}), snapshots());
+}
+
+TEST_F(program, unwritable_snapshot_names_the_file_and_the_reason)
+{
+    write_file(path("a.raw"), worked::uniform_raw(255));
+    write_file(path("b.raw"), worked::uniform_raw(255));
+    write_file(path("plain"), "");
+    const std::string target = path("plain/out/a.png");
+    const program_result r =
+        run({PLANEVIEW_PATH, "--display=none", "--save=" + path("plain/out"), path("a.raw"), path("b.raw")});
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ("planeview: cannot save snapshot " + target + ": " + std::strerror(ENOTDIR) + "\n", r.err);
+}
+
+} // namespace
+} // namespace planeview
