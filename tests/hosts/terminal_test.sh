@@ -66,6 +66,11 @@ await_picture() {
     done
 }
 
+# How often the program has cleared the screen so far.
+screen_clears() {
+    LC_ALL=C grep -o "$(printf '\033')\[2J" "$work/output" | wc -l
+}
+
 # Checks that the terminal is in raw mode without echo while the program waits.
 expect_raw_mode() {
     stty -a <"$(pane display-message -p '#{pane_tty}')" | tr ' ;' '\n\n' >"$work/settings"
@@ -110,11 +115,14 @@ interrupt)
     [ "$(symbol_lines)" -ge 10 ] || fail "the picture did not stay on the screen"
     ;;
 resize)
-    clears_before=$(LC_ALL=C grep -o "$(printf '\033')\[2J" "$work/output" | wc -l)
+    clears_before=$(screen_clears)
     pane resize-window -x 30 -y 12
+    i=0
+    until [ "$(screen_clears)" -gt "$clears_before" ]; do
+        i=$((i + 1)); [ $i -le 100 ] || fail "no redraw after the resize"
+        sleep 0.1
+    done
     await_picture 6 30
-    clears_after=$(LC_ALL=C grep -o "$(printf '\033')\[2J" "$work/output" | wc -l)
-    [ "$clears_after" -gt "$clears_before" ] || fail "no redraw after the resize"
     pane send-keys Enter
     await_status Enter
     [ "$status" -eq 0 ] || fail "status $status after Enter, expected 0"
