@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "frame.h"
 #include "video_memory.h"
 
 namespace planeview {
@@ -122,6 +123,24 @@ TEST(video_memory, write_multiple_copies_a_write_to_the_selected_planes)
         for (int p = 0; p < 3; ++p)
             EXPECT_EQ(c.lands[p] ? 0xA5 : 0x00, memory->read(p, 7))
                 << "cleared " << int(c.cleared_bits) << " plane " << p;
+    }
+}
+
+// The frame holds what the screen shows, pixel for pixel, also with a plane hidden.
+TEST(read_frame, matches_the_shown_level_of_every_pixel)
+{
+    auto memory = open_memory();
+    for (int y = 0; y < video_memory::height; ++y)
+        for (int x = 0; x < video_memory::width; ++x)
+            plot_pixel(*memory, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
+                       static_cast<std::int16_t>((x * 7 + y * 3 + x / 9) % 8));
+    for (const std::uint8_t control : {std::uint8_t{0x78}, std::uint8_t{0x7A}, std::uint8_t{0xFD}}) {
+        memory->out_port(video_memory::control_port, control);
+        const auto picture = std::make_unique<frame>(read_frame(*memory));
+        for (int y = 0; y < video_memory::height; ++y)
+            for (int x = 0; x < video_memory::width; ++x)
+                ASSERT_EQ(memory->shown_level(x, y), picture->level(x, y))
+                    << x << "," << y << " control " << int(control);
     }
 }
 

@@ -2,13 +2,23 @@
 
 namespace planeview {
 
+// A byte of each plane at a time: eight pixels per offset. Hidden planes contribute 0, as in
+// video_memory::shown_level.
 frame read_frame(const video_memory& memory)
 {
     frame f;
-    for (int y = 0; y < frame::height; ++y)
-        for (int x = 0; x < frame::width; ++x)
-            f.levels[static_cast<std::size_t>(y * frame::width + x)] =
-                static_cast<std::uint8_t>(memory.shown_level(x, y));
+    for (int y = 0; y < frame::height; ++y) {
+        std::uint8_t* out = f.levels.data() + static_cast<std::size_t>(y) * frame::width;
+        for (int x = 0; x < frame::width; x += 8) {
+            const std::uint16_t offset = video_memory::pixel_offset(x, y);
+            unsigned bytes[video_memory::plane_count];
+            for (int p = 0; p < video_memory::plane_count; ++p)
+                bytes[p] = memory.shown_byte(p, offset);
+            for (int bit = 7; bit >= 0; --bit)
+                *out++ = static_cast<std::uint8_t>(((bytes[0] >> bit) & 1) | (((bytes[1] >> bit) & 1) << 1) |
+                                                   (((bytes[2] >> bit) & 1) << 2));
+        }
+    }
     return f;
 }
 

@@ -2,32 +2,6 @@
 
 namespace planeview {
 
-void video_memory::out_port(std::uint16_t port, std::uint8_t value)
-{
-    if (port != control_port)
-        return;
-    control_ = value;
-    ++control_writes_;
-}
-
-std::uint8_t video_memory::read(int plane, std::uint16_t offset) const
-{
-    if (control_ & memory_locked)
-        return 0;
-    return planes_[static_cast<std::size_t>(plane)][offset];
-}
-
-void video_memory::write(int plane, std::uint16_t offset, std::uint8_t value)
-{
-    if (control_ & memory_locked)
-        return;
-    for (int p = 0; p < plane_count; ++p) {
-        const bool copied = !(control_ & (write_multiple_off << p));
-        if (p == plane || copied)
-            planes_[static_cast<std::size_t>(p)][offset] = value;
-    }
-}
-
 int video_memory::shown_level(int x, int y) const
 {
     const std::uint16_t offset = pixel_offset(x, y);

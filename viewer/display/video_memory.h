@@ -31,19 +31,44 @@ public:
     video_memory& operator=(const video_memory&) = delete;
 
     // An OUT instruction. Only the control port is modelled; other ports are ignored.
-    void out_port(std::uint16_t port, std::uint8_t value);
+    void out_port(std::uint16_t port, std::uint8_t value)
+    {
+        if (port != control_port)
+            return;
+        control_ = value;
+        ++control_writes_;
+    }
     std::uint8_t control() const { return control_; }
     // How many times the control port has been written, for the tests of the callers.
     std::uint64_t control_writes() const { return control_writes_; }
 
     // A processor read of plane byte; 0 while the memory is locked.
-    std::uint8_t read(int plane, std::uint16_t offset) const;
+    std::uint8_t read(int plane, std::uint16_t offset) const
+    {
+        if (control_ & memory_locked)
+            return 0;
+        return planes_[static_cast<std::size_t>(plane)][offset];
+    }
     // A processor write of plane byte: ignored while the memory is locked; also lands in every other
     // plane whose write-multiple bit is 0.
-    void write(int plane, std::uint16_t offset, std::uint8_t value);
+    void write(int plane, std::uint16_t offset, std::uint8_t value)
+    {
+        if (control_ & memory_locked)
+            return;
+        for (int p = 0; p < plane_count; ++p)
+            if (p == plane || !(control_ & (write_multiple_off << p)))
+                planes_[static_cast<std::size_t>(p)][offset] = value;
+    }
 
     // What the screen shows of a pixel: its level, with the bits of hidden planes read as 0.
     int shown_level(int x, int y) const;
+    // What the screen shows of a plane byte: 0 while the plane is hidden; the lock does not matter.
+    std::uint8_t shown_byte(int plane, std::uint16_t offset) const
+    {
+        if (control_ & (show_plane_off << plane))
+            return 0;
+        return planes_[static_cast<std::size_t>(plane)][offset];
+    }
 
     // Byte offset of pixel (x, y) in every plane.
     static constexpr std::uint16_t pixel_offset(int x, int y)
