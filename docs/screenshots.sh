@@ -1,0 +1,35 @@
+#!/bin/sh
+# Remakes docs/window.png (the window under Xvfb, grabbed with ImageMagick) and docs/terminal.png (a
+# tmux pane of 100 x 40 cells, captured with its colours and drawn by render_pane.py).
+# Usage: docs/screenshots.sh BUILD-DIR   (needs xvfb, xdotool, imagemagick, tmux, python3)
+set -eu
+build=$1
+docs=$(cd "$(dirname "$0")" && pwd)
+planeview=$build/viewer/planeview
+sample=$docs/../samples/camera-tall.raw
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+cat >"$work/window.sh" <<EOS
+"$planeview" --display=window "$sample" & pid=\$!
+win=\$(timeout 10 xdotool search --sync --name '^planeview - ')
+sleep 0.5
+import -window "\$win" "$docs/window.png"
+xdotool key --window "\$win" Return 2>/dev/null || true
+wait \$pid
+EOS
+xvfb-run -a -s "-screen 0 1024x768x24" sh "$work/window.sh"
+
+socket=planeview-shot-$$
+tmux -L "$socket" -f /dev/null new-session -d -x 100 -y 40 "'$planeview' --display=terminal '$sample'; sleep 30"
+sleep 1.5
+tmux -L "$socket" capture-pane -e -p -N >"$work/pane.txt"
+tmux -L "$socket" send-keys Enter
+tmux -L "$socket" kill-server
+rows=$(LC_ALL=C grep -c "$(printf '\342[\224\225\226]')" "$work/pane.txt")
+{
+    echo "viewbox 0 0 640 $((rows * 32))"
+    echo "fill black rectangle 0,0 639,$((rows * 32 - 1))"
+    head -n "$rows" "$work/pane.txt" | python3 "$docs/render_pane.py"
+} >"$work/pane.mvg"
+convert -size "640x$((rows * 32))" "mvg:$work/pane.mvg" -depth 8 "$docs/terminal.png"
