@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# install_test.sh CMAKE BUILD BINDIR MANDIR PREFIX: installs BUILD with DESTDIR into a temporary
+# directory and checks that the three programs and their pages are where the settings say, that the
+# installed programs run, that their pages have the sections of a manual page, and that no program
+# named strip lands in the prefix's shared bin directory, where it would shadow the toolchain's.
+set -euo pipefail
+cmake=$1 build=$2 bindir=$3 mandir=$4 name_prefix=${5:-}
+
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+fail() { echo "install test: $*" >&2; exit 1; }
+
+DESTDIR="$stage" "$cmake" --install "$build" --prefix /usr/local >"$stage/install.log" || {
+  cat "$stage/install.log" >&2; fail "cmake --install failed"; }
+root=$stage/usr/local
+
+# The prefix's shared bin directory never gets a plain strip.
+[ ! -e "$root/bin/strip" ] || fail "bin/strip installed: it would shadow the toolchain's strip"
+
+for program in strip rawtovis planeview; do
+  installed=$root/$bindir/$name_prefix$program
+  page=$root/$mandir/man1/$name_prefix$program.1
+  [ -f "$installed" ] && [ -x "$installed" ] || fail "$installed missing or not executable"
+  [ -f "$page" ] || fail "$page missing"
+  for section in NAME SYNOPSIS DESCRIPTION OPTIONS 'EXIT STATUS' EXAMPLES; do
+    grep -q "^\.SH \"\?$section\"\?\$" "$page" || fail "$page lacks the section $section"
+  done
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings=all -l "$page" 2>&1 >/dev/null) || fail "man cannot format $page"
+  [ -z "$warnings" ] || fail "$page: $warnings"
+  # Run as installed: the usage text and its status, which needs no files.
+  status=0
+  out=$("$installed" </dev/null) || status=$?
+  [ "$status" -eq 2 ] || fail "$installed without arguments ended with $status, not 2"
+  case $out in Usage:*) ;; *) fail "$installed printed no usage text" ;; esac
+done
+
+# With the programs' own bin directory in PATH, man finds their pages beside it.
+if [ "$bindir" = lib/planeview/bin ] && [ "$mandir" = lib/planeview/man ] && command -v man >/dev/null; then
+  found=$(PATH="$root/$bindir:/usr/bin:/bin" MANPATH= man -w "${name_prefix}strip" 2>/dev/null) || true
+  [ "$found" = "$root/$mandir/man1/${name_prefix}strip.1" ] || fail "man -w strip gave '$found'"
+fi
+echo "install test: programs in $bindir, pages in $mandir/man1, no bin/strip"
