@@ -8,7 +8,8 @@
 
 namespace planeview {
 
-// zlib settings; the defaults are the fastest ones that still compress dithered pictures well.
+// zlib settings. The defaults, no filter and level 1, encode a dithered photograph fastest of the
+// compressing choices and smallest among them at that speed (bench/viewer measures the others).
 struct png_settings {
     int filter = 0x08;       // PNG_FILTER_NONE
     int level = 1;           // zlib compression level
