@@ -42,6 +42,8 @@ struct program_case {
     std::string written_before_input;  // what the output holds before the first input byte
 };
 
+void PrintTo(const program_case& c, std::ostream* os) { *os << c.program; }
+
 class EitherProgram : public ::testing::TestWithParam<program_case> {};
 
 TEST_P(EitherProgram, WrongArgumentCountGivesUsageAndStatus2)
@@ -143,6 +145,8 @@ struct conversion_case {
     std::string in;
     std::string out;
 };
+
+void PrintTo(const conversion_case& c, std::ostream* os) { *os << c.what; }
 
 class Conversion : public ::testing::TestWithParam<conversion_case> {};
 

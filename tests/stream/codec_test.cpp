@@ -72,6 +72,8 @@ struct run_case {
     int count;
 };
 
+void PrintTo(const run_case& c, std::ostream* os) { *os << "code " << int(c.code); }
+
 class RunCount : public ::testing::TestWithParam<run_case> {};
 
 TEST_P(RunCount, LowBitsTimesSixteenWhenBitFourIsSet)
@@ -101,6 +103,8 @@ struct decode_case {
     bytes in;
     bytes raw;
 };
+
+void PrintTo(const decode_case& c, std::ostream* os) { *os << c.what; }
 
 class Decode : public ::testing::TestWithParam<decode_case> {};
 
