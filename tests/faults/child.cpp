@@ -1,0 +1,61 @@
+#include "child.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace faults {
+
+pid_t start(const std::vector<std::string>& args, const std::function<void()>& in_child)
+{
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    in_child();
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+}
+
+std::optional<ending> wait_for(pid_t pid, double seconds)
+{
+    int status = 0;
+    const bool ended = eventually(
+        [&] {
+            const pid_t got = waitpid(pid, &status, WNOHANG);
+            return got == pid || (got < 0 && errno != EINTR);
+        },
+        seconds);
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return std::nullopt;
+    }
+    ending e;
+    if (WIFEXITED(status))
+        e.status = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        e.signal = WTERMSIG(status);
+    return e;
+}
+
+bool eventually(const std::function<bool()>& condition, double seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        if (condition())
+            return true;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+} // namespace faults

@@ -1,0 +1,282 @@
+// The built programs when their output cannot be written: standard output on a full device or a pipe
+// whose reader has gone, a file that reaches the size limit, a snapshot directory without write
+// permission. Each ends with a failure status, never hangs, and leaves what existed before as it was.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <pwd.h>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "child.h"
+#include "fixtures.h"
+#include "run_program.h"
+
+namespace faults {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::read_file;
+using testing_support::run_program;
+using testing_support::temp_dir;
+using testing_support::write_file;
+
+std::vector<std::string> names_in(const std::string& directory)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// ---- standard output that cannot be written
+
+enum class broken_output { full_device, closed_pipe, closed_pipe_sigpipe_ignored };
+
+struct stdout_case {
+    const char* name;
+    std::vector<std::string> args;  // after the program
+    std::string program;
+    int status;            // when the failed write is seen as an error (no SIGPIPE)
+    bool reports_on_stderr; // whether a line on standard error tells of the lost output
+};
+
+struct stdout_param {
+    stdout_case c;
+    broken_output how;
+};
+
+void PrintTo(const stdout_param& p, std::ostream* os) { *os << p.c.name; }
+
+class broken_stdout : public testing::TestWithParam<stdout_param> {};
+
+TEST_P(broken_stdout, ends_with_a_failure_and_does_not_hang)
+{
+    const auto& [c, how] = GetParam();
+    temp_dir dir;
+    write_picture(dir / "pic.raw");
+    std::vector<std::string> args{c.program};
+    for (const std::string& a : c.args)
+        args.push_back(a == "PIC" ? dir / "pic.raw" : a);
+
+    int out_pipe[2];
+    ASSERT_EQ(0, pipe(out_pipe));
+    const std::string err_path = dir / "stderr";
+    const pid_t pid = start(args, [&] {
+        const int out = how == broken_output::full_device ? open("/dev/full", O_WRONLY) : out_pipe[1];
+        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int in = open("/dev/null", O_RDONLY);
+        if (out < 0 || err < 0 || in < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
+            _exit(127);
+        close(out_pipe[0]);
+        // Ignored stays ignored across exec: the program then sees EPIPE instead of dying.
+        signal(SIGPIPE, how == broken_output::closed_pipe_sigpipe_ignored ? SIG_IGN : SIG_DFL);
+    });
+    // The reader goes away before the program writes anything.
+    close(out_pipe[0]);
+    close(out_pipe[1]);
+    const std::optional<ending> end = wait_for(pid, 30);
+    ASSERT_TRUE(end) << "the program hung";
+
+    if (how == broken_output::closed_pipe) {
+        EXPECT_EQ(SIGPIPE, end->signal) << "a write into a closed pipe should end the program with SIGPIPE";
+        return;
+    }
+    EXPECT_EQ(0, end->signal) << strsignal(end->signal);
+    EXPECT_EQ(c.status, end->status);
+    const std::string err = read_file(err_path);
+    if (c.reports_on_stderr) {
+        const char* reason = std::strerror(how == broken_output::full_device ? ENOSPC : EPIPE);
+        EXPECT_EQ(std::string("planeview: cannot write standard output: ") + reason + "\n", err);
+    } else {
+        EXPECT_EQ("", err);
+    }
+}
+
+std::vector<stdout_param> stdout_params()
+{
+    const std::string raw = samples + "/camera-tall.raw";
+    const std::string vis = samples + "/camera.vis";
+    const std::vector<stdout_case> cases = {
+        {"strip_usage", {}, strip_program, 2, false},
+        {"rawtovis_usage", {}, rawtovis_program, 2, false},
+        // The picture itself goes to standard output: "cant write outfile" is lost with it, status 1.
+        {"strip_to_stdout", {vis, "/dev/stdout"}, strip_program, 1, false},
+        {"rawtovis_to_stdout", {raw, "/dev/stdout"}, rawtovis_program, 1, false},
+        {"strip_open_failure", {"/nonexistent/in", "/dev/null"}, strip_program, 1, false},
+        {"planeview_usage", {}, planeview_program, 2, false},
+        {"planeview_open_failure", {"--display=none", "/nonexistent.raw"}, planeview_program, 1, false},
+    };
+    std::vector<stdout_param> params;
+    for (const auto& c : cases)
+        for (const auto how : {broken_output::full_device, broken_output::closed_pipe,
+                               broken_output::closed_pipe_sigpipe_ignored})
+            params.push_back({c, how});
+    return params;
+}
+
+std::string stdout_case_name(const testing::TestParamInfo<stdout_param>& info)
+{
+    static const char* const how[] = {"full_device", "closed_pipe", "closed_pipe_sigpipe_ignored"};
+    return std::string(info.param.c.name) + "_" + how[static_cast<int>(info.param.how)];
+}
+
+INSTANTIATE_TEST_SUITE_P(programs, broken_stdout, testing::ValuesIn(stdout_params()), stdout_case_name);
+
+// ---- a file that reaches the size limit midway (short writes, then EFBIG)
+
+struct limited_run {
+    ending end;
+    std::string out;
+    std::string err;
+};
+
+// Runs args with the file size limit at limit bytes and SIGXFSZ ignored, so that writes fail as on a
+// full disk (a short write, then an error) instead of ending the program. Output and errors go to
+// files in dir, which the limit does not reach: they are opened before it is set and stay small.
+limited_run run_limited(const std::vector<std::string>& args, rlim_t limit, const temp_dir& dir)
+{
+    const std::string out_path = dir / "stdout";
+    const std::string err_path = dir / "stderr";
+    const pid_t pid = start(args, [&] {
+        const int in = open("/dev/null", O_RDONLY);
+        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
+            _exit(127);
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit size_limit{limit, limit};
+        if (setrlimit(RLIMIT_FSIZE, &size_limit) != 0)
+            _exit(127);
+    });
+    const std::optional<ending> end = wait_for(pid, 60);
+    if (!end)
+        return {{-1, SIGKILL}, "", "hung"};
+    return {*end, read_file(out_path), read_file(err_path)};
+}
+
+struct size_limit_case {
+    const char* name;
+    std::string program;
+    std::string input;
+    rlim_t limit;
+};
+
+class size_limit : public testing::TestWithParam<size_limit_case> {};
+
+TEST_P(size_limit, converter_reports_the_failed_write_and_keeps_what_was_written)
+{
+    const auto& c = GetParam();
+    temp_dir dir;
+    ASSERT_EQ(0, run_program({c.program, c.input, dir / "whole"}).status);
+    const std::string whole = read_file(dir / "whole");
+    ASSERT_GT(whole.size(), c.limit) << "the input is too small to reach the limit";
+
+    const limited_run r = run_limited({c.program, c.input, dir / "cut"}, c.limit, dir);
+    EXPECT_EQ(0, r.end.signal);
+    EXPECT_EQ(1, r.end.status);
+    EXPECT_EQ("cant write outfile\n", r.out);
+    EXPECT_EQ("", r.err);
+    // Every byte up to the limit was written, and written right.
+    EXPECT_EQ(whole.substr(0, c.limit), read_file(dir / "cut"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    converters, size_limit,
+    testing::Values(
+        // Limits inside the first and inside a later write unit of 64 KiB.
+        size_limit_case{"strip_early", strip_program, samples + "/camera.vis", 1000},
+        size_limit_case{"strip_late", strip_program, samples + "/camera.vis", 40000},
+        size_limit_case{"rawtovis_early", rawtovis_program, samples + "/camera-tall.raw", 5000},
+        size_limit_case{"rawtovis_late", rawtovis_program, samples + "/camera-tall.raw", 70000}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(size_limit_snapshot, planeview_reports_it_and_leaves_no_partial_file)
+{
+    temp_dir dir;
+    write_picture(dir / "pic.raw");
+    fs::create_directory(dir / "shots");
+    write_file(dir / "shots/earlier.png", "earlier");
+    const limited_run r =
+        run_limited({planeview_program, "--display=none", "--save=" + dir / "shots", dir / "pic.raw"}, 2000, dir);
+    EXPECT_EQ(0, r.end.signal);
+    EXPECT_EQ(1, r.end.status);
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ("planeview: cannot save snapshot " + dir / "shots/pic.png" + ": " + std::strerror(EFBIG) + "\n", r.err);
+    EXPECT_EQ((std::vector<std::string>{"earlier.png"}), names_in(dir / "shots")) << "a partial snapshot was left";
+    EXPECT_EQ("earlier", read_file(dir / "shots/earlier.png"));
+}
+
+// ---- a snapshot directory that the user may not write
+
+// The command line that runs args as an unprivileged user: as it is for an ordinary user, through
+// setpriv as nobody for root (whom permissions do not stop). Empty, with the reason, when neither works.
+std::vector<std::string> unprivileged(const std::vector<std::string>& args, std::string& why_not)
+{
+    if (geteuid() != 0)
+        return args;
+    if (access("/usr/bin/setpriv", X_OK) != 0) {
+        why_not = "running as root and /usr/bin/setpriv (util-linux) is missing to drop to nobody";
+        return {};
+    }
+    if (!getpwnam("nobody")) {
+        why_not = "running as root and there is no user nobody to drop to";
+        return {};
+    }
+    std::vector<std::string> command{"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+    command.insert(command.end(), args.begin(), args.end());
+    return command;
+}
+
+struct unwritable_case {
+    const char* name;
+    std::string save;      // the --save directory, under the test's directory
+    std::string snapshot;  // the file named in the message
+};
+
+class unwritable_directory : public testing::TestWithParam<unwritable_case> {};
+
+TEST_P(unwritable_directory, snapshot_failure_names_the_file_and_changes_nothing)
+{
+    const auto& c = GetParam();
+    temp_dir dir;
+    // Readable by all, so that the dropped user reaches the picture; the snapshot directory is not
+    // writable by anyone but root.
+    ASSERT_EQ(0, chmod(dir.path().c_str(), 0755));
+    write_picture(dir / "pic.raw");
+    fs::create_directory(dir / "locked");
+    write_file(dir / "locked/earlier.png", "earlier");
+    ASSERT_EQ(0, chmod((dir / "locked/earlier.png").c_str(), 0644));
+    ASSERT_EQ(0, chmod((dir / "locked").c_str(), 0555));
+
+    std::string why_not;
+    const auto command = unprivileged({planeview_program, "--display=none", "--save=" + dir / c.save, dir / "pic.raw"}, why_not);
+    if (command.empty())
+        GTEST_SKIP() << why_not;
+    const auto r = run_program(command);
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ("planeview: cannot save snapshot " + dir / c.snapshot + ": " + std::strerror(EACCES) + "\n", r.err);
+    EXPECT_EQ((std::vector<std::string>{"earlier.png"}), names_in(dir / "locked"));
+    EXPECT_EQ("earlier", read_file(dir / "locked/earlier.png"));
+    chmod((dir / "locked").c_str(), 0755);  // so that the directory can be removed
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    planeview, unwritable_directory,
+    testing::Values(unwritable_case{"existing", "locked", "locked/pic.png"},
+                    unwritable_case{"to_be_created_inside", "locked/new", "locked/new/pic.png"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace faults
