@@ -28,8 +28,8 @@ tmux -L "$socket" send-keys Enter
 tmux -L "$socket" kill-server
 rows=$(LC_ALL=C grep -c "$(printf '\342[\224\225\226]')" "$work/pane.txt")
 {
-    echo "viewbox 0 0 640 $((rows * 32))"
-    echo "fill black rectangle 0,0 639,$((rows * 32 - 1))"
+    echo "viewbox 0 0 1600 $((rows * 32))"
+    echo "fill black rectangle 0,0 1599,$((rows * 32 - 1))"
     head -n "$rows" "$work/pane.txt" | python3 "$docs/render_pane.py"
 } >"$work/pane.mvg"
-convert -size "640x$((rows * 32))" "mvg:$work/pane.mvg" -depth 8 "$docs/terminal.png"
+convert -size "1600x$((rows * 32))" "mvg:$work/pane.mvg" -resize 50% -depth 8 "$docs/terminal.png"

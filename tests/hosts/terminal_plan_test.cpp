@@ -105,13 +105,15 @@ INSTANTIATE_TEST_SUITE_P(
         layout_case{"symbols, unknown cell, 80 x 24", symbols, {80, 24, 0, 0}, {65, 23, 0, 0, 640, 450, 640, 450}}),
     [](const testing::TestParamInfo<layout_case>& info) { return case_name(info.param.what); });
 
-TEST(symbol_layout, covers_no_more_cells_than_the_full_size_picture)
+TEST(symbol_layout, fills_the_terminal_with_the_pictures_shape)
 {
-    // 16 x 32 cells: 640 x 450 pixels are 40 x 15 cells, however big the terminal.
+    // 16 x 32 cells, 200 x 80 of them, the last row kept for the cursor.
     const picture_layout big = layout_picture(symbols, {200, 80, 16, 32});
-    EXPECT_LE(big.columns, 40);
-    EXPECT_LE(big.rows, 15);
-    EXPECT_TRUE(big.columns == 40 || big.rows == 15) << big.columns << " x " << big.rows;
+    EXPECT_LE(big.columns, 200);
+    EXPECT_LE(big.rows, 79);
+    EXPECT_TRUE(big.columns == 200 || big.rows == 79) << big.columns << " x " << big.rows;
+    const double shape = (big.columns * 16.0) / (big.rows * 32.0);
+    EXPECT_NEAR(640.0 / 450.0, shape, 0.1) << big.columns << " x " << big.rows;
 }
 
 TEST(symbol_layout, shrinks_into_a_small_terminal)

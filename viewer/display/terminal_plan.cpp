@@ -107,9 +107,9 @@ picture_layout layout_picture(terminal_graphics graphics, const terminal_size& s
     picture_layout layout;
 
     if (graphics == terminal_graphics::symbols) {
-        // Cover no more cells than 640 x 450 pixels would; fill the terminal when the cell is unknown.
-        int width = cell_known ? std::min(columns, ceil_div(picture_width, size.cell_width)) : columns;
-        int height = cell_known ? std::min(rows, ceil_div(picture_height, size.cell_height)) : rows;
+        // Symbols carry far less detail than pixels: fill the terminal, keeping the picture's shape.
+        int width = columns;
+        int height = rows;
         const float font_ratio =
             cell_known ? static_cast<float>(size.cell_width) / static_cast<float>(size.cell_height) : 0.5f;
         chafa_calc_canvas_geometry(picture_width, picture_height, &width, &height, font_ratio, TRUE, FALSE);
