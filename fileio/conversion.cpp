@@ -16,9 +16,9 @@ namespace {
 
 // Large blocks keep the system calls few; the output block holds one input block's conversion for the
 // encoder, and a decoder that expands runs simply fills it several times.
-constexpr std::size_t input_block = 128 * 1024;
-constexpr std::size_t output_block = 512 * 1024;
-constexpr std::size_t write_unit = 64 * 1024;
+constexpr std::size_t input_block = std::size_t{128} * 1024;
+constexpr std::size_t output_block = std::size_t{512} * 1024;
+constexpr std::size_t write_unit = std::size_t{64} * 1024;
 
 // A page-aligned block: the kernel copies to and from such buffers fastest.
 class page_block {

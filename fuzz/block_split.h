@@ -18,9 +18,7 @@ public:
             state_ = state_ << 8 | data.front();
             data = data.subspan(1);
         }
-        state_ = state_ * 2654435761u + 1;
-        if (state_ == 0)
-            state_ = 1;  // xorshift never leaves zero
+        state_ = state_ * 2654435761u | 1;  // odd: xorshift never leaves zero
         // Some inputs use tiny blocks, some large, so both block-edge handling and fast paths run.
         static constexpr std::size_t limits[] = {1, 2, 7, 33, 64, 257, 1000, 70000};
         limit_ = limits[next() % std::size(limits)];

@@ -17,6 +17,7 @@ pid_t start(const std::vector<std::string>& args, const std::function<void()>& i
         return pid;
     in_child();
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

@@ -62,7 +62,8 @@ class broken_stdout : public testing::TestWithParam<stdout_param> {};
 
 TEST_P(broken_stdout, ends_with_a_failure_and_does_not_hang)
 {
-    const auto& [c, how] = GetParam();
+    const stdout_case& c = GetParam().c;
+    const broken_output how = GetParam().how;
     temp_dir dir;
     write_picture(dir / "pic.raw");
     std::vector<std::string> args{c.program};
@@ -105,8 +106,8 @@ TEST_P(broken_stdout, ends_with_a_failure_and_does_not_hang)
 
 std::vector<stdout_param> stdout_params()
 {
-    const std::string raw = samples + "/camera-tall.raw";
-    const std::string vis = samples + "/camera.vis";
+    const std::string raw = sample("camera-tall.raw");
+    const std::string vis = sample("camera.vis");
     const std::vector<stdout_case> cases = {
         {"strip_usage", {}, strip_program, 2, false},
         {"rawtovis_usage", {}, rawtovis_program, 2, false},
@@ -195,10 +196,10 @@ INSTANTIATE_TEST_SUITE_P(
     converters, size_limit,
     testing::Values(
         // Limits inside the first and inside a later write unit of 64 KiB.
-        size_limit_case{"strip_early", strip_program, samples + "/camera.vis", 1000},
-        size_limit_case{"strip_late", strip_program, samples + "/camera.vis", 40000},
-        size_limit_case{"rawtovis_early", rawtovis_program, samples + "/camera-tall.raw", 5000},
-        size_limit_case{"rawtovis_late", rawtovis_program, samples + "/camera-tall.raw", 70000}),
+        size_limit_case{"strip_early", strip_program, sample("camera.vis"), 1000},
+        size_limit_case{"strip_late", strip_program, sample("camera.vis"), 40000},
+        size_limit_case{"rawtovis_early", rawtovis_program, sample("camera-tall.raw"), 5000},
+        size_limit_case{"rawtovis_late", rawtovis_program, sample("camera-tall.raw"), 70000}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(size_limit_snapshot, planeview_reports_it_and_leaves_no_partial_file)

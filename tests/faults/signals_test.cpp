@@ -59,13 +59,15 @@ TEST_P(key_wait, signal_ends_planeview_and_restores_the_terminal)
     int master = -1;
     int slave = -1;
     int pipe_ends[2] = {-1, -1};
-    if (c.input == keys_from::terminal)
+    if (c.input == keys_from::terminal) {
         ASSERT_EQ(0, openpty(&master, &slave, nullptr, nullptr, nullptr));
-    else
+    } else {
         ASSERT_EQ(0, pipe(pipe_ends));
+    }
     termios before{};
-    if (slave >= 0)
+    if (slave >= 0) {
         ASSERT_EQ(0, tcgetattr(slave, &before));
+    }
 
     const std::string snapshot = dir / "shots/pic.png";
     const pid_t pid = start({planeview_program, "--display=none", "--save=" + dir / "shots", dir / "pic.raw"}, [&] {
@@ -91,10 +93,11 @@ TEST_P(key_wait, signal_ends_planeview_and_restores_the_terminal)
         kill(pid, SIGKILL);
     ASSERT_TRUE(waiting) << "planeview did not come to its key wait";
 
-    if (c.how == stop_by::typed_ctrl_c)
+    if (c.how == stop_by::typed_ctrl_c) {
         ASSERT_EQ(1, write(master, "\x03", 1));
-    else
+    } else {
         ASSERT_EQ(0, kill(pid, c.signal));
+    }
     const std::optional<ending> end = wait_for(pid, 10);
     ASSERT_TRUE(end) << "planeview went on waiting after " << strsignal(c.signal);
     EXPECT_EQ(c.signal, end->signal) << "ended with status " << end->status;
