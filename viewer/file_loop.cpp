@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include <sys/stat.h>
+
 #include "frame.h"
 #include "row_render.h"
 
@@ -19,6 +21,19 @@ void write_message(const char* text)
 }
 
 std::uint8_t row_buffer[row_samples];
+
+// Opens a picture for binary reading. A directory opens on this host but holds no picture: it counts
+// as a file that cannot be opened.
+std::FILE* open_picture(const char* name)
+{
+    std::FILE* file = std::fopen(name, "rb");
+    struct stat st {};
+    if (file && fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(file);
+        return nullptr;
+    }
+    return file;
+}
 
 // Renders the file's first 225 rows; false if a row yields fewer than 256 bytes.
 bool render_picture(std::FILE* file, video_memory& memory)
@@ -58,7 +73,7 @@ exit_status show_files(std::int16_t count, char** names, display& screen, video_
                        snapshot_writer* snapshots)
 {
     for (int i = 1; i < count; ++i) {
-        std::FILE* file = std::fopen(names[i], "rb");
+        std::FILE* file = open_picture(names[i]);
         if (!file) {
             write_message("cant open inputfile--exiting!!\n");
             return exit_status::failure;

@@ -114,20 +114,32 @@ TEST_P(EitherProgram, SameFileTwiceIsRefusedAndLeftIntact)
 TEST_P(EitherProgram, StandardStreamsAsFileNames)
 {
     temp_dir dir;
-    write_file(dir / "in", "\x04\x08");
-    const auto r = run_program({GetParam().program, "/dev/stdin", "/dev/null"}, dir / "in");
-    EXPECT_EQ("", r.out);
+    write_file(dir / "in", "\x04\x08\x83");
+    ASSERT_EQ(0, run_program({GetParam().program, dir / "in", dir / "expected"}).status);
+    const auto r = run_program({GetParam().program, "/dev/stdin", "/dev/stdout"}, dir / "in");
     EXPECT_EQ(0, r.status);
+    EXPECT_EQ(read_file(dir / "expected"), r.out);
+}
+
+TEST_P(EitherProgram, ClosedStandardStreamsAreNotTakenByTheFiles)
+{
+    temp_dir dir;
+    // file1 a directory: the read failure's message would land in file2 if it took number 1.
+    const std::string command = "'" + GetParam().program + "' '" + dir.path() + "' '" + (dir / "out") + "' <&- >&-";
+    const auto r = run_program({"/bin/sh", "-c", command});
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ(GetParam().written_before_input, read_file(dir / "out"));
 }
 
 TEST_P(EitherProgram, ExistingOutputIsReplaced)
 {
     temp_dir dir;
-    write_file(dir / "in", "");
+    write_file(dir / "in", "\x04\x08");
+    ASSERT_EQ(0, run_program({GetParam().program, dir / "in", dir / "fresh"}).status);
     write_file(dir / "out", random_bytes(5000, 9));
     const auto r = run_program({GetParam().program, dir / "in", dir / "out"});
     EXPECT_EQ(0, r.status);
-    EXPECT_LE(read_file(dir / "out").size(), 3u);
+    EXPECT_EQ(read_file(dir / "fresh"), read_file(dir / "out"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -9,6 +9,7 @@
 
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -117,12 +118,14 @@ TEST_F(pty_pair, terminal_is_restored_when_the_process_ends_in_raw_mode)
     const struct {
         const char* how;
         int signal;  // 0: exit()
-    } ways[] = {{"exit", 0}, {"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}};
+    } ways[] = {{"exit", 0}, {"SIGINT", SIGINT}, {"SIGQUIT", SIGQUIT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}};
     for (const auto& way : ways) {
         std::fflush(nullptr);  // nothing buffered twice
     const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            const rlimit no_core{0, 0};
+            setrlimit(RLIMIT_CORE, &no_core);  // SIGQUIT would dump one
             static raw_mode* raw = new raw_mode(slave);  // never destroyed
             if (!raw->active())
                 _exit(3);
@@ -141,6 +144,26 @@ TEST_F(pty_pair, terminal_is_restored_when_the_process_ends_in_raw_mode)
         }
         EXPECT_TRUE(restored()) << way.how;
     }
+}
+
+TEST_F(pty_pair, signals_ignored_by_the_caller_stay_ignored)
+{
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGINT, SIG_IGN);  // as under nohup or trap ''
+        const raw_mode raw(slave);
+        raise(SIGINT);
+        termios now{};
+        tcgetattr(slave, &now);
+        // Still running, and still in raw mode: the signal neither ended it nor restored the terminal.
+        _exit(raw.active() && !(now.c_lflag & ICANON) ? 0 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status));
 }
 
 // Standard input replaced by a pipe for the length of a test.

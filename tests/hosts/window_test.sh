@@ -2,7 +2,8 @@
 # The window display for real, under Xvfb: planeview shows two pictures; each screenshot must be the
 # saved PNG with its rows doubled; space goes on, Return ends with status 0. A second run ends by closing
 # the window (WM_DELETE_WINDOW), also with status 0.
-# Usage: window_test.sh keys|close PLANEVIEW SAMPLE.raw [X11_CLOSE_WINDOW]
+# SIGTERM during the wait ends it by that signal.
+# Usage: window_test.sh keys|close|terminate PLANEVIEW SAMPLE.raw [X11_CLOSE_WINDOW]
 # Status 77 (skipped) when Xvfb cannot start.
 set -u
 case=$1 planeview=$2 sample=$3 closer=${4:-}
@@ -97,6 +98,18 @@ close)
     await_exit $pid "closing the window"
     [ $status -eq 0 ] || fail "status $status after closing the window, expected 0"
     [ ! -e "$work/out/shifted.png" ] || fail "closing went on to the next picture instead of ending"
+    ;;
+terminate)
+    # SIGTERM during the key wait ends the program by the signal, not as if Return had been pressed.
+    "$planeview" --display=window --save="$work/out" "$work/camera.raw" "$work/shifted.raw" &
+    pid=$!
+    win=$(find_window) || fail "no window appeared"
+    [ -n "$win" ] || fail "no window appeared"
+    await_title "$win" camera.raw
+    kill -TERM $pid
+    await_exit $pid SIGTERM
+    [ $status -eq 143 ] || fail "status $status after SIGTERM, expected 143 (ended by the signal)"
+    [ ! -e "$work/out/shifted.png" ] || fail "SIGTERM went on to the next picture"
     ;;
 *)
     fail "unknown case $case"

@@ -203,11 +203,17 @@ TEST_F(program, missing_second_file_ends_the_run_before_the_third)
 {
     write_file(path("one.raw"), worked::uniform_raw(255));
     write_file(path("three.raw"), worked::uniform_raw(255));
-    const program_result r = view({path("one.raw"), path("missing.raw"), path("three.raw")});
-    EXPECT_EQ(1, r.status);
-    EXPECT_EQ(open_failure, r.out);
-    EXPECT_EQ("", r.err);
-    EXPECT_EQ(std::vector<std::string>{"one.png"}, snapshots());
+    fs::create_directories(path("dir.raw"));
+    // A directory holds no picture: it cannot be opened as one either.
+    for (const char* second : {"missing.raw", "dir.raw"}) {
+        SCOPED_TRACE(second);
+        fs::remove_all(path("out"));
+        const program_result r = view({path("one.raw"), path(second), path("three.raw")});
+        EXPECT_EQ(1, r.status);
+        EXPECT_EQ(open_failure, r.out);
+        EXPECT_EQ("", r.err);
+        EXPECT_EQ(std::vector<std::string>{"one.png"}, snapshots());
+    }
 }
 
 TEST_F(program, short_file_saves_the_rows_drawn_so_far)
@@ -254,7 +260,7 @@ TEST_F(program, quoted_patterns_expand_against_the_directory)
     fs::create_symlink("a.raw", pics + "/link.raw");
 
     const program_result r = view({pics + "/*.raw"});
-    // A directory among the names would give "ERR found"; a hidden file, out/.hidden.png.
+    // A directory among the names would fail to open; a hidden file would give out/.hidden.png.
     EXPECT_EQ(0, r.status) << r.out;
     EXPECT_EQ("", r.out);
     EXPECT_EQ((std::vector<std::string>{"a.png", "b.png", "link.png"}), snapshots());

@@ -13,11 +13,15 @@ namespace {
 extern "C" void append_bytes(png_structp png, png_bytep data, png_size_t length)
 {
     auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+    bool stored = true;
     try {
         out->insert(out->end(), data, data + length);
     } catch (const std::bad_alloc&) {
-        png_error(png, "out of memory");
+        stored = false;
     }
+    // png_error jumps out: only once the exception is gone.
+    if (!stored)
+        png_error(png, "out of memory");
 }
 
 extern "C" void flush_nothing(png_structp) {}

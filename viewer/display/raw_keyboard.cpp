@@ -18,7 +18,7 @@ volatile std::sig_atomic_t raw_active = 0;
 int raw_fd = -1;
 termios saved_settings{};
 
-constexpr int restoring_signals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int restoring_signals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 struct sigaction previous_actions[std::size(restoring_signals)];
 
 // tcsetattr is async-signal-safe, so this serves the handler too.
@@ -51,8 +51,12 @@ void install_handlers()
     struct sigaction action {};
     action.sa_handler = restore_and_reraise;
     sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < std::size(restoring_signals); ++i)
-        sigaction(restoring_signals[i], &action, &previous_actions[i]);
+    for (std::size_t i = 0; i < std::size(restoring_signals); ++i) {
+        sigaction(restoring_signals[i], nullptr, &previous_actions[i]);
+        // A signal ignored by whoever started us (nohup, trap '') stays ignored.
+        if (previous_actions[i].sa_handler != SIG_IGN)
+            sigaction(restoring_signals[i], &action, nullptr);
+    }
 }
 
 void remove_handlers()

@@ -106,7 +106,8 @@ bool snapshot_writer::save(const std::string& source_name, const frame& picture,
     if (!encode_png(picture, colours_, encoded_))
         return fail(ENOMEM);
 
-    std::string temporary = join(directory_, "." + stem + ".png.XXXXXX");
+    // Short, so that it fits wherever the snapshot's own name does.
+    std::string temporary = join(directory_, ".planeview-XXXXXX");
     const int fd = mkstemp(temporary.data());
     if (fd < 0)
         return fail(errno);

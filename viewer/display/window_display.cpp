@@ -27,6 +27,9 @@ std::unique_ptr<window_display> window_display::open(palette colours, const std:
 {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, video_drivers.c_str());
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest pixel: doubled rows stay crisp
+    // SIGINT and SIGTERM end the program as with the other displays; SDL would turn them into a quit
+    // event, which counts as Return.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
         return nullptr;
