@@ -45,9 +45,10 @@ struct reference_renderer {
             // Another partner for the last sample than the viewer's: positions 766, 767 must not matter.
             const int t = i + 1 < samples ? row[i + 1] : 0;
             const int d = (t - s) / 3;
-            cur[3 * i] = to16(s);
-            cur[3 * i + 1] = to16(s + d);
-            cur[3 * i + 2] = to16(s + 2 * d);
+            std::int16_t* const out = cur + 3 * static_cast<std::ptrdiff_t>(i);
+            out[0] = to16(s);
+            out[1] = to16(s + d);
+            out[2] = to16(s + 2 * d);
         }
         for (int j = first; j < first + shown; ++j) {
             const std::int16_t e = to16(to16(5 * cur[j - 1] + 2 * prev[j] + prev[j - 1]) / 8);

@@ -16,6 +16,7 @@ for d in "${dirs[@]}"; do files+=("$d"/*.cpp); done
 fuzz_files=(fuzz/*.cpp)
 fuzz_includes=(-Ifuzz -Istream -Iviewer -Iviewer/display)
 
+failed=0
 echo "== cppcheck"
 # Suppressed, and why:
 #   useStlAlgorithm: short raw loops read better here than the algorithms it proposes.
@@ -27,12 +28,21 @@ common=(--enable=warning,performance,portability,style --std=c++20 --inline-supp
         --library=googletest --library=posix "${suppressions[@]}")
 filters=()
 for d in "${dirs[@]}"; do filters+=("--file-filter=$d/*.cpp"); done
-cppcheck "${common[@]}" -j "$jobs" --project="$build/compile_commands.json" "${filters[@]}"
-cppcheck "${common[@]}" "${fuzz_includes[@]}" "${fuzz_files[@]}"
+cppcheck "${common[@]}" -j "$jobs" --project="$build/compile_commands.json" "${filters[@]}" || failed=1
+cppcheck "${common[@]}" "${fuzz_includes[@]}" "${fuzz_files[@]}" || failed=1
 
 echo "== clang-tidy"
-printf '%s\n' "${files[@]}" | xargs -P "$jobs" -n 1 clang-tidy -p "$build" --quiet
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+printf '%s\n' "${files[@]}" | xargs -P "$jobs" -n 1 clang-tidy -p "$build" --quiet >"$log" 2>&1 || failed=1
 for f in "${fuzz_files[@]}"; do
-  clang-tidy --quiet "$f" -- -std=c++20 "${fuzz_includes[@]}" -I/usr/lib/llvm-14/lib/clang/14.0.6/include
+  clang-tidy --quiet "$f" -- -std=c++20 "${fuzz_includes[@]}" >>"$log" 2>&1 || failed=1
 done
+# Only the findings; clang-tidy also counts the warnings it filtered out.
+grep -v 'warnings\? generated\.$' "$log" || true
+
+if [ "$failed" -ne 0 ]; then
+  echo "lint: findings above" >&2
+  exit 1
+fi
 echo "lint: no findings"
