@@ -218,6 +218,20 @@ TEST(size_limit_snapshot, planeview_reports_it_and_leaves_no_partial_file)
     EXPECT_EQ("earlier", read_file(dir / "shots/earlier.png"));
 }
 
+// ---- a picture whose snapshot would have its own name
+
+TEST(snapshot_of_itself, picture_in_the_save_directory_is_never_overwritten)
+{
+    temp_dir dir;
+    fs::create_directory(dir / "shots");
+    write_picture(dir / "shots/pic.png");  // raw samples, whatever the name says
+    const std::string picture = read_file(dir / "shots/pic.png");
+    const auto r = run_program({planeview_program, "--display=none", "--save=" + dir / "shots", dir / "shots/pic.png"});
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ(picture, read_file(dir / "shots/pic.png"));
+    EXPECT_EQ((std::vector<std::string>{"pic-2.png", "pic.png"}), names_in(dir / "shots"));
+}
+
 // ---- a snapshot directory that the user may not write
 
 // The command line that runs args as an unprivileged user: as it is for an ordinary user, through
