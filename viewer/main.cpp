@@ -1,6 +1,8 @@
 // planeview: shows raw gray pictures of 256 samples a row on an emulated Z-100 screen, one after the
 // other, a key in between; optionally saves each one as PNG.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -16,7 +18,20 @@ using namespace planeview;
 
 namespace {
 
-int status(exit_status s) { return static_cast<int>(s); }
+// The exit status, a failure when standard output did not take what was written to it (a full disk, a
+// closed pipe): output lost is no success. A failure status stays as it is.
+int status(exit_status s)
+{
+    const char* reason = nullptr;
+    if (std::fflush(stdout) != 0)
+        reason = std::strerror(errno);
+    else if (std::ferror(stdout))
+        reason = "write error";
+    if (!reason)
+        return static_cast<int>(s);
+    std::fprintf(stderr, "planeview: cannot write standard output: %s\n", reason);
+    return static_cast<int>(s == exit_status::success ? exit_status::failure : s);
+}
 
 // The video memory lives as long as the program, like the machine's.
 video_memory screen_memory;

@@ -24,11 +24,12 @@ void expand_row(const std::uint8_t* row)
     for (int i = 0; i < row_samples; ++i) {
         const std::int16_t s = row[i];
         // The last sample has no right partner; itself is used (positions 766 and 767 are never read).
-        const std::int16_t t = i + 1 < row_samples ? row[i + 1] : s;
+        const std::int16_t t = i + 1 < row_samples ? std::int16_t{row[i + 1]} : s;
         const std::int16_t d = wrap16((t - s) / 3);
-        cur[3 * i] = s;
-        cur[3 * i + 1] = wrap16(s + d);
-        cur[3 * i + 2] = wrap16(s + 2 * d);
+        const int at = 3 * i;
+        cur[at] = s;
+        cur[at + 1] = wrap16(s + d);
+        cur[at + 2] = wrap16(s + 2 * d);
     }
 }
 

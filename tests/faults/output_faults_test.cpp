@@ -115,8 +115,11 @@ std::vector<stdout_param> stdout_params()
         {"strip_to_stdout", {vis, "/dev/stdout"}, strip_program, 1, false},
         {"rawtovis_to_stdout", {raw, "/dev/stdout"}, rawtovis_program, 1, false},
         {"strip_open_failure", {"/nonexistent/in", "/dev/null"}, strip_program, 1, false},
-        {"planeview_usage", {}, planeview_program, 2, false},
-        {"planeview_open_failure", {"--display=none", "/nonexistent.raw"}, planeview_program, 1, false},
+        // planeview tells on standard error that its output was lost; a lost --help is no success.
+        {"planeview_usage", {}, planeview_program, 2, true},
+        {"planeview_help", {"--help"}, planeview_program, 1, true},
+        {"planeview_version", {"--version"}, planeview_program, 1, true},
+        {"planeview_open_failure", {"--display=none", "/nonexistent.raw"}, planeview_program, 1, true},
     };
     std::vector<stdout_param> params;
     for (const auto& c : cases)

@@ -12,9 +12,12 @@ namespace planeview {
 struct frame {
     static constexpr int width = video_memory::width;
     static constexpr int height = video_memory::height;
-    std::array<std::uint8_t, width * height> levels{};  // row by row, 0 to 7
+    std::array<std::uint8_t, std::size_t{width} * height> levels{};  // row by row, 0 to 7
 
-    int level(int x, int y) const { return levels[static_cast<std::size_t>(y * width + x)]; }
+    int level(int x, int y) const
+    {
+        return levels[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)];
+    }
 };
 
 // Reads every pixel's shown level out of the planes.

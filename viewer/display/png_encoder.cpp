@@ -52,7 +52,7 @@ std::vector<png_byte> frame_pixels(const frame& picture, palette colours, int ch
 bool write_png(png_structp png, png_infop info, png_byte** rows, int colour_type,
                const png_settings& settings)
 {
-    if (setjmp(png_jmpbuf(png)))
+    if (setjmp(png_jmpbuf(png)))  // NOLINT(cert-err52-cpp): libpng reports errors by longjmp only
         return false;
     png_set_IHDR(png, info, frame::width, frame::height, 8, colour_type, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);

@@ -105,6 +105,7 @@ std::vector<std::string> current_environment()
 // answer.
 std::optional<tmux_facts> ask_tmux()
 {
+    // NOLINTNEXTLINE(cert-env33-c): a fixed command line, with nothing from outside in it
     FILE* answer = popen("tmux display-message -p '#{client_termname}|#{allow-passthrough}' 2>/dev/null", "r");
     if (!answer)
         return std::nullopt;

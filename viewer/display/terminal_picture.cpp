@@ -7,7 +7,7 @@ namespace planeview {
 namespace {
 
 // tmux drops passthrough sequences from about 1 MiB; stay clearly below.
-constexpr std::size_t tmux_piece_limit = 512 * 1024;
+constexpr std::size_t tmux_piece_limit = std::size_t{512} * 1024;
 
 ChafaPixelMode pixel_mode_of(terminal_graphics graphics)
 {

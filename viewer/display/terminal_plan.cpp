@@ -25,6 +25,7 @@ struct abilities {
 abilities detect_abilities(const std::vector<std::string>& environment)
 {
     std::vector<gchar*> envp;
+    envp.reserve(environment.size() + 1);
     for (const std::string& entry : environment)
         envp.push_back(const_cast<gchar*>(entry.c_str()));
     envp.push_back(nullptr);

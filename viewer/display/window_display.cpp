@@ -90,7 +90,8 @@ void window_display::show(const frame& picture, const std::string& file_name)
     for (std::size_t level = 0; level < 8; ++level)
         argb[level] = argb_of(table[level]);
     for (int y = 0; y < frame::height; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) +
+                                                     static_cast<std::ptrdiff_t>(y) * pitch);
         for (int x = 0; x < frame::width; ++x)
             row[x] = argb[picture.level(x, y)];
     }
