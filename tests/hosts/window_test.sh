@@ -70,13 +70,19 @@ find_window() {
     timeout 10 xdotool search --sync --name '^planeview' | head -n 1
 }
 
-case $case in
-keys)
-    "$planeview" --display=window --save="$work/out" "$work/camera.raw" "$work/shifted.raw" &
+# Starts the program on both pictures with options "$@", sets pid and win, and waits for the first
+# picture's title.
+start_viewing() {
+    "$planeview" --display=window --save="$work/out" "$@" "$work/camera.raw" "$work/shifted.raw" &
     pid=$!
     win=$(find_window) || fail "no window appeared"
     [ -n "$win" ] || fail "no window appeared"
     await_title "$win" camera.raw
+}
+
+case $case in
+keys)
+    start_viewing
     await_picture "$win" "$work/out/camera.png"
     xdotool key --window "$win" space
     await_title "$win" shifted.raw
@@ -88,11 +94,7 @@ keys)
     ;;
 close)
     [ -x "$closer" ] || fail "no x11_close_window helper"
-    "$planeview" --display=window --palette=z100 --save="$work/out" "$work/camera.raw" "$work/shifted.raw" &
-    pid=$!
-    win=$(find_window) || fail "no window appeared"
-    [ -n "$win" ] || fail "no window appeared"
-    await_title "$win" camera.raw
+    start_viewing --palette=z100
     await_picture "$win" "$work/out/camera.png"
     "$closer" "$win" || fail "cannot send WM_DELETE_WINDOW"
     await_exit $pid "closing the window"
@@ -101,11 +103,7 @@ close)
     ;;
 terminate)
     # SIGTERM during the key wait ends the program by the signal, not as if Return had been pressed.
-    "$planeview" --display=window --save="$work/out" "$work/camera.raw" "$work/shifted.raw" &
-    pid=$!
-    win=$(find_window) || fail "no window appeared"
-    [ -n "$win" ] || fail "no window appeared"
-    await_title "$win" camera.raw
+    start_viewing
     kill -TERM $pid
     await_exit $pid SIGTERM
     [ $status -eq 143 ] || fail "status $status after SIGTERM, expected 143 (ended by the signal)"
