@@ -176,6 +176,8 @@ struct size_limit_case {
     rlim_t limit;
 };
 
+void PrintTo(const size_limit_case& c, std::ostream* os) { *os << c.name; }
+
 class size_limit : public testing::TestWithParam<size_limit_case> {};
 
 TEST_P(size_limit, converter_reports_the_failed_write_and_keeps_what_was_written)
@@ -261,6 +263,8 @@ struct unwritable_case {
     std::string save;      // the --save directory, under the test's directory
     std::string snapshot;  // the file named in the message
 };
+
+void PrintTo(const unwritable_case& c, std::ostream* os) { *os << c.name; }
 
 class unwritable_directory : public testing::TestWithParam<unwritable_case> {};
 

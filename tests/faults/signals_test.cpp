@@ -33,6 +33,9 @@ struct signal_case {
     int signal;
 };
 
+void PrintTo(const signal_case& c, std::ostream* os) { *os << c.name; }
+
+
 // The process state letter from /proc: 'S' while it sleeps in a read.
 char process_state(pid_t pid)
 {
