@@ -76,14 +76,7 @@ TEST(snapshot_palettes, gray_levels_are_rounded_steps_of_255_over_7)
         EXPECT_EQ((level * 255 * 2 + 7) / 14, gray[static_cast<std::size_t>(level)].r) << level;
 }
 
-std::vector<std::string> directory_names(const std::string& path)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(path))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using testing_support::sorted_names;
 
 TEST(snapshot_writer, never_writes_over_an_existing_file)
 {
@@ -98,7 +91,7 @@ TEST(snapshot_writer, never_writes_over_an_existing_file)
     EXPECT_EQ("kept", testing_support::read_file(dir / "cat.png"));
     // No temporary file is left behind.
     EXPECT_EQ((std::vector<std::string>{"cat-2.png", "cat-3.png", "cat-4.png", "cat.png"}),
-              directory_names(dir.path()));
+              sorted_names(dir.path()));
 }
 
 TEST(snapshot_writer, creates_missing_directories)

@@ -30,14 +30,7 @@ using testing_support::run_program;
 using testing_support::temp_dir;
 using testing_support::write_file;
 
-std::vector<std::string> names_in(const std::string& directory)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(directory))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using testing_support::sorted_names;
 
 // ---- standard output that cannot be written
 
@@ -219,7 +212,7 @@ TEST(size_limit_snapshot, planeview_reports_it_and_leaves_no_partial_file)
     EXPECT_EQ(1, r.end.status);
     EXPECT_EQ("", r.out);
     EXPECT_EQ("planeview: cannot save snapshot " + dir / "shots/pic.png" + ": " + std::strerror(EFBIG) + "\n", r.err);
-    EXPECT_EQ((std::vector<std::string>{"earlier.png"}), names_in(dir / "shots")) << "a partial snapshot was left";
+    EXPECT_EQ((std::vector<std::string>{"earlier.png"}), sorted_names(dir / "shots")) << "a partial snapshot was left";
     EXPECT_EQ("earlier", read_file(dir / "shots/earlier.png"));
 }
 
@@ -234,7 +227,7 @@ TEST(snapshot_of_itself, picture_in_the_save_directory_is_never_overwritten)
     const auto r = run_program({planeview_program, "--display=none", "--save=" + dir / "shots", dir / "shots/pic.png"});
     EXPECT_EQ(0, r.status) << r.err;
     EXPECT_EQ(picture, read_file(dir / "shots/pic.png"));
-    EXPECT_EQ((std::vector<std::string>{"pic-2.png", "pic.png"}), names_in(dir / "shots"));
+    EXPECT_EQ((std::vector<std::string>{"pic-2.png", "pic.png"}), sorted_names(dir / "shots"));
 }
 
 // ---- a snapshot directory that the user may not write
@@ -293,7 +286,7 @@ TEST_P(unwritable_directory, snapshot_failure_names_the_file_and_changes_nothing
     EXPECT_EQ(1, r.status);
     EXPECT_EQ("", r.out);
     EXPECT_EQ("planeview: cannot save snapshot " + dir / c.snapshot + ": " + std::strerror(EACCES) + "\n", r.err);
-    EXPECT_EQ((std::vector<std::string>{"earlier.png"}), names_in(dir / "locked"));
+    EXPECT_EQ((std::vector<std::string>{"earlier.png"}), sorted_names(dir / "locked"));
     EXPECT_EQ("earlier", read_file(dir / "locked/earlier.png"));
     chmod((dir / "locked").c_str(), 0755);  // so that the directory can be removed
 }

@@ -21,6 +21,8 @@ program_result run_program(const std::vector<std::string>& args, const std::stri
 // Whole-file helpers for fixtures.
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
+// The names in a directory, sorted; none when it does not exist.
+std::vector<std::string> sorted_names(const std::string& directory);
 
 // A fresh directory under the system's temporary directory, removed with everything in it at the end.
 class temp_dir {

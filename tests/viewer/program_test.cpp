@@ -48,15 +48,7 @@ protected:
         return testing_support::run_program(args, path("keys"));
     }
 
-    std::vector<std::string> snapshots() const
-    {
-        std::vector<std::string> names;
-        if (fs::exists(path("out")))
-            for (const auto& entry : fs::directory_iterator(path("out")))
-                names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> snapshots() const { return testing_support::sorted_names(path("out")); }
 
     temp_dir dir;
 };
