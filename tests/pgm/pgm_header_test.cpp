@@ -17,7 +17,7 @@ TEST(pgm_header, complete_headers_give_fields_and_size)
         std::size_t size;
     } const cases[] = {
         {"P5 256 225 255 \x01", 256, 225, 255, 15},
-        {"P5\n# made by a scanner\n256 2\n# late comment\n255\n\xff", 256, 2, 255, 44},
+        {"P5\n# made by a scanner\n256 2\n# late comment\n255\n\xff", 256, 2, 255, 48},
         {"P5\t255\r\n3 65535\n", 255, 3, 65535, 16},
         {"P5#c\n1 1 1\n", 1, 1, 1, 11},
     };
