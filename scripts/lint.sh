@@ -10,11 +10,11 @@ jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -gt 8 ] && jobs=8
 
 cmake -S . -B "$build" -G Ninja >/dev/null
-dirs=(stream fileio strip rawtovis viewer viewer/display tests/faults)
+dirs=(stream pgm text fileio strip rawtovis machine keyboard hosts hosts/terminal snapshot viewer tests/faults)
 files=()
 for d in "${dirs[@]}"; do files+=("$d"/*.cpp); done
 fuzz_files=(fuzz/*.cpp)
-fuzz_includes=(-Ifuzz -Istream -Iviewer -Iviewer/display)
+fuzz_includes=(-Ifuzz -Istream -Iviewer -Imachine -Ihosts -Isnapshot)
 
 failed=0
 echo "== cppcheck"

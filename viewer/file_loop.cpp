@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 
 #include "frame.h"
-#include "row_render.h"
+#include "picture_render.h"
 
 namespace planeview {
 
@@ -20,8 +20,6 @@ void write_message(const char* text)
     std::fputs("\n", stdout);
 }
 
-std::uint8_t row_buffer[row_samples];
-
 // Opens a picture for binary reading. A directory opens on this host but holds no picture: it counts
 // as a file that cannot be opened.
 std::FILE* open_picture(const char* name)
@@ -35,19 +33,18 @@ std::FILE* open_picture(const char* name)
     return file;
 }
 
-// Renders the file's first 225 rows; false if a row yields fewer than 256 bytes.
-bool render_picture(std::FILE* file, video_memory& memory)
-{
-    start_picture();
-    for (int row = 0; row < video_memory::height; ++row) {
-        if (std::fread(row_buffer, 1, row_samples, file) != row_samples)
-            return false;
-        expand_row(row_buffer);
-        dither_row(memory, static_cast<std::int16_t>(row));
-        swap_rows();
+// The rows of a raw image file; a read that yields fewer than 256 bytes ends the picture.
+class raw_file_source final : public row_source {
+public:
+    explicit raw_file_source(std::FILE* file) : file_(file) {}
+    bool next_row(std::span<std::uint8_t, row_samples> row) override
+    {
+        return std::fread(row.data(), 1, row.size(), file_) == row.size();
     }
-    return true;
-}
+
+private:
+    std::FILE* file_;
+};
 
 bool save_snapshot(snapshot_writer* snapshots, const char* name, const frame& picture)
 {
@@ -78,7 +75,8 @@ exit_status show_files(std::int16_t count, char** names, display& screen, video_
             write_message("cant open inputfile--exiting!!\n");
             return exit_status::failure;
         }
-        const bool complete = render_picture(file, memory);
+        raw_file_source rows(file);
+        const bool complete = render_picture(rows, memory) == video_memory::height;
         std::fclose(file);
         const frame picture = read_frame(memory);
         if (!complete) {

@@ -12,7 +12,7 @@
 
 #include "frame.h"
 #include "png_encoder.h"
-#include "row_render.h"
+#include "picture_render.h"
 #include "video_memory.h"
 
 namespace {
@@ -34,15 +34,11 @@ std::vector<std::uint8_t> sample_picture()
 
 void render(video_memory& memory, const std::vector<std::uint8_t>& raw)
 {
-    start_picture();
-    for (int y = 0; y < video_memory::height; ++y) {
-        expand_row(raw.data() + static_cast<std::size_t>(y) * row_samples);
-        dither_row(memory, static_cast<std::int16_t>(y));
-        swap_rows();
-    }
+    raw_bytes_source rows(raw);
+    render_picture(rows, memory);
 }
 
-void render_picture(benchmark::State& state)
+void render_loop(benchmark::State& state)
 {
     const auto raw = sample_picture();
     auto memory = std::make_unique<video_memory>();
@@ -54,7 +50,7 @@ void render_picture(benchmark::State& state)
         static_cast<double>(state.iterations()) * video_memory::width * video_memory::height,
         benchmark::Counter::kIsRate);
 }
-BENCHMARK(render_picture)->Unit(benchmark::kMicrosecond);
+BENCHMARK(render_loop)->Unit(benchmark::kMicrosecond);
 
 void read_back_frame(benchmark::State& state)
 {

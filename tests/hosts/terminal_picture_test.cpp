@@ -117,11 +117,11 @@ kitty_image parse_kitty(const std::string& out)
     return image;
 }
 
-TEST(render_picture, kitty_image_is_the_buffer_pixel_for_pixel)
+TEST(terminal_image, kitty_image_is_the_buffer_pixel_for_pixel)
 {
     const auto picture = striped_frame();
     const terminal_choice kitty{terminal_graphics::kitty, symbol_colours::direct, false};
-    const std::string out = render_picture(*picture, palette::z100, kitty, full_kitty);
+    const std::string out = terminal_image(*picture, palette::z100, kitty, full_kitty);
     const kitty_image image = parse_kitty(out);
     ASSERT_EQ("640", image.keys.at("s"));
     ASSERT_EQ("460", image.keys.at("v"));
@@ -165,13 +165,13 @@ std::set<std::string> sixel_colours_used(const std::string& out)
     return colours;
 }
 
-TEST(render_picture, sixels_cover_whole_bands_with_the_eight_levels_only)
+TEST(terminal_image, sixels_cover_whole_bands_with_the_eight_levels_only)
 {
     const auto picture = striped_frame();
     const terminal_choice sixels{terminal_graphics::sixels, symbol_colours::direct, false};
     for (const picture_layout& layout : {picture_layout{64, 23, 10, 20, 640, 450, 640, 456},
                                          picture_layout{32, 11, 10, 20, 312, 216, 320, 216}}) {
-        const std::string out = render_picture(*picture, palette::gray, sixels, layout);
+        const std::string out = terminal_image(*picture, palette::gray, sixels, layout);
         const std::string raster = "\"1;1;" + std::to_string(layout.buffer_width) + ";" +
                                    std::to_string(layout.buffer_height);
         EXPECT_NE(std::string::npos, out.find(raster)) << raster;
@@ -180,7 +180,7 @@ TEST(render_picture, sixels_cover_whole_bands_with_the_eight_levels_only)
     }
 }
 
-TEST(render_picture, symbols_fill_the_layout_rows)
+TEST(terminal_image, symbols_fill_the_layout_rows)
 {
     const auto picture = striped_frame();
     const picture_layout layout{65, 23, 0, 0, 640, 450, 640, 450};
@@ -191,7 +191,7 @@ TEST(render_picture, symbols_fill_the_layout_rows)
     for (const colour_case& c : {colour_case{symbol_colours::direct, true}, colour_case{symbol_colours::indexed_16, true},
                                  colour_case{symbol_colours::none, false}}) {
         const std::string out =
-            render_picture(*picture, palette::gray, {terminal_graphics::symbols, c.colours, false}, layout);
+            terminal_image(*picture, palette::gray, {terminal_graphics::symbols, c.colours, false}, layout);
         EXPECT_EQ(22, std::count(out.begin(), out.end(), '\n'));
         EXPECT_EQ(c.escapes, out.find('\033') != std::string::npos);
     }

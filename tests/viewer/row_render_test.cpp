@@ -5,21 +5,18 @@
 #include <vector>
 
 #include "frame.h"
+#include "picture_render.h"
 #include "row_render.h"
 #include "worked_pictures.h"
 
 namespace planeview {
 namespace {
 
-// Renders 225 rows of the raw image as the file loop does and reads the screen back.
+// Renders the raw image through the program's render loop and reads the screen back.
 std::unique_ptr<frame> render(video_memory& memory, const std::string& raw)
 {
-    start_picture();
-    for (int y = 0; y < video_memory::height; ++y) {
-        expand_row(reinterpret_cast<const std::uint8_t*>(raw.data()) + y * row_samples);
-        dither_row(memory, static_cast<std::int16_t>(y));
-        swap_rows();
-    }
+    raw_bytes_source rows({reinterpret_cast<const std::uint8_t*>(raw.data()), raw.size()});
+    EXPECT_EQ(video_memory::height, render_picture(rows, memory));
     return std::make_unique<frame>(read_frame(memory));
 }
 

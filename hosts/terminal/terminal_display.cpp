@@ -187,7 +187,7 @@ void terminal_display::draw()
         out = clear_screen;
     if (choice_.graphics == terminal_graphics::kitty)
         out += kitty_delete_images;
-    out += render_picture(*shown_, colours_, choice_, layout_picture(choice_.graphics, size));
+    out += terminal_image(*shown_, colours_, choice_, layout_picture(choice_.graphics, size));
     out += "\n";
     if (choice_.tmux_wrap) {
         std::optional<std::string> wrapped = wrap_for_tmux(out);
@@ -196,7 +196,7 @@ void terminal_display::draw()
             terminal_choice symbols = choice_;
             symbols.graphics = terminal_graphics::symbols;
             wrapped = clear_screen +
-                      render_picture(*shown_, colours_, symbols, layout_picture(symbols.graphics, size)) + "\n";
+                      terminal_image(*shown_, colours_, symbols, layout_picture(symbols.graphics, size)) + "\n";
         }
         out = std::move(*wrapped);
     }

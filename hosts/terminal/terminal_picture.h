@@ -19,7 +19,7 @@ std::vector<std::uint8_t> picture_pixels(const frame& picture, palette colours, 
 
 // The terminal output that draws picture at the cursor: escape sequences and symbols, the picture's
 // rows separated by line ends, with no line end after the last.
-std::string render_picture(const frame& picture, palette colours, const terminal_choice& choice,
+std::string terminal_image(const frame& picture, palette colours, const terminal_choice& choice,
                            const picture_layout& layout);
 
 // Wraps each escape sequence (ESC _ ... ESC \ or ESC P ... ESC \) of text as a tmux passthrough

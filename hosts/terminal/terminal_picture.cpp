@@ -54,7 +54,7 @@ std::vector<std::uint8_t> picture_pixels(const frame& picture, palette colours, 
     return pixels;
 }
 
-std::string render_picture(const frame& picture, palette colours, const terminal_choice& choice,
+std::string terminal_image(const frame& picture, palette colours, const terminal_choice& choice,
                            const picture_layout& layout)
 {
     const std::vector<std::uint8_t> pixels = picture_pixels(picture, colours, layout);
