@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing and builds; arguments name targets (default: all). BUILD_DIR and CMAKE_EXTRA
-# choose another build.
+# Installs what building needs when it is missing (the build set of install-deps.sh) and builds;
+# arguments name targets (default: all). BUILD_DIR and CMAKE_EXTRA choose another build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/install-deps.sh
+./scripts/install-deps.sh build
 build=${BUILD_DIR:-build}
 jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -gt 4 ] && jobs=4

@@ -4,6 +4,7 @@
 # neither is there, a saved snapshot). Press space or Return to end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Only the build set of packages, and only the programs.
 ./scripts/build.sh strip rawtovis planeview
 build=${BUILD_DIR:-build}
 

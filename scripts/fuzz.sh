@@ -6,7 +6,7 @@
 # build directory; the corpus grown in build-fuzz/corpus is reused by the next run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/install-deps.sh
+./scripts/install-deps.sh test
 # Absolute, since a target may change its working directory.
 build=$(realpath -m "${FUZZ_BUILD_DIR:-build-fuzz}")
 seconds=${FUZZ_SECONDS:-30}

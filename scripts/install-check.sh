@@ -4,7 +4,7 @@
 # programs alone in build-install; and that a shared bin directory without a prefix is refused.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/install-deps.sh
+./scripts/install-deps.sh test
 main=${BUILD_DIR:-build}
 variant=build-install
 jobs=$(nproc 2>/dev/null || echo 2)

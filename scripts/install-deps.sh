@@ -1,20 +1,27 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing need, when any is missing.
+# install-deps.sh [build|test]: installs the Debian packages of a set that are missing. build is what
+# building and running the programs need (scripts/packages/build.txt); test (the default) adds what the
+# tests, lint, fuzzing and packaging need (scripts/packages/test.txt). PLANEVIEW_DEPS_INSTALLED=1 skips
+# the check, for a caller that has installed the test set already.
 set -euo pipefail
+cd "$(dirname "$0")"
+set_name=${1:-test}
+case $set_name in
+  build) lists=(packages/build.txt) ;;
+  test) lists=(packages/build.txt packages/test.txt) ;;
+  *) echo "usage: install-deps.sh [build|test]" >&2; exit 2 ;;
+esac
+[ "${PLANEVIEW_DEPS_INSTALLED:-}" = 1 ] && exit 0
 
-packages=(
-  cmake ninja-build g++ pkg-config git
-  libgtest-dev libbenchmark-dev libpng-dev libchafa-dev libsdl2-dev libx11-dev
-  xvfb xauth xdotool imagemagick tmux kitty-terminfo foot-terminfo
-  clang libclang-rt-14-dev cppcheck clang-tidy
-)
+# The first word of each line, without notes and empty lines.
+mapfile -t packages < <(sed 's/#.*//' "${lists[@]}" | awk 'NF { print $1 }')
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "installing: ${missing[*]}"
+echo "installing ($set_name set): ${missing[*]}"
 sudo=()
 [ "$(id -u)" -ne 0 ] && sudo=(sudo)
 export DEBIAN_FRONTEND=noninteractive

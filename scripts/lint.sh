@@ -4,7 +4,7 @@
 # which only a clang fuzz build compiles, are checked with their include paths given directly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/install-deps.sh
+./scripts/install-deps.sh test
 build=${BUILD_DIR:-build}
 jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -gt 8 ] && jobs=8

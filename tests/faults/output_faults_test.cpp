@@ -65,6 +65,8 @@ TEST_P(broken_stdout, ends_with_a_failure_and_does_not_hang)
 
     int out_pipe[2];
     ASSERT_EQ(0, pipe(out_pipe));
+    // The reader goes away before the fork, so the pipe has no reader whenever the program writes.
+    close(out_pipe[0]);
     const std::string err_path = dir / "stderr";
     const pid_t pid = start(args, [&] {
         const int out = how == broken_output::full_device ? open("/dev/full", O_WRONLY) : out_pipe[1];
@@ -72,12 +74,9 @@ TEST_P(broken_stdout, ends_with_a_failure_and_does_not_hang)
         const int in = open("/dev/null", O_RDONLY);
         if (out < 0 || err < 0 || in < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
             _exit(127);
-        close(out_pipe[0]);
         // Ignored stays ignored across exec: the program then sees EPIPE instead of dying.
         signal(SIGPIPE, how == broken_output::closed_pipe_sigpipe_ignored ? SIG_IGN : SIG_DFL);
     });
-    // The reader goes away before the program writes anything.
-    close(out_pipe[0]);
     close(out_pipe[1]);
     const std::optional<ending> end = wait_for(pid, 30);
     ASSERT_TRUE(end) << "the program hung";

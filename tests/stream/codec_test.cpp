@@ -22,7 +22,12 @@ bytes decode_all(const bytes& in, std::size_t block_size = 65536, std::size_t ou
         std::span<const std::uint8_t> rest(in.data() + start, std::min(block_size, in.size() - start));
         while (!rest.empty()) {
             const auto r = d.decode(rest, out);
-            EXPECT_TRUE(r.consumed > 0 || out_size < stream::decoder::min_output);
+            if (r.consumed == 0) {
+                // With at least min_output of room the decoder must take a byte; going on would never end.
+                ADD_FAILURE() << "decode took nothing from " << rest.size() << " bytes with " << out_size
+                              << " bytes of room";
+                return result;
+            }
             result.insert(result.end(), out.begin(), out.begin() + static_cast<std::ptrdiff_t>(r.produced));
             rest = rest.subspan(r.consumed);
         }

@@ -1,0 +1,20 @@
+# planeview_optional_package(SETTING PACKAGE PART RESULT): whether PART, which needs PACKAGE, is built.
+# SETTING is AUTO (built when the package is found, left out with a note otherwise), ON (the package is
+# required: a missing one stops the configure) or OFF. RESULT is set in the caller's scope.
+function(planeview_optional_package setting package part result)
+  string(TOUPPER "${${setting}}" value)
+  if(value STREQUAL "AUTO")
+    find_package(${package} QUIET)
+    if(${package}_FOUND)
+      set(${result} ON PARENT_SCOPE)
+    else()
+      message(STATUS "${package} not found, so ${part} are not built (${setting}=ON makes it required)")
+      set(${result} OFF PARENT_SCOPE)
+    endif()
+  elseif(value)
+    find_package(${package} REQUIRED)
+    set(${result} ON PARENT_SCOPE)
+  else()
+    set(${result} OFF PARENT_SCOPE)
+  endif()
+endfunction()
