@@ -8,6 +8,11 @@
 
 namespace planeview {
 
+// The key codes that the viewer acts on: carriage return ends the run, and what a display reports when
+// its input ends (the space bar: go on; closing: carriage return).
+inline constexpr int carriage_return = 13;
+inline constexpr int space_bar = 32;
+
 class display {
 public:
     virtual ~display() = default;
@@ -17,7 +22,7 @@ public:
     // Presents a picture read back from the video memory; it stays until the next call. file_name is
     // the name of the file it came from.
     virtual void show(const frame& picture, const std::string& file_name) = 0;
-    // Waits for one key and returns its code, 0 to 255; carriage return is 13.
+    // Waits for one key and returns its code, 0 to 255 (carriage_return for carriage return).
     virtual int read_key() = 0;
 };
 

@@ -1,24 +1,24 @@
-// The one place that chooses the host display, from the options and the environment.
+// The one place that chooses the host display, from the options, the host facts and the table of
+// displays.
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 
 #include "display.h"
-#include "frame.h"
+#include "display_table.h"
 
 namespace planeview {
 
-enum class display_kind { automatic, terminal, window, none };
+// Builds the display that options name. automatic: the first row of the table, in order, that this
+// build has, that suits the host and that opens; failures on the way fall through quietly. A named
+// display that this build lacks or that cannot be opened: nullptr, and error holds a one-line reason.
+std::unique_ptr<display> make_display(const display_options& options, const host_facts& host,
+                                      std::string& error);
 
-struct display_options {
-    display_kind kind = display_kind::automatic;
-    palette colours = palette::gray;
-};
-
-// Builds the chosen display. automatic: a window when DISPLAY or WAYLAND_DISPLAY is set and the window
-// opens, else the terminal when standard output is one, else none (each only where this build has
-// it). On failure: nullptr, and error holds a one-line reason.
-std::unique_ptr<display> make_display(const display_options& options, std::string& error);
+// The same choice over any table, so that tests can say which displays are built and which open.
+std::unique_ptr<display> make_display(std::span<const display_entry> table, const display_options& options,
+                                      const host_facts& host, std::string& error);
 
 } // namespace planeview

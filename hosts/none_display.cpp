@@ -8,7 +8,6 @@ namespace planeview {
 
 int none_display::read_key()
 {
-    constexpr int space_bar = 32;
     const int key = stdin_is_terminal_ ? read_raw_key(STDIN_FILENO) : read_byte(STDIN_FILENO);
     return key < 0 ? space_bar : key;
 }

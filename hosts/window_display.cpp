@@ -120,7 +120,7 @@ int window_display::read_key()
         if (reaction.kind == window_reaction::redraw)
             present();
     }
-    return 13;  // the event queue is gone: treat as closing
+    return carriage_return;  // the event queue is gone: treat as closing
 }
 
 } // namespace planeview

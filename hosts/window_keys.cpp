@@ -1,10 +1,11 @@
 #include "window_keys.h"
 
+#include "display.h"
+
 namespace planeview {
 
 namespace {
 
-constexpr int carriage_return = 13;
 
 window_reaction key_code(int code) { return {window_reaction::key, code}; }
 

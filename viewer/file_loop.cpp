@@ -11,7 +11,6 @@ namespace planeview {
 
 namespace {
 
-constexpr int carriage_return = 13;
 
 // Each message is its text and then a line end.
 void write_message(const char* text)

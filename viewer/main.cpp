@@ -2,9 +2,12 @@
 // other, a key in between; optionally saves each one as PNG.
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <vector>
+
+#include <unistd.h>
 
 #include "display_factory.h"
 #include "exparg.h"
@@ -31,6 +34,23 @@ int status(exit_status s)
         return static_cast<int>(s);
     std::fprintf(stderr, "planeview: cannot write standard output: %s\n", reason);
     return static_cast<int>(s == exit_status::success ? exit_status::failure : s);
+}
+
+std::string variable(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// The host as the display factory needs it: the graphical sessions and which streams are terminals.
+host_facts gather_host_facts()
+{
+    host_facts host;
+    host.x11_display = variable("DISPLAY");
+    host.wayland_display = variable("WAYLAND_DISPLAY");
+    host.stdin_is_terminal = isatty(STDIN_FILENO) != 0;
+    host.stdout_is_terminal = isatty(STDOUT_FILENO) != 0;
+    return host;
 }
 
 // The video memory lives as long as the program, like the machine's.
@@ -73,7 +93,7 @@ int main(int argc, char** argv)
         return status(exit_status::usage);
     }
 
-    const std::unique_ptr<display> screen = make_display(options.display, error);
+    const std::unique_ptr<display> screen = make_display(options.display, gather_host_facts(), error);
     if (!screen) {
         std::fprintf(stderr, "planeview: %s\n", error.c_str());
         return status(exit_status::failure);

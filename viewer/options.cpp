@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include <cstdio>
+#include <string_view>
 
 #include <getopt.h>
 
@@ -22,17 +23,36 @@ constexpr option long_options[] = {
 
 bool parse_display(const std::string& value, display_kind& kind)
 {
-    if (value == "auto")
+    if (value == automatic_name) {
         kind = display_kind::automatic;
-    else if (value == "terminal")
-        kind = display_kind::terminal;
-    else if (value == "window")
-        kind = display_kind::window;
-    else if (value == "none")
-        kind = display_kind::none;
-    else
-        return false;
-    return true;
+        return true;
+    }
+    const display_entry* row = find_display(value);
+    if (row)
+        kind = row->kind;
+    return row != nullptr;
+}
+
+// The --display lines of --help: one line for each display of the table, its continuation lines
+// indented under its text.
+std::string display_help()
+{
+    constexpr std::string_view indent = "                     ";
+    constexpr std::size_t name_width = 10;
+    std::string help = "  --display=" + display_names("|", "|") + "\n" +
+                       "                   where the pictures are shown; auto (the default) takes\n"
+                       "                   the first of these that suits the host and opens:\n";
+    for (const display_entry& row : display_table()) {
+        const std::string name = row.name;
+        help.append(indent).append(name).append(name_width - name.size(), ' ');
+        for (const char c : std::string_view(row.built ? row.help : "not in this build")) {
+            help += c;
+            if (c == '\n')
+                help.append(indent).append(name_width, ' ');
+        }
+        help += '\n';
+    }
+    return help;
 }
 
 bool parse_palette(const std::string& value, palette& colours)
@@ -74,7 +94,7 @@ option_result parse_options(int argc, char** argv, viewer_options& options, std:
         switch (code) {
         case opt_display:
             if (!parse_display(value, options.display.kind)) {
-                error = "bad value '" + value + "' for --display (auto, terminal, window or none)";
+                error = "bad value '" + value + "' for --display (" + display_names(", ", " or ") + ")";
                 return option_result::bad;
             }
             break;
@@ -107,13 +127,10 @@ option_result parse_options(int argc, char** argv, viewer_options& options, std:
 void write_option_help()
 {
     std::fputs("\n"
-               "Options, before the file names (-- ends them):\n"
-               "  --display=auto|terminal|window|none\n"
-               "                   where the pictures are shown; auto (the default) is a\n"
-               "                   window in a graphical session, else the terminal when\n"
-               "                   standard output is one, else none (no display, keys read\n"
-               "                   from standard input, its end counts as the space bar)\n"
-               "  --save=DIR       save each picture as DIR/NAME.png (NAME: the file's base name\n"
+               "Options, before the file names (-- ends them):\n",
+               stdout);
+    std::fputs(display_help().c_str(), stdout);
+    std::fputs("  --save=DIR       save each picture as DIR/NAME.png (NAME: the file's base name\n"
                "                   without its extension; existing files are kept, -2, -3, ... added)\n"
                "  --palette=gray|z100\n"
                "                   eight grays (the default), or the Z-100's eight colours\n"

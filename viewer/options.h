@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "display_factory.h"
+#include "display_table.h"
 
 namespace planeview {
 

@@ -22,7 +22,6 @@ namespace {
 
 constexpr char clear_screen[] = "\033[H\033[2J";
 constexpr char kitty_delete_images[] = "\033_Ga=d\033\\";
-constexpr int carriage_return = 13;
 
 // SIGWINCH reaches the key wait through a pipe, so a resize is never lost between checks.
 int resize_pipe[2] = {-1, -1};
