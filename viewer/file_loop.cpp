@@ -1,11 +1,12 @@
 #include "file_loop.h"
 
 #include <cstdio>
+#include <memory>
 
-#include <sys/stat.h>
-
+#include "file_input.h"
 #include "frame.h"
 #include "picture_render.h"
+#include "raw_row_source.h"
 
 namespace planeview {
 
@@ -18,32 +19,6 @@ void write_message(const char* text)
     std::fputs(text, stdout);
     std::fputs("\n", stdout);
 }
-
-// Opens a picture for binary reading. A directory opens on this host but holds no picture: it counts
-// as a file that cannot be opened.
-std::FILE* open_picture(const char* name)
-{
-    std::FILE* file = std::fopen(name, "rb");
-    struct stat st {};
-    if (file && fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode)) {
-        std::fclose(file);
-        return nullptr;
-    }
-    return file;
-}
-
-// The rows of a raw image file; a read that yields fewer than 256 bytes ends the picture.
-class raw_file_source final : public row_source {
-public:
-    explicit raw_file_source(std::FILE* file) : file_(file) {}
-    bool next_row(std::span<std::uint8_t, row_samples> row) override
-    {
-        return std::fread(row.data(), 1, row.size(), file_) == row.size();
-    }
-
-private:
-    std::FILE* file_;
-};
 
 bool save_snapshot(snapshot_writer* snapshots, const char* name, const frame& picture)
 {
@@ -69,14 +44,14 @@ exit_status show_files(std::int16_t count, char** names, display& screen, video_
                        snapshot_writer* snapshots)
 {
     for (int i = 1; i < count; ++i) {
-        std::FILE* file = open_picture(names[i]);
+        std::unique_ptr<file_input> file = file_input::open(names[i]);
         if (!file) {
             write_message("cant open inputfile--exiting!!\n");
             return exit_status::failure;
         }
-        raw_file_source rows(file);
+        raw_row_source rows(*file);
         const bool complete = render_picture(rows, memory) == video_memory::height;
-        std::fclose(file);
+        file.reset();
         const frame picture = read_frame(memory);
         if (!complete) {
             // The rows drawn so far stay on the screen, and in the snapshot.

@@ -1,0 +1,17 @@
+// One picture's rows, read as its kind says. The program and the web page both open pictures here.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "byte_input.h"
+#include "input_kind.h"
+#include "picture_render.h"
+
+namespace planeview {
+
+// The rows of input read as kind; they read from input, which must outlive them. Null, with problem
+// saying why, when a graymap's header is refused.
+std::unique_ptr<row_source> make_row_source(input_kind kind, byte_input& input, std::string& problem);
+
+} // namespace planeview
