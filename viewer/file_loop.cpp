@@ -7,11 +7,11 @@
 #include "frame.h"
 #include "picture_render.h"
 #include "raw_row_source.h"
+#include "report.h"
 
 namespace planeview {
 
 namespace {
-
 
 // Each message is its text and then a line end.
 void write_message(const char* text)
@@ -27,7 +27,7 @@ bool save_snapshot(snapshot_writer* snapshots, const char* name, const frame& pi
     std::string error;
     if (snapshots->save(name, picture, error))
         return true;
-    std::fprintf(stderr, "planeview: cannot save snapshot %s\n", error.c_str());
+    report("cannot save snapshot " + error);
     return false;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include "exit_status.h"
 #include "file_loop.h"
 #include "options.h"
+#include "report.h"
 #include "snapshot_writer.h"
 #include "video_memory.h"
 
@@ -32,7 +34,7 @@ int status(exit_status s)
         reason = "write error";
     if (!reason)
         return static_cast<int>(s);
-    std::fprintf(stderr, "planeview: cannot write standard output: %s\n", reason);
+    report(std::string("cannot write standard output: ") + reason);
     return static_cast<int>(s == exit_status::success ? exit_status::failure : s);
 }
 
@@ -64,7 +66,7 @@ int main(int argc, char** argv)
     std::string error;
     switch (parse_options(argc, argv, options, error)) {
     case option_result::bad:
-        std::fprintf(stderr, "planeview: %s\n", error.c_str());
+        report(error);
         return status(exit_status::usage);
     case option_result::help:
         write_usage();
@@ -95,7 +97,7 @@ int main(int argc, char** argv)
 
     const std::unique_ptr<display> screen = make_display(options.display, gather_host_facts(), error);
     if (!screen) {
-        std::fprintf(stderr, "planeview: %s\n", error.c_str());
+        report(error);
         return status(exit_status::failure);
     }
     std::optional<snapshot_writer> snapshots;

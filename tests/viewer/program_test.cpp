@@ -314,5 +314,48 @@ TEST_F(program, unwritable_snapshot_names_the_file_and_the_reason)
     EXPECT_EQ("planeview: cannot save snapshot " + target + ": " + std::strerror(ENOTDIR) + "\n", r.err);
 }
 
+// Whether text holds a control byte other than the line end that closes each message.
+bool has_control_bytes(const std::string& text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if ((c < 0x20 || c == 0x7f) && !(c == '\n' && (i + 1 == text.size() || text[i + 1] != '\n')))
+            return true;
+    }
+    return false;
+}
+
+TEST_F(program, names_in_messages_show_their_control_characters_escaped)
+{
+    // Retitles the terminal, rings, splits the line and clears the screen, when written as it is.
+    const std::string hostile = "\x1b]2;owned\a\n\x1b[2J";
+    const std::string shown = "\\e]2;owned\\a\\n\\e[2J";
+    write_file(path(hostile + ".raw"), worked::uniform_raw(0));
+    write_file(path("plain" + hostile), "");  // a file where the save directory should be
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"display value", {"--display=" + hostile, path("a.raw")}},
+        {"palette value", {"--palette=" + hostile, path("a.raw")}},
+        {"unknown long option", {"--" + hostile, path("a.raw")}},
+        {"value for an option without one", {"--help=" + hostile}},
+        {"unknown short option", {"-\x1b", path("a.raw")}},
+        {"snapshot failure", {"--display=none", "--save=" + path("plain" + hostile + "/out"), path(hostile + ".raw")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), PLANEVIEW_PATH);
+        const program_result r = run(args);
+        EXPECT_NE(0, r.status);
+        EXPECT_EQ("", r.out);
+        EXPECT_FALSE(has_control_bytes(r.err)) << r.err;
+        EXPECT_EQ(1, std::count(r.err.begin(), r.err.end(), '\n')) << r.err;
+        EXPECT_NE(std::string::npos, r.err.find(c.what == std::string("unknown short option") ? "'-\\e'" : shown))
+            << r.err;
+    }
+}
+
 } // namespace
 } // namespace planeview

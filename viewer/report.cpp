@@ -1,0 +1,16 @@
+#include "report.h"
+
+#include <cstdio>
+#include <string>
+
+#include "escape_controls.h"
+
+namespace planeview {
+
+void report(std::string_view reason)
+{
+    const std::string shown = text::escape_controls(reason);
+    std::fprintf(stderr, "planeview: %s\n", shown.c_str());
+}
+
+} // namespace planeview
