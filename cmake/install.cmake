@@ -23,11 +23,51 @@ if(PLANEVIEW_PROGRAM_PREFIX STREQUAL "" AND
                       "set PLANEVIEW_PROGRAM_PREFIX (e.g. pv-) or keep the default PLANEVIEW_INSTALL_BINDIR")
 endif()
 
-foreach(program strip rawtovis planeview)
-  if(TARGET ${program})
-    install(PROGRAMS "$<TARGET_FILE:${program}>" DESTINATION "${PLANEVIEW_INSTALL_BINDIR}"
-            RENAME "${PLANEVIEW_PROGRAM_PREFIX}${program}" COMPONENT programs)
-    install(FILES "${PROJECT_SOURCE_DIR}/man/${program}.1" DESTINATION "${PLANEVIEW_INSTALL_MANDIR}/man1"
-            RENAME "${PLANEVIEW_PROGRAM_PREFIX}${program}.1" COMPONENT programs)
+# planeview_install_programs(BINDIR MANDIR PREFIX COMPONENT [EXCLUDE_FROM_ALL] [GZIP_PAGES]): install
+# rules for the programs as PREFIX<name> in BINDIR and their pages as PREFIX<name>.1 in MANDIR/man1.
+# With a prefix the pages say the installed names (cmake/installed_names.awk, run at install time, so
+# that the page installed is the current one); GZIP_PAGES compresses them as Debian wants.
+function(planeview_install_programs bindir mandir prefix component)
+  cmake_parse_arguments(PARSE_ARGV 4 arg "EXCLUDE_FROM_ALL;GZIP_PAGES" "" "")
+  set(exclude "")
+  if(arg_EXCLUDE_FROM_ALL)
+    set(exclude EXCLUDE_FROM_ALL)
   endif()
-endforeach()
+  set(programs strip rawtovis planeview)
+  string(REPLACE ";" " " program_words "${programs}")
+  foreach(program ${programs})
+    install(PROGRAMS "$<TARGET_FILE:${program}>" DESTINATION "${bindir}" RENAME "${prefix}${program}"
+            COMPONENT ${component} ${exclude})
+    set(page "${PROJECT_SOURCE_DIR}/man/${program}.1")
+    if(prefix STREQUAL "" AND NOT arg_GZIP_PAGES)
+      install(FILES "${page}" DESTINATION "${mandir}/man1" COMPONENT ${component} ${exclude})
+      continue()
+    endif()
+    # Written under a name of its own, then renamed, so that installs running at once never read a
+    # page half written.
+    set(out "${PROJECT_BINARY_DIR}/man/${component}/${prefix}${program}.1")
+    set(filter cat)
+    if(arg_GZIP_PAGES)
+      set(filter "${PLANEVIEW_GZIP}" -9n)
+      string(APPEND out ".gz")
+    endif()
+    install(CODE "
+      file(MAKE_DIRECTORY \"${PROJECT_BINARY_DIR}/man/${component}\")
+      string(RANDOM LENGTH 12 tag)
+      execute_process(
+        COMMAND \"${PLANEVIEW_AWK}\" -v \"prefix=${prefix}\" -v \"programs=${program_words}\"
+                -f \"${PROJECT_SOURCE_DIR}/cmake/installed_names.awk\" \"${page}\"
+        COMMAND ${filter}
+        OUTPUT_FILE \"${out}.\${tag}\" RESULTS_VARIABLE status)
+      if(NOT status STREQUAL \"0;0\")
+        message(FATAL_ERROR \"cannot write ${out}: \${status}\")
+      endif()
+      file(RENAME \"${out}.\${tag}\" \"${out}\")" COMPONENT ${component} ${exclude})
+    install(FILES "${out}" DESTINATION "${mandir}/man1" COMPONENT ${component} ${exclude})
+  endforeach()
+endfunction()
+
+find_program(PLANEVIEW_AWK NAMES awk REQUIRED)
+find_program(PLANEVIEW_GZIP NAMES gzip REQUIRED)
+planeview_install_programs("${PLANEVIEW_INSTALL_BINDIR}" "${PLANEVIEW_INSTALL_MANDIR}" "${PLANEVIEW_PROGRAM_PREFIX}"
+                           programs)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # install_test.sh CMAKE BUILD BINDIR MANDIR PREFIX: installs BUILD with DESTDIR into a temporary
 # directory and checks that the three programs and their pages are where the settings say, that the
-# installed programs run, that their pages have the sections of a manual page, and that no program
-# named strip lands in the prefix's shared bin directory, where it would shadow the toolchain's.
+# installed programs run, that their pages have the sections of a manual page, pass mandoc's lint and
+# name the programs as installed (PREFIX in front), and that no program named strip lands in the
+# prefix's shared bin directory, where it would shadow the toolchain's.
 set -euo pipefail
 cmake=$1 build=$2 bindir=$3 mandir=$4 name_prefix=${5:-}
 
@@ -17,6 +18,9 @@ root=$stage/usr/local
 # The prefix's shared bin directory never gets a plain strip.
 [ ! -e "$root/bin/strip" ] || fail "bin/strip installed: it would shadow the toolchain's strip"
 
+# section NAME PAGE: the lines of a page's section.
+section() { awk -v want="$1" '/^\.SH /{ s = $0; sub(/^\.SH +"?/, "", s); sub(/"$/, "", s); next } s == want' "$2"; }
+
 for program in strip rawtovis planeview; do
   installed=$root/$bindir/$name_prefix$program
   page=$root/$mandir/man1/$name_prefix$program.1
@@ -27,6 +31,18 @@ for program in strip rawtovis planeview; do
   done
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings=all -l "$page" 2>&1 >/dev/null) || fail "man cannot format $page"
   [ -z "$warnings" ] || fail "$page: $warnings"
+  command -v mandoc >/dev/null || fail "mandoc is missing (scripts/install-deps.sh test installs it)"
+  mandoc -Tlint -Wwarning "$page" >&2 || fail "mandoc -Tlint finds warnings in $page"
+  # The page says the installed names: in the title, NAME, SYNOPSIS, and every command of EXAMPLES.
+  name=$name_prefix$program
+  grep -q "^\.TH ${name^^} " "$page" || fail "$page: the title is not ${name^^}"
+  section NAME "$page" | grep -q "^$name \\\\-" || fail "$page: NAME does not start with $name"
+  section SYNOPSIS "$page" | grep -qx "\.B $name" || fail "$page: SYNOPSIS does not name $name"
+  section EXAMPLES "$page" | grep -qE "(^|[|;&(] *)$name( |\$)" || fail "$page: no example runs $name"
+  if [ -n "$name_prefix" ]; then
+    bare=$(section EXAMPLES "$page" | grep -E '(^|[|;&(] *)(strip|rawtovis|planeview)( |$)') &&
+      fail "$page: examples run a program without its prefix: $bare"
+  fi
   # Run as installed: the usage text and its status, which needs no files.
   status=0
   out=$("$installed" </dev/null) || status=$?

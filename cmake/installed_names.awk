@@ -1,0 +1,64 @@
+# A manual page with the programs under their installed names (a name prefix such as pv-):
+#   awk -v prefix=pv- -v programs="strip rawtovis planeview" -f installed_names.awk page.1
+# Renamed: the page's title (.TH), the name in the NAME section, the first argument of a font macro
+# (.B strip, .BR strip (1)), and in no-fill blocks (.nf to .fi: examples and quoted text) a program in
+# command position (at the start of the line, or after | ; & ( or a backquote, which covers && || $( ). Everything else,
+# such as the quoted usage text that the programs print under their own names, stays as it is.
+BEGIN {
+    count = split(programs, names, " ")
+    for (i = 1; i <= count; i++)
+        is_program[names[i]] = 1
+}
+
+# line with the word at position start (1-based) prefixed when it is a program's name.
+function rename_word_at(line, start,    rest, word) {
+    rest = substr(line, start)
+    word = rest
+    sub(/[ \t].*$/, "", word)
+    if (!(word in is_program))
+        return line
+    return substr(line, 1, start - 1) prefix rest
+}
+
+# line with every program in command position prefixed.
+function rename_commands(line,    i, c, expect) {
+    expect = 1  # a command may start here
+    for (i = 1; i <= length(line); i++) {
+        c = substr(line, i, 1)
+        if (expect && c != " " && c != "\t") {
+            line = rename_word_at(line, i)
+            expect = 0
+            c = substr(line, i, 1)
+        }
+        if (c == "|" || c == ";" || c == "&" || c == "(" || c == "`")
+            expect = 1
+    }
+    return line
+}
+
+/^\.TH / {
+    title = $2
+    if (tolower(title) in is_program)
+        sub(/^\.TH [^ ]+/, ".TH " toupper(prefix title))
+    print
+    next
+}
+/^\.SH / {
+    section = $0
+    sub(/^\.SH +/, "", section)
+    gsub(/"/, "", section)
+    print
+    next
+}
+/^\.(nf|EX)( |$)/ { nofill = 1; print; next }
+/^\.(fi|EE)( |$)/ { nofill = 0; print; next }
+/^\.(B|I|BR|BI|IR|IB|RB|RI)( |$)/ {
+    if ($2 in is_program)
+        $0 = rename_word_at($0, index($0, " ") + 1)
+    print
+    next
+}
+/^[.']/ { print; next }
+section == "NAME" { $0 = rename_word_at($0, 1) }
+nofill { $0 = rename_commands($0) }
+{ print }
