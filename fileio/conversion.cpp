@@ -10,6 +10,7 @@
 
 #include "block_io.h"
 #include "output_file.h"
+#include "standard_fds.h"
 
 namespace convert {
 namespace {
@@ -38,16 +39,6 @@ private:
     std::unique_ptr<std::uint8_t, release> data_;
     std::size_t size_;
 };
-
-// Standard input, output and error opened on /dev/null where the caller closed them, so that neither
-// file takes their numbers and a message lands in a file.
-void open_standard_streams()
-{
-    // In order, so that each open takes the lowest free number: the one just found closed.
-    for (int fd = 0; fd <= 2; ++fd)
-        if (::fcntl(fd, F_GETFD) == -1 && ::open("/dev/null", O_RDWR) != fd)
-            return;
-}
 
 // A message on standard output followed by a line end.
 void say(const char* text)
@@ -117,7 +108,8 @@ const char* convert_all(int input_fd, block_codec& codec, output_buffer& out)
 
 exit_status run_conversion(int argc, char** argv, const usage_text& usage, block_codec& codec)
 {
-    open_standard_streams();
+    // Neither file may take the number of a closed standard stream and have a message land in it.
+    process::reserve_standard_fds();
     if (argc != 3) {
         say(usage.first);
         say(usage.second);

@@ -17,6 +17,7 @@
 #include "options.h"
 #include "report.h"
 #include "snapshot_writer.h"
+#include "standard_fds.h"
 #include "video_memory.h"
 
 using namespace planeview;
@@ -62,6 +63,9 @@ video_memory screen_memory;
 
 int main(int argc, char** argv)
 {
+    // A closed standard stream must not lend its number to a picture, a snapshot or the window's
+    // connection, and have messages written into it.
+    process::reserve_standard_fds();
     viewer_options options;
     std::string error;
     switch (parse_options(argc, argv, options, error)) {

@@ -3,7 +3,9 @@
 # saved PNG with its rows doubled; space goes on, Return ends with status 0. A second run ends by closing
 # the window (WM_DELETE_WINDOW), also with status 0.
 # SIGTERM during the wait ends it by that signal.
-# Usage: window_test.sh keys|close|terminate PLANEVIEW SAMPLE.raw [X11_CLOSE_WINDOW]
+# With standard output or error closed, a failure's message must not land in the window's connection:
+# the run ends with status 1 within a few seconds.
+# Usage: window_test.sh keys|close|terminate|closed_streams PLANEVIEW SAMPLE.raw [X11_CLOSE_WINDOW]
 # Status 77 (skipped) when Xvfb cannot start.
 set -u
 case=$1 planeview=$2 sample=$3 closer=${4:-}
@@ -108,6 +110,35 @@ terminate)
     await_exit $pid SIGTERM
     [ $status -eq 143 ] || fail "status $status after SIGTERM, expected 143 (ended by the signal)"
     [ ! -e "$work/out/shifted.png" ] || fail "SIGTERM went on to the next picture"
+    ;;
+closed_streams)
+    # A short picture writes "ERR found" on standard output; an unwritable save directory writes its
+    # message on standard error. Should the window stay for a key after the failure, Return ends it.
+    head -c 1000 "$sample" >"$work/short.raw"
+    : >"$work/plain"
+    for closed in stdout stderr; do
+        if [ $closed = stdout ]; then
+            "$planeview" --display=window "$work/short.raw" >&- &
+        else
+            "$planeview" --display=window --save="$work/plain/out" "$work/camera.raw" 2>&- &
+        fi
+        pid=$!
+        # 3 s for the failure, 2 s more after a Return.
+        i=0
+        while kill -0 $pid 2>/dev/null && [ $i -lt 50 ]; do
+            if [ $i -eq 30 ]; then
+                win=$(xdotool search --name '^planeview' 2>/dev/null | head -n 1)
+                [ -n "$win" ] && xdotool key --window "$win" Return 2>/dev/null
+            fi
+            sleep 0.1; i=$((i + 1))
+        done
+        if kill -0 $pid 2>/dev/null; then
+            kill -KILL $pid
+            fail "still running 5 s after a failure with $closed closed"
+        fi
+        wait $pid; status=$?
+        [ $status -eq 1 ] || fail "status $status with $closed closed, expected 1"
+    done
     ;;
 *)
     fail "unknown case $case"
