@@ -3,10 +3,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "file_input.h"
 #include "frame.h"
-#include "picture_render.h"
-#include "raw_row_source.h"
+#include "picture_file.h"
 #include "report.h"
 
 namespace planeview {
@@ -18,6 +16,12 @@ void write_message(const char* text)
 {
     std::fputs(text, stdout);
     std::fputs("\n", stdout);
+}
+
+// A line on standard error about the named file.
+void tell_about(const char* name, const std::string& what)
+{
+    report(std::string(name) + ": " + what);
 }
 
 bool save_snapshot(snapshot_writer* snapshots, const char* name, const frame& picture)
@@ -40,22 +44,30 @@ void write_usage()
     write_message("\thit SP bar for next file, or CR to exit");
 }
 
-exit_status show_files(std::int16_t count, char** names, display& screen, video_memory& memory,
-                       snapshot_writer* snapshots)
+exit_status show_files(int count, char** names, display& screen, video_memory& memory,
+                       snapshot_writer* snapshots, input_choice inputs)
 {
     for (int i = 1; i < count; ++i) {
-        std::unique_ptr<file_input> file = file_input::open(names[i]);
-        if (!file) {
+        picture_file file;
+        const picture_file::outcome opened = file.open(names[i], inputs);
+        if (opened == picture_file::outcome::refused)
+            tell_about(names[i], "cannot be read as PGM: " + file.problem());
+        if (opened != picture_file::outcome::ready) {
             write_message("cant open inputfile--exiting!!\n");
             return exit_status::failure;
         }
-        raw_row_source rows(*file);
-        const bool complete = render_picture(rows, memory) == video_memory::height;
-        file.reset();
+        if (file.looks_like_stream())
+            tell_about(names[i], "starts like a stream file but is shown as a raw image; "
+                                 "--input=stream reads it as a stream");
+        const int rows = render_picture(file.rows(), memory);
+        file.close();
+        const bool complete = rows == video_memory::height;
         const frame picture = read_frame(memory);
         if (!complete) {
             // The rows drawn so far stay on the screen, and in the snapshot.
             write_message("ERR found\n");
+            tell_about(names[i], "short file: " + std::to_string(rows) + " of " +
+                                     std::to_string(video_memory::height) + " rows");
             save_snapshot(snapshots, names[i], picture);
             screen.show(picture, names[i]);
             return exit_status::failure;

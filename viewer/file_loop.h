@@ -6,6 +6,7 @@
 
 #include "display.h"
 #include "exit_status.h"
+#include "input_kind.h"
 #include "snapshot_writer.h"
 #include "video_memory.h"
 
@@ -14,8 +15,9 @@ namespace planeview {
 // The three usage lines on standard output.
 void write_usage();
 
-// Shows names[1] .. names[count - 1] in order. snapshots may be null (no saving).
-exit_status show_files(std::int16_t count, char** names, display& screen, video_memory& memory,
-                       snapshot_writer* snapshots);
+// Shows names[1] .. names[count - 1] in order, each read as inputs and its first bytes say. snapshots
+// may be null (no saving).
+exit_status show_files(int count, char** names, display& screen, video_memory& memory,
+                       snapshot_writer* snapshots, input_choice inputs = input_choice::automatic);
 
 } // namespace planeview

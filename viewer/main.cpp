@@ -109,5 +109,6 @@ int main(int argc, char** argv)
         snapshots.emplace(options.save_directory, options.display.colours);
 
     screen->prepare_screen();
-    return status(show_files(count, names, *screen, screen_memory, snapshots ? &*snapshots : nullptr));
+    return status(show_files(count, names, *screen, screen_memory, snapshots ? &*snapshots : nullptr,
+                             options.inputs));
 }

@@ -10,7 +10,7 @@ namespace planeview {
 namespace {
 
 // Long-option codes, above every character so that they cannot be mistaken for a short option.
-enum option_code : int { opt_display = 256, opt_save, opt_palette, opt_help, opt_version };
+enum option_code : int { opt_display = 256, opt_save, opt_palette, opt_help, opt_version, opt_input };
 
 constexpr option long_options[] = {
     {"display", required_argument, nullptr, opt_display},
@@ -18,6 +18,7 @@ constexpr option long_options[] = {
     {"palette", required_argument, nullptr, opt_palette},
     {"help", no_argument, nullptr, opt_help},
     {"version", no_argument, nullptr, opt_version},
+    {"input", required_argument, nullptr, opt_input},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -66,6 +67,21 @@ bool parse_palette(const std::string& value, palette& colours)
     return true;
 }
 
+bool parse_input(const std::string& value, input_choice& choice)
+{
+    const struct {
+        const char* name;
+        input_choice choice;
+    } choices[] = {{"auto", input_choice::automatic}, {"raw", input_choice::raw},
+                   {"stream", input_choice::stream}, {"pgm", input_choice::pgm}};
+    for (const auto& c : choices)
+        if (value == c.name) {
+            choice = c.choice;
+            return true;
+        }
+    return false;
+}
+
 // The reason getopt_long gave '?' or ':' for the argument before optind.
 std::string misuse(int code, const char* argument)
 {
@@ -111,6 +127,12 @@ option_result parse_options(int argc, char** argv, viewer_options& options, std:
                 return option_result::bad;
             }
             break;
+        case opt_input:
+            if (!parse_input(value, options.inputs)) {
+                error = "bad value '" + value + "' for --input (auto, raw, stream or pgm)";
+                return option_result::bad;
+            }
+            break;
         case opt_help:
             return option_result::help;
         case opt_version:
@@ -130,7 +152,12 @@ void write_option_help()
                "Options, before the file names (-- ends them):\n",
                stdout);
     std::fputs(display_help().c_str(), stdout);
-    std::fputs("  --save=DIR       save each picture as DIR/NAME.png (NAME: the file's base name\n"
+    std::fputs("  --input=auto|raw|stream|pgm\n"
+               "                   how files are read; auto (the default) reads a name ending\n"
+               "                   in .vis that starts with @ as a stream file, one ending in\n"
+               "                   .pgm that starts with P5 as a PGM (width 256, maxval 255),\n"
+               "                   every other file as a raw image; the others force one kind\n"
+               "  --save=DIR       save each picture as DIR/NAME.png (NAME: the file's base name\n"
                "                   without its extension; existing files are kept, -2, -3, ... added)\n"
                "  --palette=gray|z100\n"
                "                   eight grays (the default), or the Z-100's eight colours\n"

@@ -4,12 +4,14 @@
 #include <string>
 
 #include "display_table.h"
+#include "input_kind.h"
 
 namespace planeview {
 
 struct viewer_options {
     display_options display;
     std::string save_directory;  // empty: no snapshots
+    input_choice inputs = input_choice::automatic;
     int first_name = 1;          // index in argv of the first argument after the options
 };
 

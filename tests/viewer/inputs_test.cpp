@@ -1,0 +1,202 @@
+// The built program's inputs: stream files and PGMs beside raw images, the kind rule of --input, the
+// refusals and warnings, short files of every kind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "program_fixture.h"
+
+namespace planeview {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* samples = SAMPLES_DIR;
+
+// A stream of samples, markers, other control codes and runs of every length, starting with '@', that
+// decodes to at least samples_wanted samples.
+std::string random_stream(unsigned seed, std::size_t samples_wanted)
+{
+    std::mt19937 generator(seed);
+    std::string out = "@A";
+    std::size_t decoded = 0;
+    while (decoded < samples_wanted) {
+        const unsigned pick = generator() % 16;
+        unsigned c = 0;
+        if (pick < 10) {
+            c = generator() % 64;
+            ++decoded;
+        } else if (pick < 11) {
+            c = 0x40 + generator() % 64;
+        } else {
+            c = 0x80 | (generator() % 128);
+            decoded += std::size_t{c & 0x0F} * ((c & 0x10) ? 16 : 1);
+        }
+        out += static_cast<char>(c);
+    }
+    return out;
+}
+
+class inputs : public program {
+protected:
+    // strip's output for the stream file.
+    std::string stripped(const std::string& stream_file)
+    {
+        const std::string raw = path("stripped.raw");
+        const program_result r = run({STRIP_PATH, stream_file, raw});
+        EXPECT_EQ(0, r.status) << r.out;
+        return read_file(raw);
+    }
+
+    // The snapshot's bytes of one file shown with the extra options, saved in a directory of its own.
+    std::string snapshot_of(const std::string& file, const std::vector<std::string>& options = {})
+    {
+        const std::string out = path("shot" + std::to_string(++shots_));
+        std::vector<std::string> args{PLANEVIEW_PATH, "--display=none", "--save=" + out};
+        args.insert(args.end(), options.begin(), options.end());
+        args.push_back(file);
+        last_ = run(args);
+        EXPECT_EQ(0, last_.status) << file << last_.out << last_.err;
+        const std::vector<std::string> saved = testing_support::sorted_names(out);
+        return saved.size() == 1 ? read_file(out + "/" + saved[0]) : "";
+    }
+
+    program_result last_;
+    int shots_ = 0;
+};
+
+TEST_F(inputs, stream_files_show_the_image_strip_writes)
+{
+    std::vector<std::string> streams{std::string(samples) + "/camera.vis", std::string(samples) + "/astronaut.vis"};
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+        streams.push_back(path("random" + std::to_string(seed) + ".VIS"));
+        write_file(streams.back(), random_stream(seed, 256 * 225 + seed * 1000));
+    }
+    for (const std::string& stream : streams) {
+        SCOPED_TRACE(stream);
+        write_file(path("image.raw"), stripped(stream));
+        const std::string from_stream = snapshot_of(stream);
+        EXPECT_EQ("", last_.err);
+        const std::string from_raw = snapshot_of(path("image.raw"));
+        ASSERT_FALSE(from_raw.empty());
+        EXPECT_EQ(from_raw, from_stream);
+        // Forced, under any name.
+        write_file(path("image.bin"), read_file(stream));
+        EXPECT_EQ(from_raw, snapshot_of(path("image.bin"), {"--input=stream"}));
+    }
+}
+
+TEST_F(inputs, a_pgm_shows_as_its_raw_image)
+{
+    const std::string tall = read_file(std::string(samples) + "/camera-tall.raw");
+    const std::string raw = tall.substr(0, std::size_t{256} * 225);
+    write_file(path("camera.raw"), raw);
+    const std::string from_raw = snapshot_of(path("camera.raw"));
+    ASSERT_FALSE(from_raw.empty());
+    const struct {
+        const char* what;
+        std::string file;
+    } cases[] = {
+        {"plain", "P5\n256 225\n255\n" + raw},
+        {"comments", "P5\n# made by a scanner\n256 # wide\n225\n255\n" + raw},
+        {"taller than the screen", "P5 256 " + std::to_string(tall.size() / 256) + " 255\n" + tall},
+    };
+    for (const auto& c : cases) {
+        write_file(path("camera.pgm"), c.file);
+        EXPECT_EQ(from_raw, snapshot_of(path("camera.pgm"))) << c.what;
+        EXPECT_EQ("", last_.err) << c.what;
+        write_file(path("camera.data"), c.file);
+        EXPECT_EQ(from_raw, snapshot_of(path("camera.data"), {"--input=pgm"})) << c.what;
+    }
+}
+
+TEST_F(inputs, a_pgm_not_of_our_shape_is_refused_as_a_file_that_cannot_be_opened)
+{
+    const std::string raw = worked::uniform_raw(128);
+    const struct {
+        const char* name;
+        const char* shown;  // the name as the message writes it
+        std::string bytes;
+        std::vector<std::string> options;
+        const char* problem;
+    } cases[] = {
+        {"narrow.pgm", "narrow.pgm", "P5 255 225 255\n" + raw, {}, "width 255, not 256"},
+        {"deep.pgm", "deep.pgm", "P5 256 225 65535\n" + raw + raw, {}, "maxval 65535, not 255"},
+        {"cut.pgm", "cut.pgm", "P5\n256 225", {}, "truncated header"},
+        {"ascii.pgm", "ascii.pgm", "P2 256 225 255\n0 0 0\n", {"--input=pgm"},
+         "not a binary graymap (no P5 at the start)"},
+        {"odd\x1b]2;x\a.pgm", "odd\\e]2;x\\a.pgm", "P5 256 225 1\n" + raw, {}, "maxval 1, not 255"},
+    };
+    // Good PGMs around the bad one, so that --input=pgm reads them too.
+    write_file(path("before.pgm"), "P5 256 225 255\n" + raw);
+    write_file(path("after.pgm"), "P5 256 225 255\n" + raw);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        fs::remove_all(path("out"));
+        write_file(path(c.name), c.bytes);
+        std::vector<std::string> args{PLANEVIEW_PATH, "--display=none", "--save=" + path("out")};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.insert(args.end(), {path("before.pgm"), path(c.name), path("after.pgm")});
+        const program_result r = run(args);
+        EXPECT_EQ(1, r.status);
+        EXPECT_EQ(open_failure, r.out);
+        EXPECT_EQ("planeview: " + path(c.shown) + ": cannot be read as PGM: " + c.problem + "\n", r.err);
+        EXPECT_EQ(std::vector<std::string>{"before.png"}, snapshots());
+    }
+}
+
+TEST_F(inputs, a_stream_given_as_raw_is_drawn_as_raw_with_a_warning)
+{
+    const std::string stream = read_file(std::string(samples) + "/camera.vis");
+    write_file(path("camera.raw"), stream);
+    const std::string as_raw = snapshot_of(path("camera.raw"), {"--input=raw"});
+    EXPECT_EQ("", last_.err);
+    EXPECT_EQ(as_raw, snapshot_of(path("camera.raw")));
+    EXPECT_EQ("planeview: " + path("camera.raw") +
+                  ": starts like a stream file but is shown as a raw image; --input=stream reads it as a stream\n",
+              last_.err);
+    // Only the first bytes count: a .vis file that does not start with '@' is plain raw, no warning.
+    write_file(path("other.vis"), std::string(1, '\x01') + stream);
+    snapshot_of(path("other.vis"));
+    EXPECT_EQ("", last_.err);
+}
+
+TEST_F(inputs, short_files_of_every_kind_end_the_run_named_on_standard_error)
+{
+    std::string stream_100_rows = "@A";
+    for (int row = 0; row < 100; ++row)
+        stream_100_rows += std::string(256, '\x10') + "A";
+    const struct {
+        const char* name;
+        std::string bytes;
+        int rows;
+    } cases[] = {
+        {"short.vis", stream_100_rows + "B", 100},
+        {"short.pgm", "P5 256 225 255\n" + std::string(std::size_t{256} * 7 + 3, '\x40'), 7},
+        {"low.pgm", "P5 256 12 255\n" + worked::uniform_raw(64), 12},
+        {"short.raw", std::string(std::size_t{256} * 30, '\x40'), 30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(path("out"));
+        write_file(path("bright.raw"), worked::uniform_raw(255));
+        write_file(path(c.name), c.bytes);
+        const program_result r = view({path("bright.raw"), path(c.name), path("bright.raw")});
+        EXPECT_EQ(1, r.status);
+        EXPECT_EQ(short_row, r.out);
+        EXPECT_EQ("planeview: " + path(c.name) + ": short file: " + std::to_string(c.rows) + " of 225 rows\n",
+                  r.err);
+        const std::string stem = fs::path(c.name).stem();
+        ASSERT_EQ((std::vector<std::string>{"bright.png", stem + ".png"}), snapshots());
+        // The rows drawn are dark (every sample 64 or less), those below keep the bright picture.
+        const std::vector<int> levels = snapshot_levels(snapshot(stem));
+        for (int y = 0; y < worked::rows; ++y)
+            ASSERT_EQ(y < c.rows, at(levels)(320, y) < 7) << y;
+    }
+}
+
+} // namespace
+} // namespace planeview
