@@ -6,6 +6,7 @@
 #endif
 #ifdef PLANEVIEW_HAVE_WINDOW
 #include "window_display.h"
+#include "x11_probe.h"
 #endif
 
 // Optional host displays: each is compiled in with its library and announces itself with a definition.
@@ -26,22 +27,35 @@ bool output_is_terminal(const host_facts& host) { return host.stdout_is_terminal
 bool always(const host_facts&) { return true; }
 
 #ifdef PLANEVIEW_HAVE_WINDOW
+// How long an X server may take to answer before the window gives up on it: far beyond any live
+// server's reply, short enough that auto's fallback is not a wait.
+constexpr std::chrono::milliseconds x11_answer_limit{1000};
+
 // SDL's video drivers for the graphical sessions the host has, so that no invisible offscreen driver is
-// ever picked; empty when there is none.
-std::string window_drivers(const host_facts& host)
+// ever picked: X11 only when its server answers. Empty, with the reason in error, when there is none.
+std::string window_drivers(const host_facts& host, std::string& error)
 {
-    std::string drivers = host.x11_display.empty() ? "" : "x11";
+    std::string drivers;
+    if (!host.x11_display.empty()) {
+        if (probe_x11_server(host.x11_display, x11_answer_limit) == x11_answer::silent)
+            error = "the X server of DISPLAY=" + host.x11_display + " does not answer";
+        else
+            drivers = "x11";
+    }
     if (!host.wayland_display.empty())
         drivers += drivers.empty() ? "wayland" : ",wayland";
+    if (drivers.empty() && error.empty())
+        error = "no graphical session (DISPLAY and WAYLAND_DISPLAY are unset)";
     return drivers;
 }
 
 std::unique_ptr<display> open_window(const display_options& options, const host_facts& host,
                                      std::string& error)
 {
-    const std::string drivers = window_drivers(host);
+    std::string reason;
+    const std::string drivers = window_drivers(host, reason);
     if (drivers.empty()) {
-        error = "cannot open a window: no graphical session (DISPLAY and WAYLAND_DISPLAY are unset)";
+        error = "cannot open a window: " + reason;
         return nullptr;
     }
     std::unique_ptr<display> window = window_display::open(options.colours, drivers, error);

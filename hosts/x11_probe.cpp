@@ -1,0 +1,187 @@
+#include "x11_probe.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace planeview {
+
+namespace {
+
+using clock = std::chrono::steady_clock;
+
+// Where a display's server listens: one or more socket addresses, tried in order.
+struct socket_address {
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+};
+
+// The connection setup of the X protocol, version 11.0, least significant byte first, with no
+// authorization: 12 bytes, to which every server replies (Success, Failed or Authenticate).
+constexpr unsigned char setup_request[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+constexpr int first_tcp_port = 6000;
+
+std::optional<int> parse_number(std::string_view digits)
+{
+    int value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || value < 0)
+        return std::nullopt;
+    return value;
+}
+
+// The socket named by path in the file system, or in the abstract namespace (a leading NUL) when
+// abstract.
+std::optional<socket_address> unix_address(const std::string& path, bool abstract)
+{
+    socket_address address;
+    auto* un = reinterpret_cast<sockaddr_un*>(&address.storage);
+    un->sun_family = AF_UNIX;
+    const std::size_t offset = abstract ? 1 : 0;
+    if (offset + path.size() + 1 > sizeof un->sun_path)
+        return std::nullopt;
+    std::memcpy(un->sun_path + offset, path.data(), path.size());
+    // An abstract name is as long as its bytes; a file name ends at its terminator.
+    address.length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size() +
+                                            (abstract ? 0 : 1));
+    return address;
+}
+
+std::vector<socket_address> local_addresses(int number)
+{
+    const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+    std::vector<socket_address> addresses;
+    for (const bool abstract : {true, false})
+        if (const auto address = unix_address(path, abstract))
+            addresses.push_back(*address);
+    return addresses;
+}
+
+// A numeric host only: resolving a name could wait on the network without limit.
+std::vector<socket_address> tcp_addresses(std::string host, int number)
+{
+    if (host == "localhost")
+        host = "127.0.0.1";
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    std::vector<socket_address> addresses;
+    if (getaddrinfo(host.c_str(), std::to_string(first_tcp_port + number).c_str(), &hints, &found) != 0)
+        return addresses;
+    for (const addrinfo* a = found; a; a = a->ai_next) {
+        socket_address address;
+        std::memcpy(&address.storage, a->ai_addr, a->ai_addrlen);
+        address.length = a->ai_addrlen;
+        addresses.push_back(address);
+    }
+    freeaddrinfo(found);
+    return addresses;
+}
+
+// The addresses of display "[protocol/][host]:number[.screen]"; none when it is not of that form.
+std::vector<socket_address> display_addresses(std::string_view display)
+{
+    const std::size_t colon = display.rfind(':');
+    if (colon == std::string_view::npos)
+        return {};
+    std::string_view host = display.substr(0, colon);
+    std::string_view number = display.substr(colon + 1);
+    if (const std::size_t dot = number.find('.'); dot != std::string_view::npos) {
+        if (!parse_number(number.substr(dot + 1)))
+            return {};
+        number = number.substr(0, dot);
+    }
+    const std::optional<int> n = parse_number(number);
+    if (!n || (!host.empty() && host.back() == ':'))  // "host::n" is DECnet
+        return {};
+    std::string_view protocol;
+    if (const std::size_t slash = host.find('/'); slash != std::string_view::npos) {
+        protocol = host.substr(0, slash);
+        host = host.substr(slash + 1);
+    }
+    const bool local = (protocol.empty() || protocol == "unix") && (host.empty() || host == "unix");
+    if (local)
+        return local_addresses(*n);
+    if (protocol.empty() || protocol == "tcp" || protocol == "inet" || protocol == "inet6")
+        return tcp_addresses(std::string(host), *n);
+    return {};
+}
+
+// Waits for events on fd until deadline; the events that came, 0 when the time ran out.
+short wait_for(int fd, short events, clock::time_point deadline)
+{
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - clock::now());
+        pollfd watched{fd, events, 0};
+        const int n = poll(&watched, 1, static_cast<int>(std::max<std::int64_t>(0, left.count())));
+        if (n > 0)
+            return watched.revents;
+        if (n == 0 || errno != EINTR)
+            return 0;
+    }
+}
+
+// The answer of the server at address; unknown when nothing listens there.
+x11_answer ask(const socket_address& address, clock::time_point deadline)
+{
+    const int fd = socket(address.storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return x11_answer::unknown;
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address.storage), address.length) != 0) {
+        if (errno == EAGAIN) {
+            // A local listener whose queue is full: it accepts nobody.
+            close(fd);
+            return x11_answer::silent;
+        }
+        if (errno != EINPROGRESS) {
+            close(fd);
+            return x11_answer::unknown;
+        }
+        if (!(wait_for(fd, POLLOUT, deadline) & (POLLOUT | POLLERR | POLLHUP))) {
+            close(fd);
+            return x11_answer::silent;
+        }
+        int error = 0;
+        socklen_t length = sizeof error;
+        if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
+            close(fd);
+            return x11_answer::unknown;
+        }
+    }
+    // A failed send is a server that closed at once; a reply, an end or a reset all come without
+    // waiting: the library then gets its answer as quickly.
+    const bool sent = send(fd, setup_request, sizeof setup_request, MSG_NOSIGNAL) == sizeof setup_request;
+    const bool answered = !sent || wait_for(fd, POLLIN, deadline) != 0;
+    close(fd);
+    return answered ? x11_answer::answered : x11_answer::silent;
+}
+
+} // namespace
+
+x11_answer probe_x11_server(std::string_view display, std::chrono::milliseconds limit)
+{
+    const clock::time_point deadline = clock::now() + limit;
+    for (const socket_address& address : display_addresses(display)) {
+        const x11_answer answer = ask(address, deadline);
+        if (answer != x11_answer::unknown)
+            return answer;
+    }
+    return x11_answer::unknown;
+}
+
+} // namespace planeview

@@ -1,0 +1,23 @@
+// Whether the X server that DISPLAY names answers at all, asked with a time limit before the window's
+// library connects to it: that library waits for ever on a server that accepts the connection and then
+// says nothing (a stopped server, a dead tunnel).
+#pragma once
+
+#include <chrono>
+#include <string_view>
+
+namespace planeview {
+
+enum class x11_answer {
+    answered,  // the server replied to the connection setup, or closed the connection
+    silent,    // the connection was accepted, or is still pending, and no reply came in time
+    unknown,   // nothing to connect to, or a DISPLAY this probe does not read: the library may try
+};
+
+// Connects to the server of display ("[host]:number[.screen]", "unix:number", "/path:number") and
+// sends the connection setup without authorization; any reply, even a refusal, shows a live server.
+// A local display is tried as the abstract socket, then the file /tmp/.X11-unix/X<number>; a host
+// only by a numeric address or as localhost (a name lookup could itself wait), at port 6000 + number.
+x11_answer probe_x11_server(std::string_view display, std::chrono::milliseconds limit);
+
+} // namespace planeview

@@ -1,0 +1,87 @@
+// An X server that takes the connection and never answers, named by DISPLAY: auto falls back to the
+// next display without a hang, and a window asked for by name fails with a message.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "child.h"
+#include "fixtures.h"
+#include "run_program.h"
+#include "silent_server.h"
+
+namespace faults {
+namespace {
+
+using testing_support::read_file;
+using testing_support::silent_server;
+using testing_support::temp_dir;
+
+// The probe gives up after a second and the rest of a run takes a fraction of one (1.02 s in all, on an
+// idle machine); the margin is for a loaded one. Without the probe the run waits for ever.
+constexpr double time_allowed = 4.0;
+
+struct silent_case {
+    const char* name;
+    silent_server::kind kind;
+    const char* display;  // --display=
+};
+
+void PrintTo(const silent_case& c, std::ostream* os) { *os << c.name; }
+
+class silent_x_server : public testing::TestWithParam<silent_case> {};
+
+TEST_P(silent_x_server, is_given_up_within_the_time_allowed)
+{
+    const silent_case& c = GetParam();
+    const silent_server server(c.kind);
+    if (server.display().empty())
+        GTEST_SKIP() << "no silent server of this kind can listen here";
+    temp_dir dir;
+    write_picture(dir / "pic.raw");
+    const std::string out = dir / "stdout";
+    const std::string err = dir / "stderr";
+    const pid_t pid = start({planeview_program, std::string("--display=") + c.display, "--save=" + dir / "shots",
+                             dir / "pic.raw"},
+                            [&] {
+                                // Keys from /dev/null (its end is the space bar), messages into files:
+                                // no terminal, so auto's last resort is none.
+                                const int in = open("/dev/null", O_RDONLY);
+                                const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                                const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                                if (in < 0 || o < 0 || e < 0 || dup2(in, 0) < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0)
+                                    _exit(127);
+                                setenv("DISPLAY", server.display().c_str(), 1);
+                                unsetenv("WAYLAND_DISPLAY");
+                            });
+    const std::optional<ending> end = wait_for(pid, time_allowed);
+    ASSERT_TRUE(end) << "planeview still waited on the silent server after " << time_allowed << " s";
+    EXPECT_EQ("", read_file(out));
+    if (std::string(c.display) == "auto") {
+        EXPECT_EQ(0, end->status);
+        EXPECT_EQ("", read_file(err));
+        EXPECT_TRUE(std::filesystem::exists(dir / "shots/pic.png")) << "the picture was not shown without a screen";
+        return;
+    }
+    EXPECT_EQ(1, end->status);
+#ifdef PLANEVIEW_HAVE_WINDOW
+    EXPECT_EQ("planeview: cannot open a window: the X server of DISPLAY=" + server.display() + " does not answer\n",
+              read_file(err));
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    planeview, silent_x_server,
+    testing::Values(silent_case{"tcp_auto", silent_server::kind::tcp, "auto"},
+                    silent_case{"tcp_window", silent_server::kind::tcp, "window"},
+                    silent_case{"abstract_socket_auto", silent_server::kind::abstract, "auto"},
+                    silent_case{"socket_file_auto", silent_server::kind::file, "auto"},
+                    silent_case{"socket_file_window", silent_server::kind::file, "window"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace faults
