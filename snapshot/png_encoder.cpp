@@ -49,13 +49,16 @@ std::vector<png_byte> frame_pixels(const frame& picture, palette colours, int ch
 }
 
 // Everything between setjmp and a longjmp out of libpng is plain data, so nothing needs destroying.
-bool write_png(png_structp png, png_infop info, png_byte** rows, int colour_type,
-               const png_settings& settings)
+bool write_png(png_structp png, png_infop info, png_byte** rows, png_uint_32 height, png_shape shape,
+               int colour_type, const png_settings& settings)
 {
     if (setjmp(png_jmpbuf(png)))  // NOLINT(cert-err52-cpp): libpng reports errors by longjmp only
         return false;
-    png_set_IHDR(png, info, frame::width, frame::height, 8, colour_type, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, frame::width, height, 8, colour_type, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // The screen's rows as they are: pixels per unit 2 across and 1 down, a pixel twice as tall as wide.
+    if (shape == png_shape::screen)
+        png_set_pHYs(png, info, 2, 1, PNG_RESOLUTION_UNKNOWN);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, settings.filter);
     png_set_compression_level(png, settings.level);
     png_set_compression_strategy(png, settings.strategy);
@@ -67,15 +70,16 @@ bool write_png(png_structp png, png_infop info, png_byte** rows, int colour_type
 } // namespace
 
 bool encode_png(const frame& picture, palette colours, std::vector<std::uint8_t>& out,
-                const png_settings& settings)
+                const png_settings& settings, png_shape shape)
 {
     const bool gray = colours == palette::gray;
     const int channels = gray ? 1 : 3;
     std::vector<png_byte> pixels = frame_pixels(picture, colours, channels);
-    std::vector<png_byte*> rows(frame::height);
-    for (int y = 0; y < frame::height; ++y)
-        rows[static_cast<std::size_t>(y)] =
-            pixels.data() + static_cast<std::size_t>(y) * frame::width * static_cast<std::size_t>(channels);
+    // Tall: each pixel row given to libpng twice, nothing copied.
+    const std::size_t repeat = shape == png_shape::tall ? 2 : 1;
+    std::vector<png_byte*> rows(frame::height * repeat);
+    for (std::size_t y = 0; y < rows.size(); ++y)
+        rows[y] = pixels.data() + y / repeat * frame::width * static_cast<std::size_t>(channels);
 
     out.clear();
     out.reserve(pixels.size() / 2);
@@ -88,8 +92,8 @@ bool encode_png(const frame& picture, palette colours, std::vector<std::uint8_t>
         return false;
     }
     png_set_write_fn(png, &out, append_bytes, flush_nothing);
-    const bool ok = write_png(png, info, rows.data(), gray ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB,
-                              settings);
+    const bool ok = write_png(png, info, rows.data(), static_cast<png_uint_32>(rows.size()), shape,
+                              gray ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB, settings);
     png_destroy_write_struct(&png, &info);
     return ok;
 }

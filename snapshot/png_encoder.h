@@ -16,8 +16,13 @@ struct png_settings {
     int strategy = 0;        // Z_DEFAULT_STRATEGY
 };
 
+// The picture's shape in the file. screen: 640 x 225, as the video memory holds it, with a pHYs chunk
+// saying that a pixel is twice as tall as wide (for the viewers that honour it). tall: 640 x 450, every
+// row twice, the shape the screen shows, in square pixels.
+enum class png_shape { screen, tall };
+
 // Replaces out with the PNG file's bytes; false if libpng reported an error (out is then unspecified).
 bool encode_png(const frame& picture, palette colours, std::vector<std::uint8_t>& out,
-                const png_settings& settings = {});
+                const png_settings& settings = {}, png_shape shape = png_shape::screen);
 
 } // namespace planeview

@@ -103,7 +103,7 @@ bool snapshot_writer::save(const std::string& source_name, const frame& picture,
             return fail(code);
         directory_ready_ = true;
     }
-    if (!encode_png(picture, colours_, encoded_))
+    if (!encode_png(picture, colours_, encoded_, {}, options_.shape))
         return fail(ENOMEM);
 
     // Short, so that it fits wherever the snapshot's own name does.
@@ -117,6 +117,13 @@ bool snapshot_writer::save(const std::string& source_name, const frame& picture,
     if (close(fd) != 0 && code == 0)
         code = errno;
 
+    if (code == 0 && options_.replace) {
+        if (std::rename(temporary.c_str(), target.c_str()) == 0) {
+            last_path_ = target;
+            return true;
+        }
+        code = errno;
+    }
     // Never over an existing file; the attempts are bounded only to stop a runaway loop.
     constexpr int most_suffixes = 100000;
     for (int suffix = 2; code == 0; ++suffix) {

@@ -12,15 +12,21 @@ namespace planeview {
 // "pics/cat.raw" -> "cat"; a leading dot is part of the name (".raw" -> ".raw").
 std::string snapshot_stem(const std::string& source_name);
 
+struct snapshot_options {
+    png_shape shape = png_shape::screen;
+    bool replace = false;  // over an existing NAME.png, instead of NAME-2.png
+};
+
 class snapshot_writer {
 public:
-    snapshot_writer(std::string directory, palette colours) :
-        directory_(std::move(directory)), colours_(colours) {}
+    snapshot_writer(std::string directory, palette colours, snapshot_options options = {}) :
+        directory_(std::move(directory)), colours_(colours), options_(options) {}
 
     // Writes the picture atomically (a temporary file in the directory, then linked or renamed into
-    // place) and never over an existing file: if NAME.png exists, NAME-2.png, NAME-3.png, ... The
-    // directory and its parents are created when missing. On failure returns false with error holding
-    // "<file>: <reason>".
+    // place). Without replace never over an existing file: if NAME.png exists, NAME-2.png, NAME-3.png,
+    // ...; with replace the rename puts it in the place of NAME.png, which readers see whole, old or
+    // new. The directory and its parents are created when missing. On failure returns false with error
+    // holding "<file>: <reason>".
     bool save(const std::string& source_name, const frame& picture, std::string& error);
 
     // The file that the last successful save wrote.
@@ -29,6 +35,7 @@ public:
 private:
     std::string directory_;
     palette colours_;
+    snapshot_options options_;
     bool directory_ready_ = false;
     std::string last_path_;
     std::vector<std::uint8_t> encoded_;

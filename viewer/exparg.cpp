@@ -1,9 +1,12 @@
 #include "exparg.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <dirent.h>
 #include <fnmatch.h>
@@ -16,6 +19,13 @@ namespace planeview {
 namespace {
 
 char* new_arguments[exparg_most_entries];
+
+// The static table of the limited expansion, filled from the front; nothing is allocated for it.
+struct static_table {
+    std::size_t used = 0;
+    std::size_t size() const { return used; }
+    void push_back(char* entry) { new_arguments[used++] = entry; }
+};
 
 // Only '*' and '?' are wildcards: a bracket stays an ordinary character for fnmatch. A backslash
 // cannot occur, the name part ends at the last one.
@@ -37,7 +47,7 @@ bool search_directory(const path_parts& parts, std::string& directory)
     if (parts.directory.empty()) {
         if (!parts.drive.empty())
             return false;
-        directory = ".";
+        directory.assign(1, '.');  // not = ".": GCC 12 warns falsely (-Wrestrict) on that once inlined
         return true;
     }
     directory.assign(parts.drive).append(parts.directory);
@@ -51,6 +61,8 @@ bool is_ordinary_file(const std::string& path)
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+void* allocate_name(std::size_t size) { return std::malloc(size); }
+
 char* copy_name(const std::string& path, name_allocator allocate)
 {
     auto* copy = static_cast<char*>(allocate(path.size() + 1));
@@ -62,19 +74,20 @@ char* copy_name(const std::string& path, name_allocator allocate)
     return copy;
 }
 
-// Adds the ordinary files of the pattern's directory that match its name part, from entry n on,
-// until the table is full; returns the new n.
-int add_matches(const path_parts& parts, int n, name_allocator allocate)
+// Adds the ordinary files of the pattern's directory that match its name part to table until it
+// holds limit entries.
+template <typename Table>
+void add_matches(const path_parts& parts, Table& table, std::size_t limit, name_allocator allocate)
 {
     std::string directory;
     if (!search_directory(parts, directory))
-        return n;
+        return;
     DIR* dir = opendir(directory.c_str());
     if (!dir)
-        return n;
+        return;
     const std::string pattern = fnmatch_pattern(parts.name);
     std::string path;
-    while (n < exparg_most_entries) {
+    while (table.size() < limit) {
         const dirent* entry = readdir(dir);
         if (!entry)
             break;
@@ -84,36 +97,52 @@ int add_matches(const path_parts& parts, int n, name_allocator allocate)
         path.assign(parts.drive).append(parts.directory).append(found);
         if (!is_ordinary_file(path))
             continue;
-        new_arguments[n++] = copy_name(path, allocate);
+        table.push_back(copy_name(path, allocate));
     }
     closedir(dir);
-    return n;
+}
+
+// Every argument, each pattern replaced by its matches, until table holds limit entries. Returns
+// whether it filled.
+template <typename Table>
+bool expand_into(std::size_t count, char** arguments, Table& table, std::size_t limit, name_allocator allocate)
+{
+    bool full = false;
+    for (std::size_t i = 0; !full && i < count; ++i) {
+        const path_parts parts = split_path(arguments[i]);
+        const std::size_t before = table.size();
+        if (parts.wildcard)
+            add_matches(parts, table, limit, allocate);
+        if (table.size() == before)
+            table.push_back(arguments[i]);
+        full = table.size() == limit;
+    }
+    return full;
 }
 
 } // namespace
 
 char** exparg_with(std::int16_t* count, char** arguments, name_allocator allocate)
 {
-    int n = 0;
-    bool full = false;
-    for (int i = 0; !full && i < *count; ++i) {
-        const path_parts parts = split_path(arguments[i]);
-        const int before = n;
-        if (parts.wildcard)
-            n = add_matches(parts, n, allocate);
-        if (n == before)
-            new_arguments[n++] = arguments[i];
-        full = n == exparg_most_entries;
-    }
+    static_table table;
+    const bool full = expand_into(static_cast<std::size_t>(std::max<std::int16_t>(*count, 0)), arguments, table,
+                                  exparg_most_entries, allocate);
     if (full)
         std::fputs("\n_exparg error : too many filenames\n", stderr);
-    *count = static_cast<std::int16_t>(n);
+    *count = static_cast<std::int16_t>(table.size());
     return new_arguments;
 }
 
 char** _exparg(std::int16_t* count, char** arguments)
 {
-    return exparg_with(count, arguments, [](std::size_t size) { return std::malloc(size); });
+    return exparg_with(count, arguments, allocate_name);
+}
+
+std::vector<char*> exparg_unlimited(std::size_t count, char** arguments)
+{
+    std::vector<char*> table;
+    expand_into(count, arguments, table, SIZE_MAX, allocate_name);
+    return table;
 }
 
 } // namespace planeview

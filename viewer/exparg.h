@@ -1,10 +1,12 @@
 // Wildcard expansion of the command line. An argument whose name part holds '*' or '?' is replaced by
 // the ordinary files of its directory that match, in the directory's own order; other arguments, and
-// patterns that match nothing, stay as they are. The table holds at most 20 entries.
+// patterns that match nothing, stay as they are. The table holds at most 20 entries, unless asked for
+// all of them.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace planeview {
 
@@ -19,5 +21,8 @@ char** _exparg(std::int16_t* count, char** arguments);
 // The same with the allocator of the copies handed in.
 using name_allocator = void* (*)(std::size_t);
 char** exparg_with(std::int16_t* count, char** arguments, name_allocator allocate);
+
+// The same expansion without the limit: every argument and every match, in a table of its own.
+std::vector<char*> exparg_unlimited(std::size_t count, char** arguments);
 
 } // namespace planeview

@@ -56,6 +56,20 @@ host_facts gather_host_facts()
     return host;
 }
 
+// The program name and the file names with their patterns expanded: by _exparg, at most 20 entries
+// and its warning, or with no limit.
+std::vector<char*> expand_arguments(std::vector<char*>& arguments, bool no_limit)
+{
+    if (no_limit)
+        return exparg_unlimited(arguments.size(), arguments.data());
+    constexpr std::size_t most_arguments = 32767;  // _exparg's count is signed 16-bit
+    if (arguments.size() > most_arguments)
+        arguments.resize(most_arguments);
+    auto count = static_cast<std::int16_t>(arguments.size());
+    char** table = _exparg(&count, arguments.data());
+    return {table, table + count};
+}
+
 // The video memory lives as long as the program, like the machine's.
 video_memory screen_memory;
 
@@ -88,13 +102,8 @@ int main(int argc, char** argv)
     std::vector<char*> arguments{argc > 0 ? argv[0] : fallback_name};
     for (int i = options.first_name; i < argc; ++i)
         arguments.push_back(argv[i]);
-    constexpr std::size_t most_arguments = 32767;  // the count is signed 16-bit
-    if (arguments.size() > most_arguments)
-        arguments.resize(most_arguments);
-    auto count = static_cast<std::int16_t>(arguments.size());
-    char** names = _exparg(&count, arguments.data());
-
-    if (count <= 1) {
+    std::vector<char*> names = expand_arguments(arguments, options.no_limit);
+    if (names.size() <= 1) {
         write_usage();
         return status(exit_status::usage);
     }
@@ -106,9 +115,10 @@ int main(int argc, char** argv)
     }
     std::optional<snapshot_writer> snapshots;
     if (!options.save_directory.empty())
-        snapshots.emplace(options.save_directory, options.display.colours);
+        snapshots.emplace(options.save_directory, options.display.colours,
+                          snapshot_options{options.tall ? png_shape::tall : png_shape::screen, options.replace});
 
     screen->prepare_screen();
-    return status(show_files(count, names, *screen, screen_memory, snapshots ? &*snapshots : nullptr,
-                             options.inputs));
+    return status(show_files(static_cast<int>(names.size()), names.data(), *screen, screen_memory,
+                             snapshots ? &*snapshots : nullptr, options.inputs));
 }

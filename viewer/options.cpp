@@ -10,7 +10,9 @@ namespace planeview {
 namespace {
 
 // Long-option codes, above every character so that they cannot be mistaken for a short option.
-enum option_code : int { opt_display = 256, opt_save, opt_palette, opt_help, opt_version, opt_input };
+enum option_code : int {
+    opt_display = 256, opt_save, opt_palette, opt_help, opt_version, opt_input, opt_no_limit, opt_replace, opt_tall
+};
 
 constexpr option long_options[] = {
     {"display", required_argument, nullptr, opt_display},
@@ -19,6 +21,9 @@ constexpr option long_options[] = {
     {"help", no_argument, nullptr, opt_help},
     {"version", no_argument, nullptr, opt_version},
     {"input", required_argument, nullptr, opt_input},
+    {"no-limit", no_argument, nullptr, opt_no_limit},
+    {"replace", no_argument, nullptr, opt_replace},
+    {"tall", no_argument, nullptr, opt_tall},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -133,6 +138,15 @@ option_result parse_options(int argc, char** argv, viewer_options& options, std:
                 return option_result::bad;
             }
             break;
+        case opt_no_limit:
+            options.no_limit = true;
+            break;
+        case opt_replace:
+            options.replace = true;
+            break;
+        case opt_tall:
+            options.tall = true;
+            break;
         case opt_help:
             return option_result::help;
         case opt_version:
@@ -157,8 +171,13 @@ void write_option_help()
                "                   in .vis that starts with @ as a stream file, one ending in\n"
                "                   .pgm that starts with P5 as a PGM (width 256, maxval 255),\n"
                "                   every other file as a raw image; the others force one kind\n"
+               "  --no-limit       take every name and every match of a pattern; without it\n"
+               "                   the list stops at 19 files, with a warning\n"
                "  --save=DIR       save each picture as DIR/NAME.png (NAME: the file's base name\n"
-               "                   without its extension; existing files are kept, -2, -3, ... added)\n"
+               "                   without its extension; existing files are kept, -2, -3, ... added),\n"
+               "                   640 x 225, its pixels marked as twice as tall as wide\n"
+               "  --replace        a snapshot replaces an existing DIR/NAME.png (atomically)\n"
+               "  --tall           snapshots of 640 x 450, every row twice, as the screen shows them\n"
                "  --palette=gray|z100\n"
                "                   eight grays (the default), or the Z-100's eight colours\n"
                "  --help           show this text\n"

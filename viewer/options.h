@@ -12,6 +12,9 @@ struct viewer_options {
     display_options display;
     std::string save_directory;  // empty: no snapshots
     input_choice inputs = input_choice::automatic;
+    bool no_limit = false;       // every name and match, not 19 files at most
+    bool replace = false;        // snapshots replace existing files
+    bool tall = false;           // snapshots of 640 x 450
     int first_name = 1;          // index in argv of the first argument after the options
 };
 

@@ -29,6 +29,13 @@ bool decode(std::FILE* file, image& result)
     result.height = static_cast<int>(png_get_image_height(png, info));
     result.channels = png_get_channels(png, info);
     result.bit_depth = png_get_bit_depth(png, info);
+    png_uint_32 phys_x = 0;
+    png_uint_32 phys_y = 0;
+    int unit = 0;
+    result.has_phys = png_get_pHYs(png, info, &phys_x, &phys_y, &unit) != 0;
+    result.phys_x = phys_x;
+    result.phys_y = phys_y;
+    result.phys_unit = unit;
     const std::size_t row_bytes = png_get_rowbytes(png, info);
     png_bytepp rows = png_get_rows(png, info);
     result.pixels.resize(row_bytes * static_cast<std::size_t>(result.height));

@@ -13,6 +13,11 @@ struct image {
     int channels = 0;              // 1 gray, 3 RGB, as stored in the file
     int bit_depth = 0;
     std::vector<std::uint8_t> pixels;  // row by row, channels bytes a pixel
+    // The pHYs chunk: pixels per unit across and down, and the unit (0: none, an aspect ratio only).
+    bool has_phys = false;
+    std::uint32_t phys_x = 0;
+    std::uint32_t phys_y = 0;
+    int phys_unit = 0;
 
     const std::uint8_t* at(int x, int y) const
     {

@@ -94,6 +94,70 @@ TEST(snapshot_writer, never_writes_over_an_existing_file)
               sorted_names(dir.path()));
 }
 
+TEST(snapshot_writer, replace_puts_the_new_file_in_the_old_ones_place)
+{
+    temp_dir dir;
+    testing_support::write_file(dir / "cat.png", "earlier");
+    // A second link to the old file: a rename leaves it whole, writing in place would not.
+    fs::create_hard_link(dir / "cat.png", dir / "old-link");
+    snapshot_writer writer(dir.path(), palette::gray, {png_shape::screen, true});
+    std::string error;
+    for (const char* source : {"a/cat.raw", "b/cat.raw"})
+        ASSERT_TRUE(writer.save(source, *test_frame(), error)) << error;
+    EXPECT_EQ(dir / "cat.png", writer.last_path());
+    EXPECT_EQ("earlier", testing_support::read_file(dir / "old-link"));
+    EXPECT_EQ(frame::height, testing_png::read_png(dir / "cat.png").height);
+    EXPECT_EQ((std::vector<std::string>{"cat.png", "old-link"}), sorted_names(dir.path()));
+}
+
+TEST(snapshot_writer, replace_fails_on_a_directory_and_leaves_no_temporary)
+{
+    temp_dir dir;
+    fs::create_directory(dir / "cat.png");
+    snapshot_writer writer(dir.path(), palette::gray, {png_shape::screen, true});
+    std::string error;
+    EXPECT_FALSE(writer.save("cat.raw", *test_frame(), error));
+    EXPECT_EQ(dir / "cat.png: " + std::strerror(EISDIR), error);
+    EXPECT_EQ(std::vector<std::string>{"cat.png"}, sorted_names(dir.path()));
+}
+
+TEST(snapshot_shape, screen_rows_are_marked_twice_as_tall_as_wide)
+{
+    temp_dir dir;
+    snapshot_writer writer(dir.path(), palette::gray);
+    std::string error;
+    ASSERT_TRUE(writer.save("cat.raw", *test_frame(), error)) << error;
+    const auto png = testing_png::read_png(dir / "cat.png");
+    ASSERT_TRUE(png.has_phys);
+    // Pixels per unit: twice as many across as down, so each pixel is twice as tall as wide.
+    EXPECT_EQ(2u, png.phys_x);
+    EXPECT_EQ(1u, png.phys_y);
+    EXPECT_EQ(0, png.phys_unit);  // PNG_RESOLUTION_UNKNOWN: the ratio alone
+}
+
+TEST(snapshot_shape, tall_rows_are_the_frames_rows_twice_in_square_pixels)
+{
+    for (const palette colours : {palette::gray, palette::z100}) {
+        temp_dir dir;
+        snapshot_writer writer(dir.path(), colours, {png_shape::tall, false});
+        const auto picture = test_frame();
+        std::string error;
+        ASSERT_TRUE(writer.save("cat.raw", *picture, error)) << error;
+        const auto png = testing_png::read_png(dir / "cat.png");
+        ASSERT_EQ(frame::width, png.width);
+        ASSERT_EQ(2 * frame::height, png.height);
+        EXPECT_FALSE(png.has_phys);
+        const auto& table = palette_colours(colours);
+        for (int y = 0; y < png.height; ++y)
+            for (int x = 0; x < frame::width; ++x) {
+                const rgb want = table[static_cast<std::size_t>(picture->level(x, y / 2))];
+                const std::uint8_t* got = png.at(x, y);
+                const rgb have = png.channels == 1 ? rgb{got[0], got[0], got[0]} : rgb{got[0], got[1], got[2]};
+                ASSERT_EQ(want, have) << x << "," << y;
+            }
+    }
+}
+
 TEST(snapshot_writer, creates_missing_directories)
 {
     temp_dir dir;

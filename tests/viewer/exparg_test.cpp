@@ -193,6 +193,38 @@ TEST(exparg, holds_at_most_20_entries_and_warns_when_full)
     }
 }
 
+TEST(exparg_unlimited, takes_every_name_and_match_in_order_without_a_warning)
+{
+    temp_dir dir;
+    for (int i = 0; i < 30; ++i)
+        write_file(dir / worked::numbered("p", i, ".raw"), "x");
+    std::vector<std::string> arguments{"planeview"};
+    for (int i = 0; i < 25; ++i)
+        arguments.push_back(worked::numbered("n", i));
+    arguments.push_back(dir / "p*.raw");
+    arguments.emplace_back("last");
+    std::vector<char*> argv;
+    for (std::string& a : arguments)
+        argv.push_back(a.data());
+
+    std::vector<std::string> expected(arguments.begin(), arguments.end() - 2);
+    for (const std::string& name : listing(dir.path()))
+        if (name[0] != '.')
+            expected.push_back(dir / name);
+    expected.emplace_back("last");
+
+    testing::internal::CaptureStderr();
+    const std::vector<char*> table = exparg_unlimited(argv.size(), argv.data());
+    EXPECT_EQ("", testing::internal::GetCapturedStderr());
+    std::vector<std::string> got;
+    for (char* entry : table) {
+        got.emplace_back(entry);
+        if (std::find(argv.begin(), argv.end(), entry) == argv.end())
+            std::free(entry);
+    }
+    EXPECT_EQ(expected, got);
+}
+
 TEST(exparg, failed_copy_ends_the_program_with_its_message)
 {
     temp_dir dir;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "png_reader.h"
@@ -19,13 +20,13 @@ using testing_support::read_file;
 using testing_support::temp_dir;
 using testing_support::write_file;
 
-inline const std::string usage_text =
+inline constexpr std::string_view usage_text =
     "Usage: planeview file1 file2 .... \n\n"
     "\tdisplays a digitized image in infile\n\n"
     "\thit SP bar for next file, or CR to exit\n";
-inline const std::string open_failure = "cant open inputfile--exiting!!\n\n";
-inline const std::string short_row = "ERR found\n\n";
-inline const std::string too_many = "\n_exparg error : too many filenames\n";
+inline constexpr std::string_view open_failure = "cant open inputfile--exiting!!\n\n";
+inline constexpr std::string_view short_row = "ERR found\n\n";
+inline constexpr std::string_view too_many = "\n_exparg error : too many filenames\n";
 
 // A run in a temporary directory: pictures are written there, snapshots go to its "out".
 class program : public testing::Test {
@@ -72,7 +73,7 @@ inline std::vector<int> snapshot_levels(const std::string& file)
 
 inline worked::levels at(const std::vector<int>& levels)
 {
-    return [&levels](int x, int y) { return levels[static_cast<std::size_t>(y * worked::columns + x)]; };
+    return [&levels](int x, int y) { return levels[static_cast<std::size_t>(y) * worked::columns + static_cast<std::size_t>(x)]; };
 }
 
 } // namespace planeview
