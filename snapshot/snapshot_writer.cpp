@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "guarded_temporary.h"
+
 namespace planeview {
 
 namespace {
@@ -107,10 +109,11 @@ bool snapshot_writer::save(const std::string& source_name, const frame& picture,
         return fail(ENOMEM);
 
     // Short, so that it fits wherever the snapshot's own name does.
-    std::string temporary = join(directory_, ".planeview-XXXXXX");
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0)
+    guarded_temporary temporary_file(join(directory_, ".planeview-XXXXXX"));
+    if (!temporary_file.valid())
         return fail(errno);
+    const std::string& temporary = temporary_file.path();
+    const int fd = temporary_file.fd();
     int code = write_all(fd, encoded_);
     if (code == 0 && fchmod(fd, new_file_mode()) != 0)
         code = errno;
@@ -119,6 +122,7 @@ bool snapshot_writer::save(const std::string& source_name, const frame& picture,
 
     if (code == 0 && options_.replace) {
         if (std::rename(temporary.c_str(), target.c_str()) == 0) {
+            temporary_file.release();
             last_path_ = target;
             return true;
         }
@@ -129,6 +133,7 @@ bool snapshot_writer::save(const std::string& source_name, const frame& picture,
     for (int suffix = 2; code == 0; ++suffix) {
         code = publish_no_replace(temporary, target);
         if (code == 0) {
+            temporary_file.release();
             last_path_ = target;
             return true;
         }
@@ -137,6 +142,7 @@ bool snapshot_writer::save(const std::string& source_name, const frame& picture,
         code = 0;
         target = join(directory_, stem + "-" + std::to_string(suffix) + ".png");
     }
+    temporary_file.release();
     unlink(temporary.c_str());
     return fail(code);
 }

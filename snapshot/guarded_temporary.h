@@ -1,0 +1,35 @@
+// A temporary file that the ending signals remove: a snapshot interrupted by Ctrl-C, a kill or the file
+// size limit leaves no .planeview-XXXXXX behind in the save directory.
+#pragma once
+
+#include <string>
+
+namespace planeview {
+
+// Creates a temporary file from a mkstemp pattern and, while the guard holds it, removes it when
+// SIGINT, SIGTERM, SIGHUP, SIGQUIT or SIGXFSZ arrives, before the signal takes its course as before
+// (a signal the program was started with ignored stays ignored). Only one guard may hold a file at a
+// time; the caller publishes or removes the file itself and then releases it.
+class guarded_temporary {
+public:
+    // Replaces the XXXXXX of pattern and opens the file; valid() tells whether that worked (errno set
+    // when not).
+    explicit guarded_temporary(std::string pattern);
+    ~guarded_temporary() { release(); }
+    guarded_temporary(const guarded_temporary&) = delete;
+    guarded_temporary& operator=(const guarded_temporary&) = delete;
+
+    bool valid() const { return fd_ >= 0; }
+    int fd() const { return fd_; }  // open for writing, the caller closes it
+    const std::string& path() const { return path_; }
+
+    // The file is no longer the signals' to remove (it was renamed, or is about to be removed).
+    void release();
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    bool held_ = false;
+};
+
+} // namespace planeview
