@@ -5,14 +5,16 @@ namespace planeview {
 namespace {
 
 std::unique_ptr<display> make_automatic(std::span<const display_entry> table, const display_options& options,
-                                        const host_facts& host, std::string& error)
+                                        const host_facts& host, std::string& error, display_kind& chosen)
 {
     for (const display_entry& row : table) {
         if (!row.built || !row.suits(host))
             continue;
         std::string ignored;
-        if (std::unique_ptr<display> chosen = row.open(options, host, ignored))
-            return chosen;
+        if (std::unique_ptr<display> opened = row.open(options, host, ignored)) {
+            chosen = row.kind;
+            return opened;
+        }
     }
     error = "no display can be opened";
     return nullptr;
@@ -21,10 +23,12 @@ std::unique_ptr<display> make_automatic(std::span<const display_entry> table, co
 } // namespace
 
 std::unique_ptr<display> make_display(std::span<const display_entry> table, const display_options& options,
-                                      const host_facts& host, std::string& error)
+                                      const host_facts& host, std::string& error, display_kind* chosen)
 {
+    display_kind ignored = display_kind::automatic;
+    display_kind& kind = chosen ? *chosen : ignored;
     if (options.kind == display_kind::automatic)
-        return make_automatic(table, options, host, error);
+        return make_automatic(table, options, host, error, kind);
     for (const display_entry& row : table) {
         if (row.kind != options.kind)
             continue;
@@ -32,16 +36,19 @@ std::unique_ptr<display> make_display(std::span<const display_entry> table, cons
             error = std::string("this build has no ") + row.name + " display support";
             return nullptr;
         }
-        return row.open(options, host, error);
+        std::unique_ptr<display> opened = row.open(options, host, error);
+        if (opened)
+            kind = row.kind;
+        return opened;
     }
     error = "no such display";
     return nullptr;
 }
 
 std::unique_ptr<display> make_display(const display_options& options, const host_facts& host,
-                                      std::string& error)
+                                      std::string& error, display_kind* chosen)
 {
-    return make_display(display_table(), options, host, error);
+    return make_display(display_table(), options, host, error, chosen);
 }
 
 } // namespace planeview

@@ -14,6 +14,7 @@
 #include "exparg.h"
 #include "exit_status.h"
 #include "file_loop.h"
+#include "nothing_shown.h"
 #include "options.h"
 #include "report.h"
 #include "snapshot_writer.h"
@@ -108,11 +109,16 @@ int main(int argc, char** argv)
         return status(exit_status::usage);
     }
 
-    const std::unique_ptr<display> screen = make_display(options.display, gather_host_facts(), error);
+    display_kind chosen = display_kind::automatic;
+    const std::unique_ptr<display> screen = make_display(options.display, gather_host_facts(), error, &chosen);
     if (!screen) {
         report(error);
         return status(exit_status::failure);
     }
+    // The run goes on as asked: keys are still read, and the status is as with a display.
+    const std::string hint = nothing_shown_hint(options.display.kind, chosen, !options.save_directory.empty());
+    if (!hint.empty())
+        report(hint);
     std::optional<snapshot_writer> snapshots;
     if (!options.save_directory.empty())
         snapshots.emplace(options.save_directory, options.display.colours,

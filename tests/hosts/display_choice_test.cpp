@@ -80,9 +80,11 @@ TEST_P(automatic_choice, takes_the_first_display_that_is_built_suits_and_opens)
     std::vector<display_kind> tried;
     const std::vector<display_entry> table = faked_table(c, tried);
     std::string error;
-    const std::unique_ptr<display> chosen = make_display(table, {}, c.host, error);
+    display_kind said = display_kind::automatic;
+    const std::unique_ptr<display> chosen = make_display(table, {}, c.host, error, &said);
     ASSERT_NE(nullptr, chosen) << error;
     EXPECT_EQ(c.chosen, static_cast<const fake_display&>(*chosen).kind());
+    EXPECT_EQ(c.chosen, said) << "the kind reported for the display built";
     EXPECT_EQ(c.tried, tried);
 }
 
@@ -127,15 +129,19 @@ TEST_P(named_choice, opens_that_display_or_says_why_not)
     std::vector<display_kind> tried;
     const std::vector<display_entry> table = faked_table(faked, tried);
     std::string error;
+    display_kind said = display_kind::automatic;
     // The host has every display, so that no rule of auto's could be what decides.
-    const std::unique_ptr<display> shown = make_display(table, {c.kind, palette::gray}, host(":0", "", true), error);
+    const std::unique_ptr<display> shown =
+        make_display(table, {c.kind, palette::gray}, host(":0", "", true), error, &said);
     if (*c.error) {
         EXPECT_EQ(nullptr, shown);
         EXPECT_EQ(c.error, error);
+        EXPECT_EQ(display_kind::automatic, said) << "no kind is reported when nothing is built";
         return;
     }
     ASSERT_NE(nullptr, shown) << error;
     EXPECT_EQ(c.kind, static_cast<const fake_display&>(*shown).kind());
+    EXPECT_EQ(c.kind, said);
     EXPECT_EQ(std::vector<display_kind>{c.kind}, tried);
 }
 

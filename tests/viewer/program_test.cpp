@@ -300,5 +300,39 @@ TEST_F(program, names_in_messages_show_their_control_characters_escaped)
     }
 }
 
+// auto with no window and no terminal (no graphical session, output a pipe) and no --save: one line on
+// standard error says that nothing will be shown or saved, and the run goes on as it would. With
+// --save, or with none asked for by name, nothing is said.
+TEST_F(program, a_run_that_shows_and_saves_nothing_says_so)
+{
+    write_file(path("a.raw"), worked::uniform_raw(0));
+    const std::string hint = "planeview: no window or terminal here: nothing will be shown and nothing saved";
+    const struct {
+        std::vector<std::string> options;
+        bool said;
+    } cases[] = {
+        {{}, true},
+        {{"--display=auto"}, true},
+        {{"--save=" + path("out")}, false},
+        {{"--display=none"}, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", PLANEVIEW_PATH};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back(path("a.raw"));
+        const std::string label = c.options.empty() ? "no options" : c.options.front();
+        const program_result r = run(args, "\r");
+        EXPECT_EQ(0, r.status) << label;
+        EXPECT_EQ("", r.out) << label;
+        if (c.said) {
+            EXPECT_EQ(0u, r.err.rfind(hint, 0)) << label << ": " << r.err;
+            EXPECT_EQ(1, std::count(r.err.begin(), r.err.end(), '\n')) << label << ": " << r.err;
+        } else {
+            EXPECT_EQ("", r.err) << label;
+        }
+    }
+    EXPECT_EQ(std::vector<std::string>{"a.png"}, snapshots());
+}
+
 } // namespace
 } // namespace planeview

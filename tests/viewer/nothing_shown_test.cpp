@@ -1,0 +1,49 @@
+// The line that says a run will neither show nor save anything: only for auto's choice of none
+// without --save, and with advice that names only the displays this build has.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "display_table.h"
+#include "nothing_shown.h"
+
+namespace planeview {
+namespace {
+
+using enum display_kind;
+
+TEST(nothing_shown_hint, only_when_auto_chose_none_and_nothing_is_saved)
+{
+    struct hint_case {
+        display_kind asked, chosen;
+        bool saving, said;
+    };
+    const hint_case cases[] = {
+        {automatic, none, false, true},
+        {automatic, none, true, false},
+        {automatic, window, false, false},
+        {automatic, terminal, false, false},
+        {none, none, false, false},  // asked for by name: the user knows
+        {window, window, false, false},
+    };
+    for (const hint_case& c : cases) {
+        const std::string hint = nothing_shown_hint(c.asked, c.chosen, c.saving);
+        EXPECT_EQ(c.said, !hint.empty()) << static_cast<int>(c.asked) << " " << static_cast<int>(c.chosen)
+                                         << " " << c.saving << ": " << hint;
+    }
+}
+
+TEST(nothing_shown_hint, says_how_to_save_or_pick_a_display_this_build_has)
+{
+    const std::string hint = nothing_shown_hint(automatic, none, false);
+    EXPECT_EQ(0u, hint.find("no window or terminal here: nothing will be shown and nothing saved")) << hint;
+    EXPECT_NE(std::string::npos, hint.find("--save=DIR")) << hint;
+    EXPECT_EQ(std::string::npos, hint.find('\n')) << hint;
+    for (const display_entry& row : display_table()) {
+        const bool named = hint.find(std::string("--display=") + row.name) != std::string::npos;
+        EXPECT_EQ(row.built && row.kind != none, named) << row.name << ": " << hint;
+    }
+}
+
+} // namespace
+} // namespace planeview
