@@ -15,9 +15,11 @@ esac
 
 # The first word of each line, without notes and empty lines.
 mapfile -t packages < <(sed 's/#.*//' "${lists[@]}" | awk 'NF { print $1 }')
+# Installed, also while another dpkg run has its triggers still to process.
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -qE '^install ok (installed|triggers-(pending|awaited))$' ||
+    missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
@@ -25,5 +27,7 @@ echo "installing ($set_name set): ${missing[*]}"
 sudo=()
 [ "$(id -u)" -ne 0 ] && sudo=(sudo)
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update
-"${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+# Waiting for a dpkg or apt-get that holds the lock (on a shared machine) rather than failing at once.
+lock_wait=(-o DPkg::Lock::Timeout=600)
+"${sudo[@]}" apt-get "${lock_wait[@]}" update
+"${sudo[@]}" apt-get "${lock_wait[@]}" install -y --no-install-recommends "${missing[@]}"
