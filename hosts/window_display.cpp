@@ -1,10 +1,13 @@
 #include "window_display.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 
 #include <SDL.h>
 
+#include "pixels.h"
 #include "window_keys.h"
 
 namespace planeview {
@@ -14,11 +17,6 @@ namespace {
 constexpr char program_name[] = "planeview";
 constexpr int shown_width = frame::width;
 constexpr int shown_height = 2 * frame::height;  // each row twice
-
-std::uint32_t argb_of(const rgb& c)
-{
-    return 0xFF000000u | std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b;
-}
 
 } // namespace
 
@@ -85,16 +83,11 @@ void window_display::show(const frame& picture, const std::string& file_name)
     int pitch = 0;
     if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0)
         return;
-    const auto& table = palette_colours(colours_);
-    std::uint32_t argb[8];
-    for (std::size_t level = 0; level < 8; ++level)
-        argb[level] = argb_of(table[level]);
-    for (int y = 0; y < frame::height; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) +
-                                                     static_cast<std::ptrdiff_t>(y) * pitch);
-        for (int x = 0; x < frame::width; ++x)
-            row[x] = argb[picture.level(x, y)];
-    }
+    const std::span<const std::uint8_t> levels(picture.levels);
+    for (int y = 0; y < frame::height; ++y)
+        levels_to_pixels(levels.subspan(static_cast<std::size_t>(y) * frame::width, frame::width), colours_,
+                         pixel_format::argb8888,
+                         static_cast<std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch);
     SDL_UnlockTexture(texture_);
     has_picture_ = true;
     SDL_SetWindowTitle(window_, (std::string(program_name) + " - " + file_name).c_str());

@@ -6,6 +6,8 @@
 
 #include <png.h>
 
+#include "pixels.h"
+
 namespace planeview {
 
 namespace {
@@ -28,25 +30,6 @@ extern "C" void flush_nothing(png_structp) {}
 
 // Quiet: the caller reports the failure in its own words.
 extern "C" void on_png_warning(png_structp, png_const_charp) {}
-
-// Host pixels of the whole frame, row after row.
-std::vector<png_byte> frame_pixels(const frame& picture, palette colours, int channels)
-{
-    const auto& table = palette_colours(colours);
-    std::vector<png_byte> pixels(picture.levels.size() * static_cast<std::size_t>(channels));
-    png_byte* p = pixels.data();
-    for (const std::uint8_t level : picture.levels) {
-        const rgb c = table[level & 7];
-        if (channels == 1) {
-            *p++ = c.r;
-        } else {
-            *p++ = c.r;
-            *p++ = c.g;
-            *p++ = c.b;
-        }
-    }
-    return pixels;
-}
 
 // Everything between setjmp and a longjmp out of libpng is plain data, so nothing needs destroying.
 bool write_png(png_structp png, png_infop info, png_byte** rows, png_uint_32 height, png_shape shape,
@@ -73,13 +56,15 @@ bool encode_png(const frame& picture, palette colours, std::vector<std::uint8_t>
                 const png_settings& settings, png_shape shape)
 {
     const bool gray = colours == palette::gray;
-    const int channels = gray ? 1 : 3;
-    std::vector<png_byte> pixels = frame_pixels(picture, colours, channels);
+    const pixel_format format = gray ? pixel_format::gray8 : pixel_format::rgb8;
+    const std::size_t channels = bytes_per_pixel(format);
+    std::vector<png_byte> pixels(picture.levels.size() * channels);
+    levels_to_pixels(picture.levels, colours, format, pixels.data());
     // Tall: each pixel row given to libpng twice, nothing copied.
     const std::size_t repeat = shape == png_shape::tall ? 2 : 1;
     std::vector<png_byte*> rows(frame::height * repeat);
     for (std::size_t y = 0; y < rows.size(); ++y)
-        rows[y] = pixels.data() + y / repeat * frame::width * static_cast<std::size_t>(channels);
+        rows[y] = pixels.data() + y / repeat * frame::width * channels;
 
     out.clear();
     out.reserve(pixels.size() / 2);

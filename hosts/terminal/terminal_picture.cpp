@@ -1,6 +1,10 @@
 #include "terminal_picture.h"
 
+#include <algorithm>
+
 #include <chafa.h>
+
+#include "pixels.h"
 
 namespace planeview {
 
@@ -37,19 +41,16 @@ ChafaCanvasMode canvas_mode_of(const terminal_choice& choice)
 
 std::vector<std::uint8_t> picture_pixels(const frame& picture, palette colours, const picture_layout& layout)
 {
-    const auto& table = palette_colours(colours);
     const auto width = static_cast<std::size_t>(layout.buffer_width);
     std::vector<std::uint8_t> pixels(width * static_cast<std::size_t>(layout.buffer_height) * 3, 0);
     const int shown_height = 2 * frame::height;
+    std::vector<std::uint8_t> levels(static_cast<std::size_t>(std::min(layout.image_width, layout.buffer_width)));
     for (int y = 0; y < layout.image_height && y < layout.buffer_height; ++y) {
         const int source_y = y * shown_height / layout.image_height / 2;
-        std::uint8_t* out = &pixels[static_cast<std::size_t>(y) * width * 3];
-        for (int x = 0; x < layout.image_width && x < layout.buffer_width; ++x) {
-            const rgb c = table[static_cast<std::size_t>(picture.level(x * frame::width / layout.image_width, source_y))];
-            *out++ = c.r;
-            *out++ = c.g;
-            *out++ = c.b;
-        }
+        for (std::size_t x = 0; x < levels.size(); ++x)
+            levels[x] = static_cast<std::uint8_t>(
+                picture.level(static_cast<int>(x) * frame::width / layout.image_width, source_y));
+        levels_to_pixels(levels, colours, pixel_format::rgb8, &pixels[static_cast<std::size_t>(y) * width * 3]);
     }
     return pixels;
 }

@@ -1,0 +1,58 @@
+// Levels to host pixels: every level in every layout and palette, and the bits above a level ignored.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "pixels.h"
+
+namespace planeview {
+namespace {
+
+const std::vector<std::uint8_t> every_level_then_9 = {0, 1, 2, 3, 4, 5, 6, 7, 9};
+
+std::vector<std::uint8_t> converted(palette colours, pixel_format format)
+{
+    std::vector<std::uint8_t> out(every_level_then_9.size() * bytes_per_pixel(format) + 1, 0xAB);
+    levels_to_pixels(every_level_then_9, colours, format, out.data());
+    EXPECT_EQ(0xAB, out.back()) << "written beyond the pixels";
+    out.pop_back();
+    return out;
+}
+
+TEST(levels_to_pixels, gray8_is_one_byte_of_the_gray)
+{
+    EXPECT_EQ((std::vector<std::uint8_t>{0, 36, 73, 109, 146, 182, 219, 255, 36}),
+              converted(palette::gray, pixel_format::gray8));
+}
+
+TEST(levels_to_pixels, rgb8_is_the_palette_colour)
+{
+    // Z-100: bit 0 blue, bit 1 red, bit 2 green.
+    EXPECT_EQ((std::vector<std::uint8_t>{0, 0, 0,     0, 0, 255,   255, 0, 0,   255, 0, 255,
+                                         0, 255, 0,   0, 255, 255, 255, 255, 0, 255, 255, 255, 0, 0, 255}),
+              converted(palette::z100, pixel_format::rgb8));
+    const std::vector<std::uint8_t> gray = converted(palette::gray, pixel_format::rgb8);
+    for (std::size_t i = 0; i < every_level_then_9.size(); ++i) {
+        const rgb c = palette_colours(palette::gray)[every_level_then_9[i] & 7];
+        EXPECT_EQ((std::vector<std::uint8_t>{c.r, c.g, c.b}),
+                  std::vector<std::uint8_t>(gray.begin() + 3 * i, gray.begin() + 3 * i + 3)) << i;
+    }
+}
+
+TEST(levels_to_pixels, argb8888_is_an_opaque_word)
+{
+    const std::vector<std::uint8_t> bytes = converted(palette::z100, pixel_format::argb8888);
+    std::vector<std::uint32_t> words(every_level_then_9.size());
+    std::memcpy(words.data(), bytes.data(), bytes.size());
+    EXPECT_EQ((std::vector<std::uint32_t>{0xFF000000, 0xFF0000FF, 0xFFFF0000, 0xFFFF00FF, 0xFF00FF00, 0xFF00FFFF,
+                                          0xFFFFFF00, 0xFFFFFFFF, 0xFF0000FF}),
+              words);
+    const std::vector<std::uint8_t> gray = converted(palette::gray, pixel_format::argb8888);
+    std::memcpy(words.data(), gray.data(), gray.size());
+    EXPECT_EQ(0xFF929292u, words[4]);  // 146 in each channel
+}
+
+} // namespace
+} // namespace planeview
