@@ -1,5 +1,6 @@
-// The one door between the viewer and the host: the three console operations of the original machine,
-// provided by one final class per host display (terminal, window, none).
+// The one door between the viewer and the host: the three console operations of the Z-100 (prepare the
+// screen, show the picture, read a key), provided by one final class per host display (terminal,
+// window, none).
 #pragma once
 
 #include <string>

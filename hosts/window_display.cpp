@@ -15,8 +15,8 @@ namespace planeview {
 namespace {
 
 constexpr char program_name[] = "planeview";
-constexpr int shown_width = frame::width;
-constexpr int shown_height = 2 * frame::height;  // each row twice
+constexpr int shown_width = frame::shown_width;
+constexpr int shown_height = frame::shown_height;
 
 } // namespace
 

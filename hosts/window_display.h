@@ -1,6 +1,6 @@
-// A desktop window as the screen, through SDL2: the 640 x 225 frame shown as 640 x 450 (each row twice,
-// the original's tall pixels), scaled by whole steps and letterboxed when the window is resized, keys
-// from the window.
+// A desktop window as the screen, through SDL2: the 640 x 225 frame shown as 640 x 450 (each row twice:
+// the Z-100's pixels are twice as tall as wide), scaled by whole steps and letterboxed when the window
+// is resized, keys from the window.
 #pragma once
 
 #include <memory>

@@ -12,6 +12,10 @@ namespace planeview {
 struct frame {
     static constexpr int width = video_memory::width;
     static constexpr int height = video_memory::height;
+    // The screen's pixels are twice as tall as wide: a host shows each row twice, 640 x 450.
+    static constexpr int row_repeat = 2;
+    static constexpr int shown_width = width;
+    static constexpr int shown_height = row_repeat * height;
     std::array<std::uint8_t, std::size_t{width} * height> levels{};  // row by row, 0 to 7
 
     int level(int x, int y) const

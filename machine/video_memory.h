@@ -1,4 +1,4 @@
-// The original machine's video memory, kept as a model of its own: three bit planes of 64 KiB and the
+// The Z-100's video memory, modelled on its own: three bit planes of 64 KiB and the
 // video control register at port 0xD8. Everything a host display shows is read back from these planes.
 #pragma once
 
@@ -14,13 +14,11 @@ public:
     static constexpr int height = 225;  // scan lines: 25 character rows of 9
     static constexpr int plane_count = 3;
     static constexpr std::size_t plane_bytes = 0x10000;
-    // Plane i holds bit i of every pixel's level: blue, red, green.
-    static constexpr std::array<std::uint16_t, plane_count> plane_segment = {0xC000, 0xD000, 0xE000};
+    // Plane i holds bit i of every pixel's level: blue, red, green (segments 0xC000, 0xD000, 0xE000).
     static constexpr std::uint16_t control_port = 0xD8;
 
-    // Control register bits, all active low.
+    // Control register bits, all active low; bit 3 (0 flashes the screen) changes nothing here.
     static constexpr std::uint8_t show_plane_off = 0x01;     // bits 0-2: 1 hides plane 0-2
-    static constexpr std::uint8_t flash_off = 0x08;          // bit 3: 0 flashes the screen
     static constexpr std::uint8_t write_multiple_off = 0x10; // bits 4-6: 0 copies writes to plane 0-2
     static constexpr std::uint8_t memory_locked = 0x80;      // bit 7: 1 shuts the processor out
     // The value programs write before touching the planes: memory open, all planes shown.
@@ -83,8 +81,9 @@ private:
     std::array<std::array<std::uint8_t, plane_bytes>, plane_count> planes_{};
 };
 
-// Sets pixel (x, y) to the low three bits of level, through the control port and the planes exactly as
-// the original routine does; coordinates outside 640 x 225 change nothing.
+// Sets pixel (x, y) to the low three bits of level: writes open_all_planes to the control port on every
+// call, before the range test, then sets or clears the pixel's bit in the byte of each plane in turn (a
+// read and a write per plane). Coordinates outside 640 x 225 change no pixel.
 void plot_pixel(video_memory& memory, std::int16_t x, std::int16_t y, std::int16_t level);
 
 } // namespace planeview

@@ -13,7 +13,8 @@ seconds=${FUZZ_SECONDS:-30}
 targets=(decoder_fuzz round_trip_fuzz row_render_fuzz path_split_fuzz)
 [ $# -gt 0 ] && targets=("$@")
 
-# Longest input per target: several rows of stream or samples; paths beyond the old 80-character limit.
+# Longest input per target: several rows of stream or samples; paths beyond 80 characters, where a fixed
+# path buffer would have overflowed.
 declare -A max_len=([decoder_fuzz]=16384 [round_trip_fuzz]=16384 [row_render_fuzz]=8192 [path_split_fuzz]=400)
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLANEVIEW_FUZZ=ON \

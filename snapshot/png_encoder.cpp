@@ -41,7 +41,7 @@ bool write_png(png_structp png, png_infop info, png_byte** rows, png_uint_32 hei
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     // The screen's rows as they are: pixels per unit 2 across and 1 down, a pixel twice as tall as wide.
     if (shape == png_shape::screen)
-        png_set_pHYs(png, info, 2, 1, PNG_RESOLUTION_UNKNOWN);
+        png_set_pHYs(png, info, frame::row_repeat, 1, PNG_RESOLUTION_UNKNOWN);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, settings.filter);
     png_set_compression_level(png, settings.level);
     png_set_compression_strategy(png, settings.strategy);
@@ -61,7 +61,7 @@ bool encode_png(const frame& picture, palette colours, std::vector<std::uint8_t>
     std::vector<png_byte> pixels(picture.levels.size() * channels);
     levels_to_pixels(picture.levels, colours, format, pixels.data());
     // Tall: each pixel row given to libpng twice, nothing copied.
-    const std::size_t repeat = shape == png_shape::tall ? 2 : 1;
+    const std::size_t repeat = shape == png_shape::tall ? frame::row_repeat : 1;
     std::vector<png_byte*> rows(frame::height * repeat);
     for (std::size_t y = 0; y < rows.size(); ++y)
         rows[y] = pixels.data() + y / repeat * frame::width * channels;

@@ -123,7 +123,6 @@ bool snapshot_writer::save(const std::string& source_name, const frame& picture,
     if (code == 0 && options_.replace) {
         if (std::rename(temporary.c_str(), target.c_str()) == 0) {
             temporary_file.release();
-            last_path_ = target;
             return true;
         }
         code = errno;
@@ -134,7 +133,6 @@ bool snapshot_writer::save(const std::string& source_name, const frame& picture,
         code = publish_no_replace(temporary, target);
         if (code == 0) {
             temporary_file.release();
-            last_path_ = target;
             return true;
         }
         if (code != EEXIST || suffix > most_suffixes)

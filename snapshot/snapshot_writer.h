@@ -29,15 +29,11 @@ public:
     // holding "<file>: <reason>".
     bool save(const std::string& source_name, const frame& picture, std::string& error);
 
-    // The file that the last successful save wrote.
-    const std::string& last_path() const { return last_path_; }
-
 private:
     std::string directory_;
     palette colours_;
     snapshot_options options_;
     bool directory_ready_ = false;
-    std::string last_path_;
     std::vector<std::uint8_t> encoded_;
 };
 

@@ -10,6 +10,7 @@ namespace {
 
 // Bytes examined at once on the fast path; a chunk of plain samples is converted without branches.
 constexpr std::size_t chunk = 32;
+static_assert(chunk <= decoder::min_output, "a chunk of samples must fit the room of one byte");
 
 bool all_samples(const std::uint8_t* p)
 {

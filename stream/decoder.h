@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <span>
 
+#include "stream_format.h"
+
 namespace stream {
 
 struct decode_result {
@@ -14,8 +16,9 @@ struct decode_result {
 
 class decoder {
 public:
-    // Output room the decoder needs to take one more input byte, whatever it is.
-    static constexpr std::size_t min_output = 256;
+    // Output room the decoder needs to take one more input byte, whatever it is: the most that one byte
+    // gives is the longest run.
+    static constexpr std::size_t min_output = max_run;
 
     // Decodes from the front of in until in is used up or out has less than min_output bytes left.
     // Samples give their raw value, control bytes nothing, run codes the last value again.

@@ -14,7 +14,8 @@ inline constexpr int expanded_length = 3 * row_samples;
 // Expanded positions first_shown .. first_shown + 639 are the visible window.
 inline constexpr int first_shown = 70;
 
-// The 16-bit wrap of the original arithmetic (modular since C++20).
+// Narrows to 16 bits, wrapping: the rendering computes in signed 16-bit integers (the conversion is
+// modular since C++20).
 constexpr std::int16_t wrap16(int value) { return static_cast<std::int16_t>(value); }
 
 struct dither_result {
@@ -32,7 +33,10 @@ constexpr dither_result dither_pixel(std::int16_t value, std::int16_t left, std:
     const std::int16_t v = wrap16(value + e);
     const std::int16_t q = wrap16(v / 32);
     const std::int16_t level = q < 0 ? std::int16_t{0} : q > 7 ? std::int16_t{7} : q;
-    return {level, wrap16(v - 36 * q)};  // the unlimited q, and 36: the original's weights
+    // The error left is measured against the brightness a level shows, about 36 for each of its steps
+    // (255 / 7), though the level is chosen in steps of 32; and with q before the limit, so that a
+    // value beyond the ends carries its whole excess on.
+    return {level, wrap16(v - 36 * q)};
 }
 
 // Start of a picture: clears the previous-row buffer and resets the roles of the two error rows.

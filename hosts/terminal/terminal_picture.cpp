@@ -43,10 +43,9 @@ std::vector<std::uint8_t> picture_pixels(const frame& picture, palette colours, 
 {
     const auto width = static_cast<std::size_t>(layout.buffer_width);
     std::vector<std::uint8_t> pixels(width * static_cast<std::size_t>(layout.buffer_height) * 3, 0);
-    const int shown_height = 2 * frame::height;
     std::vector<std::uint8_t> levels(static_cast<std::size_t>(std::min(layout.image_width, layout.buffer_width)));
     for (int y = 0; y < layout.image_height && y < layout.buffer_height; ++y) {
-        const int source_y = y * shown_height / layout.image_height / 2;
+        const int source_y = y * frame::shown_height / layout.image_height / frame::row_repeat;
         for (std::size_t x = 0; x < levels.size(); ++x)
             levels[x] = static_cast<std::uint8_t>(
                 picture.level(static_cast<int>(x) * frame::width / layout.image_width, source_y));

@@ -50,7 +50,6 @@ TEST_P(snapshot_palettes, png_holds_the_frame_in_palette_colours)
     const auto picture = test_frame();
     std::string error;
     ASSERT_TRUE(writer.save("pics/cat.raw", *picture, error)) << error;
-    EXPECT_EQ(dir / "cat.png", writer.last_path());
 
     const auto png = testing_png::read_png(dir / "cat.png");
     ASSERT_EQ(frame::width, png.width);
@@ -87,7 +86,6 @@ TEST(snapshot_writer, never_writes_over_an_existing_file)
     std::string error;
     for (const char* source : {"a/cat.raw", "b/cat.raw", "cat.vis"})
         ASSERT_TRUE(writer.save(source, *picture, error)) << error;
-    EXPECT_EQ(dir / "cat-4.png", writer.last_path());
     EXPECT_EQ("kept", testing_support::read_file(dir / "cat.png"));
     // No temporary file is left behind.
     EXPECT_EQ((std::vector<std::string>{"cat-2.png", "cat-3.png", "cat-4.png", "cat.png"}),
@@ -104,7 +102,6 @@ TEST(snapshot_writer, replace_puts_the_new_file_in_the_old_ones_place)
     std::string error;
     for (const char* source : {"a/cat.raw", "b/cat.raw"})
         ASSERT_TRUE(writer.save(source, *test_frame(), error)) << error;
-    EXPECT_EQ(dir / "cat.png", writer.last_path());
     EXPECT_EQ("earlier", testing_support::read_file(dir / "old-link"));
     EXPECT_EQ(frame::height, testing_png::read_png(dir / "cat.png").height);
     EXPECT_EQ((std::vector<std::string>{"cat.png", "old-link"}), sorted_names(dir.path()));
