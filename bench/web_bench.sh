@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# The web page's speed against the native render call, in the same run: page load to the first picture
+# after a file is chosen, and a picture's render in the page (see bench/web/page_bench.cjs).
+#   bench/web_bench.sh [BUILD_DIR]     (LOADS and BATCHES change the counts)
+set -euo pipefail
+build=${1:-build}
+root=$(cd "$(dirname "$0")/.." && pwd)
+native=$build/bench/web/web_core_bench
+for needed in "$native" "$build/web/index.html" "$build/web-test/node_modules/playwright-core"; do
+  [ -e "$needed" ] || { echo "build first (with emscripten, nodejs and npm installed): $needed" >&2; exit 1; }
+done
+picture=$root/samples/camera-tall.raw
+baseline=$("$native" raw "$picture" "${BATCHES:-50}")
+NODE_PATH=$build/web-test/node_modules node "$root/bench/web/page_bench.cjs" "$build/web" raw "$picture" \
+  "$baseline" "${LOADS:-10}" "${BATCHES:-50}"

@@ -1,0 +1,60 @@
+// What the page's tests and benchmark share: the built page served on localhost by a small static
+// server, and Debian's Chromium started headless through Playwright (no browser download).
+"use strict";
+
+const fs = require("fs");
+const http = require("http");
+const path = require("path");
+
+const chromiumPath = "/usr/bin/chromium";
+const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".wasm": "application/wasm" };
+
+// Serves the files of dir on 127.0.0.1 at a free port; resolves to { url, close }.
+function serve(dir) {
+  const server = http.createServer((request, response) => {
+    const name = decodeURIComponent(new URL(request.url, "http://localhost").pathname);
+    const file = path.join(dir, name.endsWith("/") ? name + "index.html" : name);
+    if (!file.startsWith(dir + path.sep)) {
+      response.writeHead(403).end();
+      return;
+    }
+    fs.readFile(file, (error, bytes) => {
+      if (error) {
+        response.writeHead(404).end();
+        return;
+      }
+      response.writeHead(200, { "Content-Type": types[path.extname(file)] || "application/octet-stream" });
+      response.end(bytes);
+    });
+  });
+  return new Promise((resolve, reject) => {
+    server.on("error", reject);
+    server.listen(0, "127.0.0.1", () => {
+      resolve({ url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() });
+    });
+  });
+}
+
+// Playwright's Chromium, or null with the reason printed when it cannot start here.
+async function launch() {
+  let playwright;
+  try {
+    playwright = require("playwright-core");
+  } catch (error) {
+    throw new Error("playwright-core is not installed (the build runs npm ci into build/web-test): " + error.message);
+  }
+  if (!fs.existsSync(chromiumPath)) {
+    console.log(`SKIP: ${chromiumPath} is not installed (Debian package chromium)`);
+    return null;
+  }
+  const args = ["--headless=new"];
+  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+  try {
+    return await playwright.chromium.launch({ executablePath: chromiumPath, args, timeout: 30000 });
+  } catch (error) {
+    console.log("SKIP: Chromium cannot start here: " + String(error.message).split("\n")[0]);
+    return null;
+  }
+}
+
+module.exports = { serve, launch, skipped: 77 };

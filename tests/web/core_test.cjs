@@ -1,0 +1,177 @@
+// The WebAssembly core against the same C interface built natively (core_frames): random raw images,
+// stream files and PGMs, and the samples, rendered in one order on one machine by both, must give the
+// same kinds, rows and levels byte for byte.
+//   node core_test.cjs SITE_DIR CORE_FRAMES SAMPLES_DIR
+// PLANEVIEW_SEED and PLANEVIEW_PICTURES choose other pictures (the seed is printed).
+"use strict";
+
+const fs = require("fs");
+const os = require("os");
+const path = require("path");
+const { execFileSync } = require("child_process");
+
+const [site, nativeFrames, samples] = process.argv.slice(2).map((arg) => path.resolve(arg));
+if (!site || !nativeFrames || !samples) {
+  console.error("usage: node core_test.cjs SITE_DIR CORE_FRAMES SAMPLES_DIR");
+  process.exit(2);
+}
+const seed = Number(process.env.PLANEVIEW_SEED || Date.now() % 1000000);
+const count = Number(process.env.PLANEVIEW_PICTURES || 90);
+const rowBytes = 256;
+const pictureBytes = rowBytes * 225;
+
+// mulberry32: small, seeded, good enough to spread the cases.
+function generator(start) {
+  let a = start >>> 0;
+  return () => {
+    a = (a + 0x6d2b79f5) >>> 0;
+    let t = a;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}
+const random = generator(seed);
+const below = (n) => Math.floor(random() * n);
+
+// Samples of one of several shapes: noise, ramps with noise, hard extremes, or one value.
+function samplesOf(length) {
+  const out = new Uint8Array(length);
+  const shape = below(4);
+  const flat = below(256);
+  for (let i = 0; i < length; ++i) {
+    if (shape === 0) out[i] = below(256);
+    else if (shape === 1) out[i] = Math.min(255, Math.max(0, ((i % rowBytes) + (i >> 8)) % 256 + below(41) - 20));
+    else if (shape === 2) out[i] = below(2) ? 255 : 0;
+    else out[i] = flat;
+  }
+  return out;
+}
+
+// A length that is mostly whole, sometimes short by whole or partial rows, sometimes longer.
+function lengthOf() {
+  const pick = below(4);
+  if (pick === 0) return below(pictureBytes);
+  if (pick === 1) return pictureBytes + below(3 * rowBytes);
+  return pictureBytes;
+}
+
+function rawPicture() {
+  return samplesOf(lengthOf());
+}
+
+// Stream bytes: mostly samples, with runs, row markers and other control codes between them.
+function streamPicture() {
+  const out = [0x40];
+  const target = lengthOf();
+  let samplesMade = 0;
+  while (samplesMade < target) {
+    const pick = random();
+    if (pick < 0.8) {
+      out.push(below(64));
+      ++samplesMade;
+    } else if (pick < 0.9) {
+      const code = 0x80 + below(128);
+      out.push(code);
+      samplesMade += (code & 0x10 ? 16 : 1) * (code & 0x0f);
+    } else if (pick < 0.95) {
+      out.push(0x41);
+    } else {
+      out.push(0x42 + below(0x3e));
+    }
+  }
+  out.push(0x42);
+  return Uint8Array.from(out);
+}
+
+function pgmPicture() {
+  const headers = [
+    "P5\n256 225\n255\n",
+    "P5 256 360 255\n",
+    "P5\n# a comment\n256\t225 255\n",
+    "P5\n256 100\n255\n",
+    "P5\n255 225\n255\n",   // not our width
+    "P5\n256 225\n65535\n", // not our maxval
+    "P5\n256",              // ends inside the header
+    "P5\nabc 225\n255\n",   // not a number
+  ];
+  const header = Buffer.from(headers[below(headers.length)], "latin1");
+  return Uint8Array.from([...header, ...samplesOf(lengthOf())]);
+}
+
+const makers = [
+  { kind: "raw", make: rawPicture, names: ["pic.raw", "pic", "pic.vis", "pic.pgm"] },
+  { kind: "stream", make: streamPicture, names: ["pic.vis", "PIC.VIS", "pic.raw"] },
+  { kind: "pgm", make: pgmPicture, names: ["pic.pgm", "PIC.PGM", "pic.raw"] },
+];
+
+async function main() {
+  const { loadCore } = require(path.join(site, "core.js"));
+  const core = await loadCore(require(path.join(site, "planeview_core.js")));
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), "planeview-web-core-"));
+  try {
+    const cases = [];
+    for (const name of fs.readdirSync(samples).sort()) {
+      if (/\.(vis|raw|pgm)$/.test(name)) cases.push({ spec: "auto", file: path.join(samples, name), name });
+    }
+    for (let i = 0; i < count; ++i) {
+      const maker = makers[i % makers.length];
+      const name = String(i).padStart(3, "0") + "-" + maker.names[below(maker.names.length)];
+      const file = path.join(work, name);
+      fs.writeFileSync(file, maker.make());
+      // Half by the auto rule, half by the kind they were made as.
+      cases.push({ spec: below(2) ? "auto" : maker.kind, file, name });
+    }
+
+    const expected = execFileSync(nativeFrames, cases.map((c) => c.spec + ":" + c.file),
+      { maxBuffer: 1 << 30 });
+    const screen = core.createScreen();
+    let at = 0;
+    let failures = 0;
+    for (const c of cases) {
+      const bytes = new Uint8Array(fs.readFileSync(c.file));
+      const kind = c.spec === "auto" ? core.inputKind(c.name, bytes) : core.kinds[c.spec];
+      const result = core.render(screen, kind, bytes);
+      const expectedKind = expected[at];
+      const expectedRows = expected.readInt32LE(at + 1);
+      at += 5;
+      const where = `${c.name} (${c.spec})`;
+      if (kind !== expectedKind || result.rows !== expectedRows) {
+        console.error(`FAIL ${where}: kind ${kind} rows ${result.rows}, native kind ${expectedKind} rows ${expectedRows}`);
+        ++failures;
+      }
+      if (expectedRows >= 0) {
+        const want = expected.subarray(at, at + core.width * core.height);
+        at += core.width * core.height;
+        const got = core.levels(screen);
+        const first = got.findIndex((level, i) => level !== want[i]);
+        if (result.rows >= 0 && first >= 0) {
+          const x = first % core.width;
+          const y = Math.floor(first / core.width);
+          console.error(`FAIL ${where}: level ${got[first]} at (${x}, ${y}), native ${want[first]}`);
+          ++failures;
+        }
+      } else {
+        const length = expected.readUInt16LE(at);
+        const problem = expected.subarray(at + 2, at + 2 + length).toString("utf8");
+        at += 2 + length;
+        if (result.problem !== problem) {
+          console.error(`FAIL ${where}: problem "${result.problem}", native "${problem}"`);
+          ++failures;
+        }
+      }
+    }
+    core.destroyScreen(screen);
+    const kinds = cases.map((c) => c.spec).join(" ");
+    console.log(`seed ${seed}: ${cases.length} pictures (${kinds.split(" ").filter((s) => s === "auto").length} by the auto rule), ${failures} differing`);
+    if (at !== expected.length) throw new Error("native output has " + (expected.length - at) + " bytes more");
+    process.exitCode = failures ? 1 : 0;
+  } finally {
+    fs.rmSync(work, { recursive: true, force: true });
+  }
+}
+
+main().catch((error) => {
+  console.error("FAIL:", error);
+  process.exitCode = 1;
+});

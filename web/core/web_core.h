@@ -1,0 +1,45 @@
+// The page's door to the machine: picture bytes and their kind in, the 640 x 225 frame's levels out.
+// Plain C, so that the WebAssembly build exports it as it stands; a native build of the same file
+// lets the tests compare the two.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// One emulated machine: its video memory and the frame last read back from it. The page keeps one for
+// the pictures it shows in turn (a short picture leaves the rows below it as they were, as on the
+// original screen) and one cleared for each small picture of the sheet.
+typedef struct pv_screen pv_screen;
+
+enum { pv_kind_raw = 0, pv_kind_stream = 1, pv_kind_pgm = 2 };
+
+// A machine at power-up: every plane 0. NULL when memory is short.
+pv_screen* pv_screen_create(void);
+void pv_screen_destroy(pv_screen* screen);
+
+// Draws the picture held in bytes[0 .. size - 1], read as kind, on screen rows 0 to 224 until its rows
+// end, then reads the frame back. Returns the rows drawn: 225 for a whole picture, fewer for a short
+// one (the program's "ERR found"), -1 when the bytes are no picture of that kind (pv_problem says why;
+// nothing is drawn).
+int pv_render(pv_screen* screen, int kind, const uint8_t* bytes, size_t size);
+// Why the last pv_render returned -1; empty otherwise.
+const char* pv_problem(void);
+
+// The frame read back by the last pv_render: width x height levels 0 to 7, row by row.
+const uint8_t* pv_levels(const pv_screen* screen);
+int pv_frame_width(void);
+int pv_frame_height(void);
+
+// The eight colours of a palette (0 gray, 1 Z-100) as 24 bytes: red, green, blue of level 0 to 7.
+const uint8_t* pv_palette(int palette);
+
+// The input kind of a file, by the program's --input=auto rule on its name and first bytes.
+int pv_input_kind(const char* name, const uint8_t* bytes, size_t size);
+
+#ifdef __cplusplus
+}
+#endif

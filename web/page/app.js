@@ -1,0 +1,278 @@
+// The page: files opened or dropped become a run, shown one after another as the program shows them
+// (space: next, Return: end), then the sheet of every file opened. All drawing goes through the core.
+(function () {
+  "use strict";
+
+  const carriageReturn = 13;
+  const space = 32;
+  // The page reads no more of a file than this; 225 rows of any real picture take far less.
+  const readLimit = 64 * 1024 * 1024;
+  const thumbWidth = 160;
+  const thumbHeight = 112;
+
+  const $ = (id) => document.getElementById(id);
+  const body = document.body;
+  const viewer = $("viewer");
+  const canvas = $("picture");
+  const context = canvas.getContext("2d");
+  const sheet = $("sheet");
+  const message = $("message");
+
+  const page = {
+    core: null,
+    screen: 0,      // the machine the run draws on, kept from picture to picture
+    entries: [],    // every file opened: { name, file, bytes, kind, levels, rows, problem, button }
+    run: null,      // { index, failed } while pictures are shown
+    shown: null,    // levels and name of the picture on the canvas
+    palette: "gray",
+    timings: {},    // of the last picture shown, for the benchmark: milliseconds of performance.now()
+  };
+  window.planeviewPage = page;
+
+  // Actions (keys, files, clicks) run one after another, each after the one before has drawn.
+  let queue = Promise.resolve();
+  function enqueue(action) {
+    queue = queue.then(action).catch((error) => {
+      message.textContent = String(error && error.message ? error.message : error);
+      console.error(error);
+    });
+    return queue;
+  }
+
+  function setState(state) {
+    body.dataset.state = state;
+    viewer.hidden = state !== "viewing";
+    $("list").hidden = state === "viewing";
+    $("save-single").disabled = $("save-double").disabled = state !== "viewing";
+  }
+
+  // The input's bytes and kind, read once.
+  async function load(entry) {
+    if (!entry.bytes) {
+      const bytes = new Uint8Array(await entry.file.slice(0, readLimit).arrayBuffer());
+      entry.kind = page.core.inputKind(entry.name, bytes);
+      entry.bytes = bytes;
+    }
+    return entry;
+  }
+
+  function drawLevels(levels) {
+    const palette = page.core.palette(page.palette);
+    const pixels = planeviewPicture.rgbaPixels(levels, page.core.width, page.core.height, palette, 2);
+    context.putImageData(new ImageData(pixels, page.core.width, page.core.height * 2), 0, 0);
+  }
+
+  function fitPicture() {
+    const room = viewer.getBoundingClientRect();
+    const top = canvas.getBoundingClientRect().top;
+    const scale = planeviewPicture.wholeScale(canvas.width, canvas.height, room.width || window.innerWidth,
+      window.innerHeight - top - 40, window.devicePixelRatio);
+    canvas.style.width = canvas.width * scale + "px";
+    canvas.style.height = canvas.height * scale + "px";
+  }
+
+  // Draws the run's picture index on the run's machine.
+  async function show(index) {
+    const entry = await load(page.entries[index]);
+    const started = performance.now();
+    const result = page.core.render(page.screen, entry.kind, entry.bytes);
+    if (result.rows < 0) {
+      // No picture of its kind: nothing drawn, and the run ends, as the program ends.
+      page.run = null;
+      message.textContent = entry.name + ": " + result.problem;
+      endRun(index);
+      return;
+    }
+    const levels = page.core.levels(page.screen);
+    page.shown = { levels, name: entry.name };
+    drawLevels(levels);
+    page.timings.drawn = performance.now();
+    page.timings.renderMs = page.timings.drawn - started;
+    page.run = { index, failed: result.rows < page.core.height };
+    $("name").textContent = entry.name;
+    $("status").textContent = page.run.failed ? "ERR found" : "";
+    message.textContent = "";
+    if (body.dataset.state !== "viewing") {
+      setState("viewing");
+      fitPicture();
+    }
+    viewer.focus({ preventScroll: true });
+    body.dataset.shown = String(Number(body.dataset.shown || 0) + 1);
+    requestAnimationFrame(() => { page.timings.painted = performance.now(); });
+  }
+
+  // After Return, a short picture or the last name: the list of files again.
+  function endRun(focusIndex) {
+    page.run = null;
+    setState("list");
+    const entry = page.entries[focusIndex];
+    (entry && entry.button ? entry.button : $("open")).focus();
+  }
+
+  page.show = (index) => enqueue(() => show(index));
+
+  function keyPressed(code) {
+    const run = page.run;
+    if (!run) return;
+    if (run.failed || code === carriageReturn || run.index + 1 >= page.entries.length) {
+      endRun(run.index);
+      return;
+    }
+    return show(run.index + 1);
+  }
+
+  // The sheet's small picture of an entry, drawn on a cleared machine of its own.
+  async function drawThumb(entry) {
+    await load(entry);
+    const screen = page.core.createScreen();
+    try {
+      const result = page.core.render(screen, entry.kind, entry.bytes);
+      entry.rows = result.rows;
+      entry.problem = result.problem;
+      entry.levels = result.rows < 0 ? null : page.core.levels(screen);
+    } finally {
+      page.core.destroyScreen(screen);
+    }
+    paintThumb(entry);
+    entry.button.querySelector(".file-status").textContent =
+      entry.rows < 0 ? entry.problem : entry.rows < page.core.height ? "ERR found" : "";
+  }
+
+  function paintThumb(entry) {
+    if (!entry.levels) return;
+    const { width, height } = page.core;
+    const full = document.createElement("canvas");
+    full.width = width;
+    full.height = height;
+    const palette = page.core.palette(page.palette);
+    full.getContext("2d").putImageData(
+      new ImageData(planeviewPicture.rgbaPixels(entry.levels, width, height, palette, 1), width, height), 0, 0);
+    const thumb = entry.button.querySelector("canvas").getContext("2d");
+    thumb.imageSmoothingQuality = "high";
+    thumb.drawImage(full, 0, 0, thumbWidth, thumbHeight);
+  }
+
+  function addToSheet(entry, index) {
+    const item = document.createElement("li");
+    const button = document.createElement("button");
+    button.type = "button";
+    button.dataset.index = String(index);
+    button.setAttribute("aria-label", "show " + entry.name);
+    const thumb = document.createElement("canvas");
+    thumb.width = thumbWidth;
+    thumb.height = thumbHeight;
+    const name = document.createElement("span");
+    name.className = "file-name";
+    name.textContent = entry.name;
+    const status = document.createElement("span");
+    status.className = "file-status";
+    button.append(thumb, name, status);
+    button.addEventListener("click", () => enqueue(() => show(index)));
+    item.append(button);
+    sheet.append(item);
+    entry.button = button;
+  }
+
+  // New files: each joins the sheet, and the run starts with the first of them.
+  function openFiles(files) {
+    const list = Array.from(files || []);
+    if (list.length === 0) return;
+    page.timings = { chosen: performance.now() };
+    const first = page.entries.length;
+    for (const file of list) {
+      const entry = { name: file.name, file, bytes: null, kind: 0, levels: null, rows: 0, problem: "", button: null };
+      page.entries.push(entry);
+      addToSheet(entry, page.entries.length - 1);
+    }
+    enqueue(() => show(first).catch((error) => {
+      message.textContent = page.entries[first].name + ": cannot be read (" + error.message + ")";
+      endRun(first);
+    }));
+    // The small pictures after the first big one, so that it is not kept waiting.
+    for (let i = first; i < page.entries.length; ++i) {
+      const entry = page.entries[i];
+      enqueue(() => drawThumb(entry).catch((error) => {
+        entry.button.querySelector(".file-status").textContent = "cannot be read (" + error.message + ")";
+      }));
+    }
+  }
+
+  function isControl(target) {
+    return target instanceof Element && target.closest("button, input, select, textarea, a[href], label") !== null;
+  }
+
+  document.addEventListener("keydown", (event) => {
+    if (body.dataset.state !== "viewing" || event.altKey || event.ctrlKey || event.metaKey) return;
+    const code = event.key === "Enter" ? carriageReturn : event.key === " " ? space : 0;
+    if (!code || isControl(event.target)) return;
+    event.preventDefault();
+    enqueue(() => keyPressed(code));
+  });
+
+  // A click on a control while pictures are shown gives the keys back to the picture.
+  $("controls").addEventListener("pointerup", () => {
+    if (body.dataset.state === "viewing") setTimeout(() => viewer.focus({ preventScroll: true }), 0);
+  });
+
+  $("open").addEventListener("click", () => $("files").click());
+  $("files").addEventListener("change", (event) => {
+    openFiles(event.target.files);
+    event.target.value = "";
+  });
+
+  document.addEventListener("dragover", (event) => {
+    event.preventDefault();
+    body.classList.add("dropping");
+  });
+  document.addEventListener("dragleave", (event) => {
+    if (event.relatedTarget === null) body.classList.remove("dropping");
+  });
+  document.addEventListener("drop", (event) => {
+    event.preventDefault();
+    body.classList.remove("dropping");
+    openFiles(event.dataTransfer && event.dataTransfer.files);
+  });
+
+  for (const radio of document.querySelectorAll("input[name=palette]")) {
+    radio.addEventListener("change", () => {
+      page.palette = radio.value;
+      if (page.shown) drawLevels(page.shown.levels);
+      for (const entry of page.entries) paintThumb(entry);
+    });
+  }
+
+  // The file name without its last extension, as the program's snapshots are named.
+  function stem(name) {
+    const dot = name.lastIndexOf(".");
+    return dot > 0 ? name.slice(0, dot) : name;
+  }
+
+  async function savePng(repeat) {
+    if (!page.shown) return;
+    const { width, height } = page.core;
+    const { channels, bytes } = planeviewPicture.pngPixels(page.shown.levels, width, height,
+      page.core.palette(page.palette), repeat);
+    const png = await planeviewPng.encodePng(width, height * repeat, channels, bytes);
+    const link = document.createElement("a");
+    link.href = URL.createObjectURL(new Blob([png], { type: "image/png" }));
+    link.download = stem(page.shown.name) + (repeat === 1 ? "" : "-640x450") + ".png";
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+  }
+  $("save-single").addEventListener("click", () => enqueue(() => savePng(1)));
+  $("save-double").addEventListener("click", () => enqueue(() => savePng(2)));
+
+  window.addEventListener("resize", () => { if (body.dataset.state === "viewing") fitPicture(); });
+
+  planeviewCore.loadCore(createPlaneviewCore).then((core) => {
+    page.core = core;
+    page.screen = core.createScreen();
+    $("open").disabled = false;
+    setState("list");
+    performance.mark("planeview-ready");
+  }, (error) => {
+    message.textContent = "the picture core cannot start: " + error;
+  });
+})();
