@@ -9,7 +9,11 @@ native=$build/bench/web/web_core_bench
 for needed in "$native" "$build/web/index.html" "$build/web-test/node_modules/playwright-core"; do
   [ -e "$needed" ] || { echo "build first (with emscripten, nodejs and npm installed): $needed" >&2; exit 1; }
 done
-picture=$root/samples/camera-tall.raw
-baseline=$("$native" raw "$picture" "${BATCHES:-50}")
-NODE_PATH=$build/web-test/node_modules node "$root/bench/web/page_bench.cjs" "$build/web" raw "$picture" \
-  "$baseline" "${LOADS:-10}" "${BATCHES:-50}"
+# A raw image and a stream file; for each, the native baseline first, then the page.
+for input in raw:camera-tall.raw stream:camera.vis; do
+  kind=${input%%:*}
+  picture=$root/samples/${input#*:}
+  baseline=$("$native" "$kind" "$picture" "${BATCHES:-50}")
+  NODE_PATH=$build/web-test/node_modules node "$root/bench/web/page_bench.cjs" "$build/web" "$kind" "$picture" \
+    "$baseline" "${LOADS:-10}" "${BATCHES:-50}"
+done

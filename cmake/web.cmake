@@ -35,7 +35,7 @@ if(PLANEVIEW_WEB AND PLANEVIEW_EMCMAKE)
     USES_TERMINAL_BUILD ON)
 endif()
 
-if(PLANEVIEW_WEB_BUILT AND PLANEVIEW_NPM AND PLANEVIEW_NODE AND (PLANEVIEW_TESTS OR PLANEVIEW_BENCHMARKS))
+if(PLANEVIEW_WEB_BUILT AND PLANEVIEW_NPM AND PLANEVIEW_NODE AND (planeview_build_tests OR planeview_build_benchmarks))
   set(PLANEVIEW_WEB_DRIVER ON)
   # The pinned driver, once per change of the lock file; the npm cache serves it again offline.
   set(web_test_dir ${CMAKE_BINARY_DIR}/web-test)

@@ -15,11 +15,14 @@ esac
 
 # The first word of each line, without notes and empty lines.
 mapfile -t packages < <(sed 's/#.*//' "${lists[@]}" | awk 'NF { print $1 }')
-# Installed, also while another dpkg run has its triggers still to process.
+# Installed, also while another dpkg run has its triggers still to process. What installed packages
+# provide also counts: another vendor's nodejs includes npm and conflicts with Debian's.
+provided=$(dpkg-query -W -f='${db:Status-Abbrev}|${Provides}\n' 2>/dev/null |
+  awk -F'|' '$1 ~ /^i[itW]/ { gsub(/\([^)]*\)/, "", $2); gsub(/,/, " ", $2); print $2 }' | tr -s ' ' '\n')
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -qE '^install ok (installed|triggers-(pending|awaited))$' ||
-    missing+=("$p")
+    grep -qxF "$p" <<<"$provided" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -30,7 +30,8 @@ int main(int argc, char** argv)
         bytes.insert(bytes.end(), block, block + got);
     std::fclose(file);
 
-    const int batches = argc > 3 ? std::max(1, std::atoi(argv[3])) : 50;
+    const long asked = argc > 3 ? std::strtol(argv[3], nullptr, 10) : 50;
+    const int batches = static_cast<int>(std::clamp(asked, 1L, 100000L));
     constexpr int per_batch = 20;
     pv_screen* screen = pv_screen_create();
     int rows = 0;

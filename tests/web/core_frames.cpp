@@ -56,8 +56,9 @@ int main(int argc, char** argv)
             return 1;
         }
         const char* slash = std::strrchr(path, '/');
-        const int kind = kind_name == "auto" ? pv_input_kind(slash ? slash + 1 : path, bytes.data(), bytes.size())
-                                             : kind_named(kind_name);
+        const int kind = kind_name == "auto"
+                             ? pv_input_kind(pv_read_auto, slash ? slash + 1 : path, bytes.data(), bytes.size())
+                             : kind_named(kind_name);
         const auto kind_byte = static_cast<std::uint8_t>(kind);
         const std::int32_t rows = pv_render(screen, kind, bytes.data(), bytes.size());
         std::uint8_t rows_bytes[4];
@@ -66,7 +67,9 @@ int main(int argc, char** argv)
         std::fwrite(&kind_byte, 1, 1, stdout);
         std::fwrite(rows_bytes, 1, 4, stdout);
         if (rows >= 0) {
-            std::fwrite(pv_levels(screen), 1, static_cast<std::size_t>(pv_frame_width() * pv_frame_height()), stdout);
+            const std::size_t levels =
+                static_cast<std::size_t>(pv_frame_width()) * static_cast<std::size_t>(pv_frame_height());
+            std::fwrite(pv_levels(screen), 1, levels, stdout);
         } else {
             const std::size_t length = std::strlen(pv_problem());
             const std::uint8_t length_bytes[2] = {static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(length >> 8)};

@@ -128,13 +128,15 @@ async function main() {
     const screen = core.createScreen();
     let at = 0;
     let failures = 0;
+    const outcomes = { whole: 0, short: 0, refused: 0 };
     for (const c of cases) {
       const bytes = new Uint8Array(fs.readFileSync(c.file));
-      const kind = c.spec === "auto" ? core.inputKind(c.name, bytes) : core.kinds[c.spec];
+      const kind = c.spec === "auto" ? core.inputKind("auto", c.name, bytes).kind : core.kinds[c.spec];
       const result = core.render(screen, kind, bytes);
       const expectedKind = expected[at];
       const expectedRows = expected.readInt32LE(at + 1);
       at += 5;
+      ++outcomes[expectedRows < 0 ? "refused" : expectedRows < core.height ? "short" : "whole"];
       const where = `${c.name} (${c.spec})`;
       if (kind !== expectedKind || result.rows !== expectedRows) {
         console.error(`FAIL ${where}: kind ${kind} rows ${result.rows}, native kind ${expectedKind} rows ${expectedRows}`);
@@ -162,8 +164,9 @@ async function main() {
       }
     }
     core.destroyScreen(screen);
-    const kinds = cases.map((c) => c.spec).join(" ");
-    console.log(`seed ${seed}: ${cases.length} pictures (${kinds.split(" ").filter((s) => s === "auto").length} by the auto rule), ${failures} differing`);
+    const byAuto = cases.filter((c) => c.spec === "auto").length;
+    console.log(`seed ${seed}: ${cases.length} pictures (${byAuto} by the auto rule; ${outcomes.whole} whole, ` +
+      `${outcomes.short} short, ${outcomes.refused} refused), ${failures} differing`);
     if (at !== expected.length) throw new Error("native output has " + (expected.length - at) + " bytes more");
     process.exitCode = failures ? 1 : 0;
   } finally {

@@ -19,14 +19,20 @@ const rowBytes = 256;
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "planeview-web-page-"));
 
-// The test's pictures: the tall sample, the same with every sample moved by half the scale (differs
-// everywhere), and a short file of 100 rows and a half.
+// The test's pictures, of each kind: the two stream samples; the tall raw sample, as it is, as a PGM,
+// and with every sample moved by half the scale (differs everywhere); a stream file cut after 100 rows
+// and a half; a PGM that is not of our width.
 function makePictures() {
   const tall = fs.readFileSync(path.join(samples, "camera-tall.raw"));
+  const stream = fs.readFileSync(path.join(samples, "camera.vis"));
   const files = {
+    "camera.vis": stream,
+    "astronaut.vis": fs.readFileSync(path.join(samples, "astronaut.vis")),
     "camera.raw": tall,
+    "tall.pgm": Buffer.concat([Buffer.from("P5\n# camera-tall\n256 360\n255\n"), tall]),
     "shifted.raw": Buffer.from(tall.map((b) => b ^ 0x80)),
-    "short.raw": tall.subarray(0, 100 * rowBytes + rowBytes / 2),
+    "short.vis": stream.subarray(0, 2 + 100 * (rowBytes + 1) + rowBytes / 2),
+    "narrow.pgm": Buffer.concat([Buffer.from("P5 128 450 255\n"), tall]),
   };
   const paths = {};
   for (const [name, bytes] of Object.entries(files)) {
@@ -38,7 +44,7 @@ function makePictures() {
 
 // RGB bytes (width x height x 3) of each picture as `planeview --display=none --save` writes it.
 function programFrames(files, palette) {
-  const out = path.join(work, "saved-" + palette);
+  const out = fs.mkdtempSync(path.join(work, "saved-" + palette + "-"));
   const run = spawnSync(planeview, ["--display=none", "--palette=" + palette, "--save=" + out, ...files],
     { input: "", encoding: "utf8" });
   const frames = {};
@@ -116,11 +122,12 @@ const state = (page) => page.evaluate(() => document.body.dataset.state);
 const sheetCount = (page) => page.evaluate(() => document.querySelectorAll("#sheet button").length);
 
 const cases = {
-  // Three files: each shown as the program shows it, space between them; the short one drawn as far
-  // as it goes with "ERR found"; then the list with all three. Return ends a run after one picture.
+  // Files of every kind: each shown as the program shows it, space between them; the short one drawn
+  // as far as it goes, over what the picture before left, with "ERR found"; then the list with all of
+  // them. Return ends a run after one picture.
   async pictures(browser, url) {
     const files = makePictures();
-    const order = ["camera.raw", "shifted.raw", "short.raw"];
+    const order = ["camera.vis", "astronaut.vis", "tall.pgm", "shifted.raw", "short.vis"];
     const expected = programFrames(order.map((n) => files[n]), "gray");
     assert.equal(expected.status, 1, "planeview ends the run of a short file with status 1");
     assert.match(expected.stdout, /ERR found/);
@@ -129,28 +136,33 @@ const cases = {
     await waitShown(page, 1);
     for (const [i, name] of order.entries()) {
       assert.equal(await text(page, "#name"), name);
-      assert.equal(await text(page, "#status"), name === "short.raw" ? "ERR found" : "");
+      const status = await text(page, "#status");
+      if (name === "short.vis") assert.match(status, /^ERR found \(short file: 100 of 225 rows\)/);
+      else assert.equal(status, "", name);
       await expectCanvasShows(page, expected.frames[name], name);
       await pressAndWait(page, "Space");
       assert.equal(await state(page), i + 1 < order.length ? "viewing" : "list", `after space on ${name}`);
     }
-    assert.equal(await sheetCount(page), 3);
-    await page.waitForFunction(() => document.querySelectorAll("#sheet .file-status")[2].textContent === "ERR found");
+    assert.equal(await sheetCount(page), order.length);
+    await page.waitForFunction(() => document.querySelectorAll("#sheet .file-status")[4].textContent === "ERR found");
 
     // The sheet opens a picture; Return ends at once, with names left.
-    await page.click("#sheet button[data-index='0']");
-    await waitShown(page, 4);
-    assert.equal(await text(page, "#name"), "camera.raw");
-    await expectCanvasShows(page, expected.frames["camera.raw"], "camera.raw from the sheet");
+    await page.click("#sheet button[data-index='1']");
+    await waitShown(page, order.length + 1);
+    assert.equal(await text(page, "#name"), "astronaut.vis");
+    await expectCanvasShows(page, expected.frames["astronaut.vis"], "astronaut.vis from the sheet");
     await pressAndWait(page, "Enter");
     assert.equal(await state(page), "list", "Return ends the run");
-    assert.equal(await shownCount(page), 4, "Return shows no further picture");
+    assert.equal(await shownCount(page), order.length + 1, "Return shows no further picture");
 
-    // Opening more files adds to the sheet.
-    await page.setInputFiles("#files", [files["shifted.raw"]]);
-    await waitShown(page, 5);
-    await expectCanvasShows(page, expected.frames["shifted.raw"], "shifted.raw opened again");
-    assert.equal(await sheetCount(page), 4);
+    // Opening more files adds to the sheet; a PGM that cannot be read ends the run with its problem.
+    await page.setInputFiles("#files", [files["camera.raw"], files["narrow.pgm"], files["shifted.raw"]]);
+    await waitShown(page, order.length + 2);
+    await expectCanvasShows(page, programFrames([files["camera.raw"]], "gray").frames["camera.raw"], "camera.raw");
+    await pressAndWait(page, "Space");
+    assert.equal(await state(page), "list", "a PGM that cannot be read ends the run");
+    assert.equal(await text(page, "#message"), "narrow.pgm: cannot be read as PGM: width 128, not 256");
+    assert.equal(await sheetCount(page), order.length + 3);
     assert.deepEqual(errors, []);
   },
 
@@ -170,10 +182,10 @@ const cases = {
   async save(browser, url) {
     const files = makePictures();
     const { page, errors } = await openPage(browser, url);
-    await page.setInputFiles("#files", [files["short.raw"]]);
+    await page.setInputFiles("#files", [files["short.vis"]]);
     await waitShown(page, 1);
     for (const palette of ["gray", "z100"]) {
-      const expected = programFrames([files["short.raw"]], palette).frames["short.raw"];
+      const expected = programFrames([files["short.vis"]], palette).frames["short.vis"];
       await page.check(`input[value=${palette}]`);
       for (const [button, rows, suffix] of [["#save-single", 1, ""], ["#save-double", 2, "-640x450"]]) {
         const [download] = await Promise.all([page.waitForEvent("download"), page.click(button)]);

@@ -36,9 +36,18 @@ int pv_frame_height(void);
 
 // The eight colours of a palette (0 gray, 1 Z-100) as 24 bytes: red, green, blue of level 0 to 7.
 const uint8_t* pv_palette(int palette);
+// Colours a frame of levels (width x height, as pv_levels gives) through a palette into RGBA pixels,
+// each row row_repeat times (2: the screen's tall pixels): width x height x row_repeat x 4 bytes.
+void pv_rgba(const uint8_t* levels, int palette, int row_repeat, uint8_t* rgba);
 
-// The input kind of a file, by the program's --input=auto rule on its name and first bytes.
-int pv_input_kind(const char* name, const uint8_t* bytes, size_t size);
+// How a file is read, as the program's --input: auto (by its name and first bytes), or one kind.
+enum { pv_read_auto = 0, pv_read_raw = 1, pv_read_stream = 2, pv_read_pgm = 3 };
+
+// The kind a file is read as under choice, from its name and its first bytes (size may be the whole
+// file's).
+int pv_input_kind(int choice, const char* name, const uint8_t* bytes, size_t size);
+// 1 when auto reads the file as raw although it starts like a stream file (the program warns), else 0.
+int pv_looks_like_stream(int choice, const char* name, const uint8_t* bytes, size_t size);
 
 #ifdef __cplusplus
 }

@@ -21,10 +21,11 @@
   const page = {
     core: null,
     screen: 0,      // the machine the run draws on, kept from picture to picture
-    entries: [],    // every file opened: { name, file, bytes, kind, levels, rows, problem, button }
+    entries: [],    // every file opened: { name, file, bytes, levels, rows, problem, button }
     run: null,      // { index, failed } while pictures are shown
     shown: null,    // levels and name of the picture on the canvas
     palette: "gray",
+    readAs: "auto", // as the program's --input
     timings: {},    // of the last picture shown, for the benchmark: milliseconds of performance.now()
   };
   window.planeviewPage = page;
@@ -46,20 +47,29 @@
     $("save-single").disabled = $("save-double").disabled = state !== "viewing";
   }
 
-  // The input's bytes and kind, read once.
+  // The file's bytes, read once.
   async function load(entry) {
-    if (!entry.bytes) {
-      const bytes = new Uint8Array(await entry.file.slice(0, readLimit).arrayBuffer());
-      entry.kind = page.core.inputKind(entry.name, bytes);
-      entry.bytes = bytes;
-    }
+    if (!entry.bytes) entry.bytes = new Uint8Array(await entry.file.slice(0, readLimit).arrayBuffer());
     return entry;
   }
 
-  function drawLevels(levels) {
-    const palette = page.core.palette(page.palette);
-    const pixels = planeviewPicture.rgbaPixels(levels, page.core.width, page.core.height, palette, 2);
-    context.putImageData(new ImageData(pixels, page.core.width, page.core.height * 2), 0, 0);
+  // Renders an entry's bytes on screen, read as the "read as" choice says.
+  function render(screen, entry) {
+    const decision = page.core.inputKind(page.readAs, entry.name, entry.bytes);
+    const result = page.core.render(screen, decision.kind, entry.bytes);
+    return { ...result, looksLikeStream: decision.looksLikeStream };
+  }
+
+  function putPixels(rgba) {
+    context.putImageData(new ImageData(rgba, page.core.width, page.core.height * 2), 0, 0);
+  }
+
+  // What the status line says of a picture: the program's "ERR found" for a short one, and its notes.
+  function statusOf(result) {
+    const notes = [];
+    if (result.rows < page.core.height) notes.push(`ERR found (short file: ${result.rows} of ${page.core.height} rows)`);
+    if (result.looksLikeStream) notes.push("starts like a stream file but is shown as a raw image; read as stream to see it as one");
+    return notes.join(" · ");
   }
 
   function fitPicture() {
@@ -75,22 +85,20 @@
   async function show(index) {
     const entry = await load(page.entries[index]);
     const started = performance.now();
-    const result = page.core.render(page.screen, entry.kind, entry.bytes);
+    const result = render(page.screen, entry);
     if (result.rows < 0) {
-      // No picture of its kind: nothing drawn, and the run ends, as the program ends.
-      page.run = null;
-      message.textContent = entry.name + ": " + result.problem;
+      // A graymap that cannot be read: nothing drawn, and the run ends, as the program ends.
+      message.textContent = `${entry.name}: cannot be read as PGM: ${result.problem}`;
       endRun(index);
       return;
     }
-    const levels = page.core.levels(page.screen);
-    page.shown = { levels, name: entry.name };
-    drawLevels(levels);
+    putPixels(page.core.screenRgba(page.screen, page.palette, 2));
     page.timings.drawn = performance.now();
     page.timings.renderMs = page.timings.drawn - started;
+    page.shown = { levels: page.core.levels(page.screen), name: entry.name };
     page.run = { index, failed: result.rows < page.core.height };
     $("name").textContent = entry.name;
-    $("status").textContent = page.run.failed ? "ERR found" : "";
+    $("status").textContent = statusOf(result);
     message.textContent = "";
     if (body.dataset.state !== "viewing") {
       setState("viewing");
@@ -98,7 +106,8 @@
     }
     viewer.focus({ preventScroll: true });
     body.dataset.shown = String(Number(body.dataset.shown || 0) + 1);
-    requestAnimationFrame(() => { page.timings.painted = performance.now(); });
+    // The frame's tasks run after its paint: the first task after the next frame sees it on screen.
+    requestAnimationFrame(() => setTimeout(() => { page.timings.painted = performance.now(); }, 0));
   }
 
   // After Return, a short picture or the last name: the list of files again.
@@ -126,7 +135,7 @@
     await load(entry);
     const screen = page.core.createScreen();
     try {
-      const result = page.core.render(screen, entry.kind, entry.bytes);
+      const result = render(screen, entry);
       entry.rows = result.rows;
       entry.problem = result.problem;
       entry.levels = result.rows < 0 ? null : page.core.levels(screen);
@@ -135,7 +144,7 @@
     }
     paintThumb(entry);
     entry.button.querySelector(".file-status").textContent =
-      entry.rows < 0 ? entry.problem : entry.rows < page.core.height ? "ERR found" : "";
+      entry.rows < 0 ? "cannot be read as PGM: " + entry.problem : entry.rows < page.core.height ? "ERR found" : "";
   }
 
   function paintThumb(entry) {
@@ -144,9 +153,7 @@
     const full = document.createElement("canvas");
     full.width = width;
     full.height = height;
-    const palette = page.core.palette(page.palette);
-    full.getContext("2d").putImageData(
-      new ImageData(planeviewPicture.rgbaPixels(entry.levels, width, height, palette, 1), width, height), 0, 0);
+    full.getContext("2d").putImageData(new ImageData(page.core.levelsRgba(entry.levels, page.palette, 1), width, height), 0, 0);
     const thumb = entry.button.querySelector("canvas").getContext("2d");
     thumb.imageSmoothingQuality = "high";
     thumb.drawImage(full, 0, 0, thumbWidth, thumbHeight);
@@ -180,7 +187,7 @@
     page.timings = { chosen: performance.now() };
     const first = page.entries.length;
     for (const file of list) {
-      const entry = { name: file.name, file, bytes: null, kind: 0, levels: null, rows: 0, problem: "", button: null };
+      const entry = { name: file.name, file, bytes: null, levels: null, rows: 0, problem: "", button: null };
       page.entries.push(entry);
       addToSheet(entry, page.entries.length - 1);
     }
@@ -188,7 +195,8 @@
       message.textContent = page.entries[first].name + ": cannot be read (" + error.message + ")";
       endRun(first);
     }));
-    // The small pictures after the first big one, so that it is not kept waiting.
+    // The small pictures after the first big one is on the screen, so that it is not kept waiting.
+    enqueue(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))));
     for (let i = first; i < page.entries.length; ++i) {
       const entry = page.entries[i];
       enqueue(() => drawThumb(entry).catch((error) => {
@@ -236,10 +244,19 @@
   for (const radio of document.querySelectorAll("input[name=palette]")) {
     radio.addEventListener("change", () => {
       page.palette = radio.value;
-      if (page.shown) drawLevels(page.shown.levels);
+      if (page.shown) putPixels(page.core.levelsRgba(page.shown.levels, page.palette, 2));
       for (const entry of page.entries) paintThumb(entry);
     });
   }
+
+  // A new "read as" choice: the small pictures again, and the picture shown, drawn anew.
+  $("read-as").addEventListener("change", (event) => {
+    page.readAs = event.target.value;
+    enqueue(async () => {
+      for (const entry of page.entries) await drawThumb(entry);
+      if (page.run) await show(page.run.index);
+    });
+  });
 
   // The file name without its last extension, as the program's snapshots are named.
   function stem(name) {
@@ -250,8 +267,8 @@
   async function savePng(repeat) {
     if (!page.shown) return;
     const { width, height } = page.core;
-    const { channels, bytes } = planeviewPicture.pngPixels(page.shown.levels, width, height,
-      page.core.palette(page.palette), repeat);
+    const { channels, bytes } = planeviewPicture.pngPixels(page.core.levelsRgba(page.shown.levels, page.palette, repeat),
+      planeviewPicture.isGray(page.core.palette(page.palette)));
     const png = await planeviewPng.encodePng(width, height * repeat, channels, bytes);
     const link = document.createElement("a");
     link.href = URL.createObjectURL(new Blob([png], { type: "image/png" }));

@@ -4,6 +4,7 @@
   "use strict";
 
   const kinds = { raw: 0, stream: 1, pgm: 2 };
+  const readChoices = { auto: 0, raw: 1, stream: 2, pgm: 3 };
 
   // Wraps an instantiated core module.
   function wrap(module) {
@@ -20,6 +21,22 @@
       } finally {
         module._free(at);
       }
+    }
+
+    function allocate(size) {
+      const at = module._malloc(size);
+      if (!at) throw new Error("out of memory for " + size + " bytes");
+      return at;
+    }
+    // Room for the largest picture (rows twice), and for a frame of levels handed in.
+    const mostRepeat = 2;
+    let rgbaAt = 0;
+    let levelsAt = 0;
+    function colour(levelsPointer, palette, repeat) {
+      if (repeat < 1 || repeat > mostRepeat) throw new Error("rows are repeated 1 or 2 times");
+      if (!rgbaAt) rgbaAt = allocate(width * height * mostRepeat * 4);
+      module._pv_rgba(levelsPointer, palette === "z100" ? 1 : 0, repeat, rgbaAt);
+      return new Uint8ClampedArray(module.HEAPU8.buffer, rgbaAt, width * height * repeat * 4);
     }
 
     return {
@@ -46,16 +63,32 @@
         const at = module._pv_levels(screen);
         return module.HEAPU8.slice(at, at + width * height);
       },
+      // RGBA pixels of the frame last rendered on screen, or of levels (a copy from levels()), coloured
+      // through palette, each row repeat times. A view into the core's memory, valid until the next
+      // call into the core: take it into an ImageData at once.
+      screenRgba(screen, palette, repeat) {
+        return colour(module._pv_levels(screen), palette, repeat);
+      },
+      levelsRgba(levels, palette, repeat) {
+        if (!levelsAt) levelsAt = allocate(width * height);
+        module.HEAPU8.set(levels, levelsAt);
+        return colour(levelsAt, palette, repeat);
+      },
       // 24 bytes: red, green, blue of levels 0 to 7. palette: "gray" or "z100".
       palette(name) {
         const at = module._pv_palette(name === "z100" ? 1 : 0);
         return module.HEAPU8.slice(at, at + 24);
       },
-      // The input kind by the program's auto rule: its name and first bytes.
-      inputKind(name, bytes) {
+      // The kind a file is read as: choice "auto" (the program's rule on its name and first bytes),
+      // or "raw", "stream", "pgm". Also whether auto reads as raw what starts like a stream.
+      inputKind(choice, name, bytes) {
+        const chosen = readChoices[choice] || 0;
         const nameBytes = new TextEncoder().encode(name + "\0");
-        return withBytes(nameBytes, (nameAt) =>
-          withBytes(bytes, (at, size) => module._pv_input_kind(nameAt, at, size)));
+        const head = bytes.subarray(0, 8);
+        return withBytes(nameBytes, (nameAt) => withBytes(head, (at, size) => ({
+          kind: module._pv_input_kind(chosen, nameAt, at, size),
+          looksLikeStream: module._pv_looks_like_stream(chosen, nameAt, at, size) === 1,
+        })));
       },
     };
   }
