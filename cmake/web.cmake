@@ -22,6 +22,8 @@ endif()
 if(PLANEVIEW_WEB AND PLANEVIEW_EMCMAKE)
   set(PLANEVIEW_WEB_BUILT ON)
   include(ExternalProject)
+  # The page's build runs as one step of this build, with jobs of its own beside this build's.
+  set(PLANEVIEW_WEB_JOBS 2 CACHE STRING "Parallel jobs of the web page's own build")
   # Debian's emcc runs its JavaScript tools with Node, which does not look in Debian's module folder.
   set(web_env ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
   ExternalProject_Add(planeview_web
@@ -29,7 +31,7 @@ if(PLANEVIEW_WEB AND PLANEVIEW_EMCMAKE)
     BINARY_DIR ${CMAKE_BINARY_DIR}/web-build
     CONFIGURE_COMMAND ${web_env} ${PLANEVIEW_EMCMAKE} ${CMAKE_COMMAND} -S <SOURCE_DIR> -B <BINARY_DIR>
                       -G Ninja -DPLANEVIEW_WEB_SITE=${PLANEVIEW_WEB_SITE}
-    BUILD_COMMAND ${web_env} ${CMAKE_COMMAND} --build <BINARY_DIR>
+    BUILD_COMMAND ${web_env} ${CMAKE_COMMAND} --build <BINARY_DIR> --parallel ${PLANEVIEW_WEB_JOBS}
     INSTALL_COMMAND ""
     BUILD_ALWAYS ON
     USES_TERMINAL_BUILD ON)

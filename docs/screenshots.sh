@@ -1,6 +1,7 @@
 #!/bin/sh
-# Remakes docs/window.png (the window under Xvfb, grabbed with ImageMagick) and docs/terminal.png (a
-# tmux pane of 100 x 40 cells, captured with its colours and drawn by render_pane.py).
+# Remakes docs/window.png (the window under Xvfb, grabbed with ImageMagick), docs/terminal.png (a
+# tmux pane of 100 x 40 cells, captured with its colours and drawn by render_pane.py) and docs/web.png
+# (the web page in headless Chromium, web_screenshot.cjs; needs the build's web page and test driver).
 # Usage: docs/screenshots.sh BUILD-DIR   (needs xvfb, xdotool, imagemagick, tmux, python3)
 set -eu
 build=$1
@@ -33,3 +34,5 @@ rows=$(LC_ALL=C grep -c "$(printf '\342[\224\225\226]')" "$work/pane.txt")
     head -n "$rows" "$work/pane.txt" | python3 "$docs/render_pane.py"
 } >"$work/pane.mvg"
 convert -size "1600x$((rows * 32))" "mvg:$work/pane.mvg" -resize 50% -depth 8 "$docs/terminal.png"
+
+NODE_PATH="$build/web-test/node_modules" node "$docs/web_screenshot.cjs" "$build/web"

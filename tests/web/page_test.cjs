@@ -43,21 +43,36 @@ function makePictures() {
 }
 
 // RGB bytes (width x height x 3) of each picture as `planeview --display=none --save` writes it.
-function programFrames(files, palette) {
+// With tall, the 640 x 450 snapshots of --tall.
+function programFrames(files, palette, tall) {
   const out = fs.mkdtempSync(path.join(work, "saved-" + palette + "-"));
-  const run = spawnSync(planeview, ["--display=none", "--palette=" + palette, "--save=" + out, ...files],
+  const options = ["--display=none", "--palette=" + palette, "--save=" + out, ...(tall ? ["--tall"] : [])];
+  const run = spawnSync(planeview, [...options, ...files],
     { input: "", encoding: "utf8" });
   const frames = {};
+  const saved = {};
   for (const file of files) {
-    const name = path.basename(file).replace(/\.[^.]*$/, "") + ".png";
-    if (fs.existsSync(path.join(out, name))) frames[path.basename(file)] = decodePng(path.join(out, name));
+    const name = path.join(out, path.basename(file).replace(/\.[^.]*$/, "") + ".png");
+    if (!fs.existsSync(name)) continue;
+    frames[path.basename(file)] = decodePng(name);
+    saved[path.basename(file)] = name;
   }
-  return { frames, status: run.status, stdout: run.stdout };
+  return { frames, files: saved, status: run.status, stdout: run.stdout };
 }
 
 // A PNG's pixels as RGB bytes, decoded by ImageMagick.
 function decodePng(file) {
   return execFileSync("convert", [file, "-depth", "8", "rgb:-"], { maxBuffer: 1 << 26 });
+}
+
+// The data of a PNG's first chunk of a type, or null.
+function pngChunk(png, type) {
+  for (let at = 8; at + 8 <= png.length;) {
+    const length = png.readUInt32BE(at);
+    if (png.toString("latin1", at + 4, at + 8) === type) return png.subarray(at + 8, at + 8 + length);
+    at += 12 + length;
+  }
+  return null;
 }
 
 async function canvasPixels(page) {
@@ -178,14 +193,18 @@ const cases = {
     assert.deepEqual(errors, []);
   },
 
-  // Both saved PNGs, decoded, equal the frame; the 640 x 225 one equals planeview's own snapshot.
+  // Both saved PNGs, decoded, equal the frame and planeview's own snapshots (--tall for 640 x 450);
+  // the 640 x 225 one says its pixels are twice as tall as wide, as planeview's does, the other not.
   async save(browser, url) {
     const files = makePictures();
     const { page, errors } = await openPage(browser, url);
     await page.setInputFiles("#files", [files["short.vis"]]);
     await waitShown(page, 1);
     for (const palette of ["gray", "z100"]) {
-      const expected = programFrames([files["short.vis"]], palette).frames["short.vis"];
+      const screen = programFrames([files["short.vis"]], palette);
+      const tall = programFrames([files["short.vis"]], palette, true);
+      const expected = { 1: screen.frames["short.vis"], 2: tall.frames["short.vis"],
+        files: { 1: screen.files["short.vis"], 2: tall.files["short.vis"] } };
       await page.check(`input[value=${palette}]`);
       for (const [button, rows, suffix] of [["#save-single", 1, ""], ["#save-double", 2, "-640x450"]]) {
         const [download] = await Promise.all([page.waitForEvent("download"), page.click(button)]);
@@ -205,7 +224,10 @@ const cases = {
           }
         }
         assert.ok(decoded.equals(shown), `${saved} decodes to the frame on the canvas`);
-        if (rows === 1) assert.ok(decoded.equals(expected), `${saved} decodes to planeview's snapshot`);
+        assert.ok(decoded.equals(expected[rows]), `${saved} decodes to planeview's snapshot`);
+        const aspect = pngChunk(fs.readFileSync(saved), "pHYs");
+        assert.deepEqual(aspect, pngChunk(fs.readFileSync(expected.files[rows]), "pHYs"), `${saved}: pixel aspect`);
+        if (rows === 1) assert.deepEqual([...aspect], [0, 0, 0, 2, 0, 0, 0, 1, 0]);
       }
     }
     assert.deepEqual(errors, []);

@@ -269,7 +269,7 @@
     const { width, height } = page.core;
     const { channels, bytes } = planeviewPicture.pngPixels(page.core.levelsRgba(page.shown.levels, page.palette, repeat),
       planeviewPicture.isGray(page.core.palette(page.palette)));
-    const png = await planeviewPng.encodePng(width, height * repeat, channels, bytes);
+    const png = await planeviewPng.encodePng(width, height * repeat, channels, bytes, repeat === 1);
     const link = document.createElement("a");
     link.href = URL.createObjectURL(new Blob([png], { type: "image/png" }));
     link.download = stem(page.shown.name) + (repeat === 1 ? "" : "-640x450") + ".png";

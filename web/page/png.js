@@ -55,8 +55,9 @@
     return new Uint8Array(await new Response(compressed).arrayBuffer());
   }
 
-  // The PNG file (a Uint8Array) of width x height pixels, pixels holding channels bytes a pixel, row by row.
-  async function encodePng(width, height, channels, pixels) {
+  // The PNG file (a Uint8Array) of width x height pixels, pixels holding channels bytes a pixel, row by
+  // row. tallPixels: a pHYs chunk says each pixel is twice as tall as wide (the screen's 640 x 225).
+  async function encodePng(width, height, channels, pixels, tallPixels) {
     const rowBytes = width * channels;
     const filtered = new Uint8Array((rowBytes + 1) * height);
     for (let y = 0; y < height; ++y) {
@@ -67,9 +68,14 @@
     header.set(u32(width), 0);
     header.set(u32(height), 4);
     header.set([8, channels === 1 ? 0 : 2, 0, 0, 0], 8); // depth 8, gray or RGB, no interlace
+    const aspect = new Uint8Array(9);
+    aspect.set(u32(2), 0); // pixels a unit across
+    aspect.set(u32(1), 4); // pixels a unit down
+    aspect[8] = 0;         // the unit is unknown: an aspect ratio only
     const parts = [
       new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
       ...chunk("IHDR", header),
+      ...(tallPixels ? chunk("pHYs", aspect) : []),
       ...chunk("IDAT", await zlib(filtered)),
       ...chunk("IEND", new Uint8Array(0)),
     ];
