@@ -17,6 +17,7 @@ std::array<std::array<std::uint8_t, 4>, 8> pixel_table(palette colours, pixel_fo
         switch (format) {
         case pixel_format::gray8: table[level] = {c.r}; break;
         case pixel_format::rgb8: table[level] = {c.r, c.g, c.b}; break;
+        case pixel_format::rgba8: table[level] = {c.r, c.g, c.b, 255}; break;
         case pixel_format::argb8888: {
             const std::uint32_t word = 0xFF000000u | std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b;
             std::memcpy(table[level].data(), &word, sizeof word);
@@ -47,7 +48,8 @@ void levels_to_pixels(std::span<const std::uint8_t> levels, palette colours, pix
     switch (format) {
     case pixel_format::gray8: write_pixels<1>(levels, table, out); break;
     case pixel_format::rgb8: write_pixels<3>(levels, table, out); break;
-    case pixel_format::argb8888: write_pixels<4>(levels, table, out); break;
+    case pixel_format::argb8888:
+    case pixel_format::rgba8: write_pixels<4>(levels, table, out); break;
     }
 }
 

@@ -1,14 +1,16 @@
 // The page's speed in Chromium, headless: page load to the first picture after a file is chosen, and
 // a picture's render in the page (the WebAssembly core alone, and the whole way to the canvas), each
 // in batches of 20 on one picture; the native baseline's figures come in as JSON.
-//   node page_bench.cjs SITE_DIR KIND FILE NATIVE_JSON [LOADS] [BATCHES]
+//   node page_bench.cjs SITE_DIR KIND FILE NATIVE_JSON RENDER_LOOP_US [LOADS] [BATCHES]
+// (RENDER_LOOP_US: the program's render loop alone in microseconds, 0 when not measured)
 "use strict";
 
 const fs = require("fs");
 const path = require("path");
 const { serve, launch, skipped } = require("../../tests/web/browser.cjs");
 
-const [site, kindName, file, nativeJson, loadsArg, batchesArg] = process.argv.slice(2);
+const [site, kindName, file, nativeJson, loopArg, loadsArg, batchesArg] = process.argv.slice(2);
+const renderLoopUs = Number(loopArg || 0);
 const loads = Number(loadsArg || 10);
 const batches = Number(batchesArg || 50);
 
@@ -75,8 +77,15 @@ async function main() {
     console.log(`file chosen to the picture painted       ${ms(median(painted))} ms`);
     console.log(`page load to the first picture painted   ${ms(median(ready) + median(painted))} ms (the two above)`);
     console.log(`native render call (loop + read-back)    ${ms(nativeMs)} ms   best ${ms(native.best_ms)} ms`);
-    console.log(`page: WebAssembly render call            ${ms(median(timed.core))} ms   best ${ms(best(timed.core))} ms   ratio ${(median(timed.core) / nativeMs).toFixed(2)}`);
-    console.log(`page: render to the canvas (whole show)  ${ms(median(timed.whole))} ms   best ${ms(best(timed.whole))} ms   ratio ${(median(timed.whole) / nativeMs).toFixed(2)}`);
+    // Ratios to the native call: of the medians, and of the bests.
+    const ratios = (values) => `ratio ${(median(values) / nativeMs).toFixed(2)} (bests ${(best(values) / native.best_ms).toFixed(2)})`;
+    console.log(`page: WebAssembly render call            ${ms(median(timed.core))} ms   best ${ms(best(timed.core))} ms   ${ratios(timed.core)}`);
+    console.log(`page: render to the canvas (whole show)  ${ms(median(timed.whole))} ms   best ${ms(best(timed.whole))} ms   ${ratios(timed.whole)}`);
+    if (renderLoopUs > 0) {
+      const loopMs = renderLoopUs / 1000;
+      console.log(`native render loop alone (viewer_bench)  ${ms(loopMs)} ms   of camera-tall.raw     ` +
+        `whole show / loop ${(median(timed.whole) / loopMs).toFixed(2)}`);
+    }
     return 0;
   } finally {
     server.close();

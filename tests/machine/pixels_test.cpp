@@ -54,5 +54,15 @@ TEST(levels_to_pixels, argb8888_is_an_opaque_word)
     EXPECT_EQ(0xFF929292u, words[4]);  // 146 in each channel
 }
 
+TEST(levels_to_pixels, rgba8_is_the_colour_then_opaque)
+{
+    EXPECT_EQ((std::vector<std::uint8_t>{0, 0, 0, 255,       0, 0, 255, 255,   255, 0, 0, 255,
+                                         255, 0, 255, 255,   0, 255, 0, 255,   0, 255, 255, 255,
+                                         255, 255, 0, 255,   255, 255, 255, 255, 0, 0, 255, 255}),
+              converted(palette::z100, pixel_format::rgba8));
+    const std::vector<std::uint8_t> gray = converted(palette::gray, pixel_format::rgba8);
+    EXPECT_EQ((std::vector<std::uint8_t>{146, 146, 146, 255}), std::vector<std::uint8_t>(gray.begin() + 16, gray.begin() + 20));
+}
+
 } // namespace
 } // namespace planeview

@@ -2,7 +2,7 @@
 // picture on the canvas must be `planeview --display=none --save` of the same files with its rows
 // doubled, pixel for pixel.
 //   node page_test.cjs CASE SITE_DIR PLANEVIEW SAMPLES_DIR
-// CASE: pictures | z100 | save | keyboard | drop | fit. Status 77 (skipped) when Chromium cannot start.
+// CASE: pictures | z100 | save | keyboard | drop | from_disk | fit. Status 77 (skipped) when Chromium cannot start.
 "use strict";
 
 const assert = require("assert/strict");
@@ -293,6 +293,17 @@ const cases = {
     await pressAndWait(page, "Space");
     await expectCanvasShows(page, expected["camera.raw"], "dropped camera.raw");
     assert.equal(await sheetCount(page), 2);
+    assert.deepEqual(errors, []);
+  },
+
+  // The page's folder opened from the disk, without a server: the core is inside its script.
+  async from_disk(browser) {
+    const files = makePictures();
+    const expected = programFrames([files["camera.vis"]], "gray").frames;
+    const { page, errors } = await openPage(browser, "file://" + path.join(site, "index.html"));
+    await page.setInputFiles("#files", [files["camera.vis"]]);
+    await waitShown(page, 1);
+    await expectCanvasShows(page, expected["camera.vis"], "camera.vis from file://");
     assert.deepEqual(errors, []);
   },
 

@@ -10,6 +10,7 @@
 #include "frame.h"
 #include "input_kind.h"
 #include "memory_input.h"
+#include "pixels.h"
 #include "picture_render.h"
 #include "row_source_factory.h"
 #include "video_memory.h"
@@ -22,6 +23,8 @@ struct pv_screen {
 namespace {
 
 std::string last_problem;
+
+planeview::palette colours_of(int palette) { return palette == 1 ? planeview::palette::z100 : planeview::palette::gray; }
 
 planeview::input_decision decide(int choice, const char* name, const uint8_t* bytes, size_t size)
 {
@@ -67,7 +70,7 @@ int pv_frame_height(void) { return planeview::frame::height; }
 const uint8_t* pv_palette(int palette)
 {
     static std::array<std::uint8_t, 24> bytes;
-    const auto& colours = planeview::palette_colours(palette == 1 ? planeview::palette::z100 : planeview::palette::gray);
+    const auto& colours = planeview::palette_colours(colours_of(palette));
     for (std::size_t level = 0; level < colours.size(); ++level) {
         bytes[3 * level] = colours[level].r;
         bytes[3 * level + 1] = colours[level].g;
@@ -76,23 +79,20 @@ const uint8_t* pv_palette(int palette)
     return bytes.data();
 }
 
-void pv_rgba(const uint8_t* levels, int palette, int row_repeat, uint8_t* rgba)
+void pv_pixels(const uint8_t* levels, int palette, int format, int row_repeat, uint8_t* out)
 {
-    const auto& colours = planeview::palette_colours(palette == 1 ? planeview::palette::z100 : planeview::palette::gray);
-    constexpr std::size_t row_bytes = std::size_t{planeview::frame::width} * 4;
-    for (int y = 0; y < planeview::frame::height; ++y) {
-        const uint8_t* from = levels + static_cast<std::size_t>(y) * planeview::frame::width;
-        uint8_t* const row = rgba + static_cast<std::size_t>(y) * static_cast<std::size_t>(row_repeat) * row_bytes;
-        uint8_t* out = row;
-        for (int x = 0; x < planeview::frame::width; ++x) {
-            const planeview::rgb c = colours[from[x] & 7U];
-            *out++ = c.r;
-            *out++ = c.g;
-            *out++ = c.b;
-            *out++ = 255;
-        }
-        for (int r = 1; r < row_repeat; ++r)
-            std::copy_n(row, row_bytes, row + static_cast<std::size_t>(r) * row_bytes);
+    const planeview::pixel_format layout = format == pv_rgba8  ? planeview::pixel_format::rgba8
+                                           : format == pv_rgb8 ? planeview::pixel_format::rgb8
+                                                               : planeview::pixel_format::gray8;
+    const std::size_t row_bytes = planeview::frame::width * planeview::bytes_per_pixel(layout);
+    const auto repeat = static_cast<std::size_t>(std::max(row_repeat, 1));
+    for (std::size_t y = 0; y < planeview::frame::height; ++y) {
+        uint8_t* const row = out + y * repeat * row_bytes;
+        planeview::levels_to_pixels(std::span<const std::uint8_t>(levels + y * planeview::frame::width,
+                                                                  planeview::frame::width),
+                                    colours_of(palette), layout, row);
+        for (std::size_t r = 1; r < repeat; ++r)
+            std::copy_n(row, row_bytes, row + r * row_bytes);
     }
 }
 

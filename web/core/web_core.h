@@ -36,9 +36,12 @@ int pv_frame_height(void);
 
 // The eight colours of a palette (0 gray, 1 Z-100) as 24 bytes: red, green, blue of level 0 to 7.
 const uint8_t* pv_palette(int palette);
-// Colours a frame of levels (width x height, as pv_levels gives) through a palette into RGBA pixels,
-// each row row_repeat times (2: the screen's tall pixels): width x height x row_repeat x 4 bytes.
-void pv_rgba(const uint8_t* levels, int palette, int row_repeat, uint8_t* rgba);
+// Pixel layouts: one gray byte (red of the colour), red-green-blue, red-green-blue-255.
+enum { pv_gray8 = 0, pv_rgb8 = 1, pv_rgba8 = 2 };
+// Turns a frame of levels (width x height, as pv_levels gives) into pixels of format in the colours of
+// palette, each row row_repeat times (2: the screen's tall pixels), into out: width x height x
+// row_repeat pixels.
+void pv_pixels(const uint8_t* levels, int palette, int format, int row_repeat, uint8_t* out);
 
 // How a file is read, as the program's --input: auto (by its name and first bytes), or one kind.
 enum { pv_read_auto = 0, pv_read_raw = 1, pv_read_stream = 2, pv_read_pgm = 3 };

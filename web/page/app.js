@@ -75,7 +75,7 @@
   function fitPicture() {
     const room = viewer.getBoundingClientRect();
     const top = canvas.getBoundingClientRect().top;
-    const scale = planeviewPicture.wholeScale(canvas.width, canvas.height, room.width || window.innerWidth,
+    const scale = planeviewScale.wholeScale(canvas.width, canvas.height, room.width || window.innerWidth,
       window.innerHeight - top - 40, window.devicePixelRatio);
     canvas.style.width = canvas.width * scale + "px";
     canvas.style.height = canvas.height * scale + "px";
@@ -92,7 +92,7 @@
       endRun(index);
       return;
     }
-    putPixels(page.core.screenRgba(page.screen, page.palette, 2));
+    putPixels(page.core.screenPixels(page.screen, page.palette, "rgba8", 2));
     page.timings.drawn = performance.now();
     page.timings.renderMs = page.timings.drawn - started;
     page.shown = { levels: page.core.levels(page.screen), name: entry.name };
@@ -153,7 +153,7 @@
     const full = document.createElement("canvas");
     full.width = width;
     full.height = height;
-    full.getContext("2d").putImageData(new ImageData(page.core.levelsRgba(entry.levels, page.palette, 1), width, height), 0, 0);
+    full.getContext("2d").putImageData(new ImageData(page.core.levelsPixels(entry.levels, page.palette, "rgba8", 1), width, height), 0, 0);
     const thumb = entry.button.querySelector("canvas").getContext("2d");
     thumb.imageSmoothingQuality = "high";
     thumb.drawImage(full, 0, 0, thumbWidth, thumbHeight);
@@ -244,7 +244,7 @@
   for (const radio of document.querySelectorAll("input[name=palette]")) {
     radio.addEventListener("change", () => {
       page.palette = radio.value;
-      if (page.shown) putPixels(page.core.levelsRgba(page.shown.levels, page.palette, 2));
+      if (page.shown) putPixels(page.core.levelsPixels(page.shown.levels, page.palette, "rgba8", 2));
       for (const entry of page.entries) paintThumb(entry);
     });
   }
@@ -267,9 +267,10 @@
   async function savePng(repeat) {
     if (!page.shown) return;
     const { width, height } = page.core;
-    const { channels, bytes } = planeviewPicture.pngPixels(page.core.levelsRgba(page.shown.levels, page.palette, repeat),
-      planeviewPicture.isGray(page.core.palette(page.palette)));
-    const png = await planeviewPng.encodePng(width, height * repeat, channels, bytes, repeat === 1);
+    // As the program's snapshots: one gray byte a pixel in the gray palette, else red, green, blue.
+    const format = page.palette === "gray" ? "gray8" : "rgb8";
+    const bytes = new Uint8Array(page.core.levelsPixels(page.shown.levels, page.palette, format, repeat));
+    const png = await planeviewPng.encodePng(width, height * repeat, format === "gray8" ? 1 : 3, bytes, repeat === 1);
     const link = document.createElement("a");
     link.href = URL.createObjectURL(new Blob([png], { type: "image/png" }));
     link.download = stem(page.shown.name) + (repeat === 1 ? "" : "-640x450") + ".png";

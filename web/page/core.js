@@ -5,6 +5,7 @@
 
   const kinds = { raw: 0, stream: 1, pgm: 2 };
   const readChoices = { auto: 0, raw: 1, stream: 2, pgm: 3 };
+  const formats = { gray8: { code: 0, bytes: 1 }, rgb8: { code: 1, bytes: 3 }, rgba8: { code: 2, bytes: 4 } };
 
   // Wraps an instantiated core module.
   function wrap(module) {
@@ -28,15 +29,17 @@
       if (!at) throw new Error("out of memory for " + size + " bytes");
       return at;
     }
-    // Room for the largest picture (rows twice), and for a frame of levels handed in.
+    // Room for the largest pixels (4 bytes, rows twice), and for a frame of levels handed in.
     const mostRepeat = 2;
-    let rgbaAt = 0;
+    let pixelsAt = 0;
     let levelsAt = 0;
-    function colour(levelsPointer, palette, repeat) {
+    function pixels(levelsPointer, palette, format, repeat) {
+      const layout = formats[format];
+      if (!layout) throw new Error("no pixel format " + format);
       if (repeat < 1 || repeat > mostRepeat) throw new Error("rows are repeated 1 or 2 times");
-      if (!rgbaAt) rgbaAt = allocate(width * height * mostRepeat * 4);
-      module._pv_rgba(levelsPointer, palette === "z100" ? 1 : 0, repeat, rgbaAt);
-      return new Uint8ClampedArray(module.HEAPU8.buffer, rgbaAt, width * height * repeat * 4);
+      if (!pixelsAt) pixelsAt = allocate(width * height * mostRepeat * 4);
+      module._pv_pixels(levelsPointer, palette === "z100" ? 1 : 0, layout.code, repeat, pixelsAt);
+      return new Uint8ClampedArray(module.HEAPU8.buffer, pixelsAt, width * height * repeat * layout.bytes);
     }
 
     return {
@@ -63,16 +66,16 @@
         const at = module._pv_levels(screen);
         return module.HEAPU8.slice(at, at + width * height);
       },
-      // RGBA pixels of the frame last rendered on screen, or of levels (a copy from levels()), coloured
-      // through palette, each row repeat times. A view into the core's memory, valid until the next
-      // call into the core: take it into an ImageData at once.
-      screenRgba(screen, palette, repeat) {
-        return colour(module._pv_levels(screen), palette, repeat);
+      // Pixels of the frame last rendered on screen, or of levels (a copy from levels()), in the
+      // colours of palette, as format ("gray8", "rgb8" or "rgba8"), each row repeat times. A view into
+      // the core's memory, valid until the next call into the core: use or copy it at once.
+      screenPixels(screen, palette, format, repeat) {
+        return pixels(module._pv_levels(screen), palette, format, repeat);
       },
-      levelsRgba(levels, palette, repeat) {
+      levelsPixels(levels, palette, format, repeat) {
         if (!levelsAt) levelsAt = allocate(width * height);
         module.HEAPU8.set(levels, levelsAt);
-        return colour(levelsAt, palette, repeat);
+        return pixels(levelsAt, palette, format, repeat);
       },
       // 24 bytes: red, green, blue of levels 0 to 7. palette: "gray" or "z100".
       palette(name) {
