@@ -67,6 +67,8 @@ int pv_frame_width(void) { return planeview::frame::width; }
 
 int pv_frame_height(void) { return planeview::frame::height; }
 
+int pv_row_repeat(void) { return planeview::frame::row_repeat; }
+
 const uint8_t* pv_palette(int palette)
 {
     static std::array<std::uint8_t, 24> bytes;

@@ -33,6 +33,8 @@ const char* pv_problem(void);
 const uint8_t* pv_levels(const pv_screen* screen);
 int pv_frame_width(void);
 int pv_frame_height(void);
+// How many times a host shows each row: the screen's pixels are that much taller than wide.
+int pv_row_repeat(void);
 
 // The eight colours of a palette (0 gray, 1 Z-100) as 24 bytes: red, green, blue of level 0 to 7.
 const uint8_t* pv_palette(int palette);

@@ -61,7 +61,7 @@
   }
 
   function putPixels(rgba) {
-    context.putImageData(new ImageData(rgba, page.core.width, page.core.height * 2), 0, 0);
+    context.putImageData(new ImageData(rgba, page.core.width, page.core.height * page.core.rowRepeat), 0, 0);
   }
 
   // What the status line says of a picture: the program's "ERR found" for a short one, and its notes.
@@ -92,7 +92,7 @@
       endRun(index);
       return;
     }
-    putPixels(page.core.screenPixels(page.screen, page.palette, "rgba8", 2));
+    putPixels(page.core.screenPixels(page.screen, page.palette, "rgba8", page.core.rowRepeat));
     page.timings.drawn = performance.now();
     page.timings.renderMs = page.timings.drawn - started;
     page.shown = { levels: page.core.levels(page.screen), name: entry.name };
@@ -244,7 +244,7 @@
   for (const radio of document.querySelectorAll("input[name=palette]")) {
     radio.addEventListener("change", () => {
       page.palette = radio.value;
-      if (page.shown) putPixels(page.core.levelsPixels(page.shown.levels, page.palette, "rgba8", 2));
+      if (page.shown) putPixels(page.core.levelsPixels(page.shown.levels, page.palette, "rgba8", page.core.rowRepeat));
       for (const entry of page.entries) paintThumb(entry);
     });
   }
@@ -273,20 +273,22 @@
     const png = await planeviewPng.encodePng(width, height * repeat, format === "gray8" ? 1 : 3, bytes, repeat === 1);
     const link = document.createElement("a");
     link.href = URL.createObjectURL(new Blob([png], { type: "image/png" }));
-    link.download = stem(page.shown.name) + (repeat === 1 ? "" : "-640x450") + ".png";
+    link.download = stem(page.shown.name) + (repeat === 1 ? "" : `-${width}x${height * repeat}`) + ".png";
     document.body.append(link);
     link.click();
     link.remove();
     setTimeout(() => URL.revokeObjectURL(link.href), 1000);
   }
   $("save-single").addEventListener("click", () => enqueue(() => savePng(1)));
-  $("save-double").addEventListener("click", () => enqueue(() => savePng(2)));
+  $("save-double").addEventListener("click", () => enqueue(() => savePng(page.core.rowRepeat)));
 
   window.addEventListener("resize", () => { if (body.dataset.state === "viewing") fitPicture(); });
 
   planeviewCore.loadCore(createPlaneviewCore).then((core) => {
     page.core = core;
     page.screen = core.createScreen();
+    canvas.width = core.width;
+    canvas.height = core.height * core.rowRepeat;
     $("open").disabled = false;
     setState("list");
     performance.mark("planeview-ready");

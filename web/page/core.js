@@ -11,6 +11,7 @@
   function wrap(module) {
     const width = module._pv_frame_width();
     const height = module._pv_frame_height();
+    const rowRepeat = module._pv_row_repeat();
 
     // Copies bytes into the core's memory for the length of one call.
     function withBytes(bytes, call) {
@@ -29,14 +30,14 @@
       if (!at) throw new Error("out of memory for " + size + " bytes");
       return at;
     }
-    // Room for the largest pixels (4 bytes, rows twice), and for a frame of levels handed in.
-    const mostRepeat = 2;
+    // Room for the largest pixels (4 bytes, rows as a host shows them), and for a frame of levels.
+    const mostRepeat = rowRepeat;
     let pixelsAt = 0;
     let levelsAt = 0;
     function pixels(levelsPointer, palette, format, repeat) {
       const layout = formats[format];
       if (!layout) throw new Error("no pixel format " + format);
-      if (repeat < 1 || repeat > mostRepeat) throw new Error("rows are repeated 1 or 2 times");
+      if (repeat < 1 || repeat > mostRepeat) throw new Error("rows are repeated 1 to " + mostRepeat + " times");
       if (!pixelsAt) pixelsAt = allocate(width * height * mostRepeat * 4);
       module._pv_pixels(levelsPointer, palette === "z100" ? 1 : 0, layout.code, repeat, pixelsAt);
       return new Uint8ClampedArray(module.HEAPU8.buffer, pixelsAt, width * height * repeat * layout.bytes);
@@ -45,6 +46,7 @@
     return {
       width,
       height,
+      rowRepeat,
       kinds,
       // A machine at power-up; free it with destroyScreen.
       createScreen() {
