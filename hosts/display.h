@@ -1,6 +1,6 @@
 // The one door between the viewer and the host: the three console operations of the Z-100 (prepare the
 // screen, show the picture, read a key), provided by one final class per host display (terminal,
-// window, none).
+// window, none), and how a failed run ends.
 #pragma once
 
 #include <string>
@@ -25,6 +25,11 @@ public:
     virtual void show(const frame& picture, const std::string& file_name) = 0;
     // Waits for one key and returns its code, 0 to 255 (carriage_return for carriage return).
     virtual int read_key() = 0;
+    // Called once when a run ends by a failure while a picture is on the screen, after its message:
+    // keeps that screen until it has been seen. The original screen kept what was drawn after the
+    // program ended; a terminal keeps its picture anyway and none has no screen, so by default this
+    // does nothing.
+    virtual void hold_last_screen() {}
 };
 
 } // namespace planeview

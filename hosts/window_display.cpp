@@ -116,4 +116,9 @@ int window_display::read_key()
     return carriage_return;  // the event queue is gone: treat as closing
 }
 
+void window_display::hold_last_screen()
+{
+    read_key();  // whichever key: the run has ended
+}
+
 } // namespace planeview

@@ -31,9 +31,12 @@ public:
     void prepare_screen() override;
     // Shows picture and names file_name in the title.
     void show(const frame& picture, const std::string& file_name) override;
-    // Waits for a key in the window: Return and keypad Enter give 13, space 32, other keys their
-    // character code; closing the window gives 13.
+    // Waits for a key in the window: Return and keypad Enter give 13, keys with a character their
+    // code, every other key 32; closing the window gives 13.
     int read_key() override;
+    // The window would close with the program: it stays, showing the last screen, until a key or a
+    // close (a signal ends the program as at every wait).
+    void hold_last_screen() override;
 
 private:
     window_display(palette colours, SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* texture);

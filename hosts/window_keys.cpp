@@ -6,8 +6,31 @@ namespace planeview {
 
 namespace {
 
+// Keys without an ASCII character (arrows, F keys, the keypad, Menu, Insert, Page Down, keys whose
+// symbol lies beyond ASCII such as é) all count as the space bar, the key the usage text asks for to go on.
+constexpr int another_key = space_bar;
 
 window_reaction key_code(int code) { return {window_reaction::key, code}; }
+
+// Modifier and lock keys change other keys; pressed alone they are no key.
+bool is_modifier(SDL_Keycode sym)
+{
+    switch (sym) {
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+    case SDLK_LALT:
+    case SDLK_RALT:
+    case SDLK_LGUI:
+    case SDLK_RGUI:
+    case SDLK_MODE:
+    case SDLK_CAPSLOCK:
+    case SDLK_NUMLOCKCLEAR:
+    case SDLK_SCROLLLOCK: return true;
+    default: return false;
+    }
+}
 
 } // namespace
 
@@ -29,9 +52,12 @@ window_reaction react_to_event(const SDL_Event& event)
         const SDL_Keycode sym = event.key.keysym.sym;
         if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER)
             return key_code(carriage_return);
-        // Special keys (arrows, function keys, modifiers) carry the scancode mask and lie above 255.
-        if (sym < 0 || sym > 255)
+        if (is_modifier(sym))
             return {};
+        // Keys without a character carry the scancode mask and lie above 127, as do symbols beyond
+        // ASCII; SDLK_UNKNOWN (0) is a key without a known symbol.
+        if (sym <= 0 || sym > 127)
+            return key_code(another_key);
         if ((event.key.keysym.mod & KMOD_CTRL) && sym >= 'a' && sym <= 'z')
             return key_code(sym - 'a' + 1);
         return key_code(sym);

@@ -11,10 +11,10 @@ struct window_reaction {
     bool operator==(const window_reaction&) const = default;
 };
 
-// Return and keypad Enter give 13; a key whose symbol is a character 0 to 255 gives it (with Ctrl, a
-// letter gives its control code, as a terminal sends it); closing the window or quitting gives 13.
-// Key repeats, keys without a character code and key releases are ignored. Exposure and size changes
-// ask for a redraw.
+// Every key press is a key: Return and keypad Enter give 13; a key whose symbol is an ASCII character
+// gives it (with Ctrl, a letter gives its control code, as a terminal sends it); every other key gives
+// 32. Closing the window or quitting gives 13. Modifier and lock keys alone, key repeats, key releases
+// and mouse clicks are ignored. Exposure and size changes ask for a redraw.
 window_reaction react_to_event(const SDL_Event& event);
 
 } // namespace planeview

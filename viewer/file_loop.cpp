@@ -47,6 +47,14 @@ void write_usage()
 exit_status show_files(int count, char** names, display& screen, video_memory& memory,
                        snapshot_writer* snapshots, input_choice inputs)
 {
+    bool shown = false;  // a picture is on the screen
+    // A failure ends the run after its message; a picture on the screen stays until it has been seen.
+    const auto fail = [&] {
+        std::fflush(stdout);  // the message is out before the wait
+        if (shown)
+            screen.hold_last_screen();
+        return exit_status::failure;
+    };
     for (int i = 1; i < count; ++i) {
         picture_file file;
         const picture_file::outcome opened = file.open(names[i], inputs);
@@ -54,7 +62,7 @@ exit_status show_files(int count, char** names, display& screen, video_memory& m
             tell_about(names[i], "cannot be read as PGM: " + file.problem());
         if (opened != picture_file::outcome::ready) {
             write_message("cant open inputfile--exiting!!\n");
-            return exit_status::failure;
+            return fail();
         }
         if (file.looks_like_stream())
             tell_about(names[i], "starts like a stream file but is shown as a raw image; "
@@ -70,11 +78,13 @@ exit_status show_files(int count, char** names, display& screen, video_memory& m
                                      std::to_string(video_memory::height) + " rows");
             save_snapshot(snapshots, names[i], picture);
             screen.show(picture, names[i]);
-            return exit_status::failure;
+            shown = true;
+            return fail();
         }
         if (!save_snapshot(snapshots, names[i], picture))
-            return exit_status::failure;
+            return fail();
         screen.show(picture, names[i]);
+        shown = true;
         if (screen.read_key() == carriage_return)
             return exit_status::success;
     }

@@ -16,7 +16,8 @@ namespace planeview {
 void write_usage();
 
 // Shows names[1] .. names[count - 1] in order, each read as inputs and its first bytes say. snapshots
-// may be null (no saving).
+// may be null (no saving). A run that ends by a failure while a picture is on the screen asks the
+// display to hold it.
 exit_status show_files(int count, char** names, display& screen, video_memory& memory,
                        snapshot_writer* snapshots, input_choice inputs = input_choice::automatic);
 

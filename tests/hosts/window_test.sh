@@ -2,10 +2,13 @@
 # The window display for real, under Xvfb: planeview shows two pictures; each screenshot must be the
 # saved PNG with its rows doubled; space goes on, Return ends with status 0. A second run ends by closing
 # the window (WM_DELETE_WINDOW), also with status 0.
-# SIGTERM during the wait ends it by that signal.
+# SIGTERM during the wait ends it by that signal. Keys without a character go on too (Right, F1), and
+# modifier and lock keys alone do not. A short file's rows stay in the window until a key or a close,
+# and the status is then 1.
 # With standard output or error closed, a failure's message must not land in the window's connection:
 # the run ends with status 1 within a few seconds.
-# Usage: window_test.sh keys|close|terminate|closed_streams PLANEVIEW SAMPLE.raw [X11_CLOSE_WINDOW]
+# Usage: window_test.sh keys|close|terminate|closed_streams|other_keys|hold|hold_close PLANEVIEW SAMPLE.raw
+#        [X11_CLOSE_WINDOW]
 # Status 77 (skipped) when Xvfb cannot start.
 set -u
 case=$1 planeview=$2 sample=$3 closer=${4:-}
@@ -29,6 +32,10 @@ fail() { echo "FAIL: $*"; exit 1; }
 cp "$sample" "$work/camera.raw"
 # A second picture that differs everywhere: every sample moved by half the scale.
 tr '\000-\177\200-\377' '\200-\377\000-\177' <"$sample" >"$work/shifted.raw"
+# A third, every sample moved by a quarter of the scale; and a short file: 100 rows and a part of the
+# next of that third.
+tr '\000-\277\300-\377' '\100-\377\000-\077' <"$sample" >"$work/third.raw"
+head -c $((256 * 100 + 17)) "$work/third.raw" >"$work/short.raw"
 
 # Waits until window $1's title contains $2; no more than 10 s.
 await_title() {
@@ -72,19 +79,32 @@ find_window() {
     timeout 10 xdotool search --sync --name '^planeview' | head -n 1
 }
 
-# Starts the program on both pictures with options "$@", sets pid and win, and waits for the first
-# picture's title.
+# Starts the program with options and files "$@" (the first file camera.raw), standard output into
+# $work/stdout; sets pid and win, and waits for the first picture's title.
 start_viewing() {
-    "$planeview" --display=window --save="$work/out" "$@" "$work/camera.raw" "$work/shifted.raw" &
+    "$planeview" --display=window --save="$work/out" "$@" >"$work/stdout" &
     pid=$!
     win=$(find_window) || fail "no window appeared"
     [ -n "$win" ] || fail "no window appeared"
     await_title "$win" camera.raw
 }
 
+# Shows the short file after camera.raw and checks that its rows stay in the window, after the
+# message, while the program waits.
+start_holding() {
+    start_viewing "$work/camera.raw" "$work/short.raw" "$work/shifted.raw"
+    xdotool key --window "$win" space
+    await_title "$win" short.raw
+    await_picture "$win" "$work/out/short.png"
+    sleep 1
+    kill -0 $pid 2>/dev/null || fail "the window closed after the short file"
+    await_picture "$win" "$work/out/short.png"
+    grep -q 'ERR found' "$work/stdout" || fail "no 'ERR found' on standard output while the window waits"
+}
+
 case $case in
 keys)
-    start_viewing
+    start_viewing "$work/camera.raw" "$work/shifted.raw"
     await_picture "$win" "$work/out/camera.png"
     xdotool key --window "$win" space
     await_title "$win" shifted.raw
@@ -96,7 +116,7 @@ keys)
     ;;
 close)
     [ -x "$closer" ] || fail "no x11_close_window helper"
-    start_viewing --palette=z100
+    start_viewing --palette=z100 "$work/camera.raw" "$work/shifted.raw"
     await_picture "$win" "$work/out/camera.png"
     "$closer" "$win" || fail "cannot send WM_DELETE_WINDOW"
     await_exit $pid "closing the window"
@@ -105,7 +125,7 @@ close)
     ;;
 terminate)
     # SIGTERM during the key wait ends the program by the signal, not as if Return had been pressed.
-    start_viewing
+    start_viewing "$work/camera.raw" "$work/shifted.raw"
     kill -TERM $pid
     await_exit $pid SIGTERM
     [ $status -eq 143 ] || fail "status $status after SIGTERM, expected 143 (ended by the signal)"
@@ -139,6 +159,41 @@ closed_streams)
         wait $pid; status=$?
         [ $status -eq 1 ] || fail "status $status with $closed closed, expected 1"
     done
+    ;;
+other_keys)
+    start_viewing "$work/camera.raw" "$work/shifted.raw" "$work/third.raw"
+    await_picture "$win" "$work/out/camera.png"
+    # Modifiers and lock keys alone are no key (Caps Lock and Num Lock pressed twice, to leave them as
+    # they were); had one counted, Right would pass shifted.raw and F1 end the run.
+    xdotool key --window "$win" Shift_L Control_L Alt_L Super_L Caps_Lock Caps_Lock Num_Lock Num_Lock
+    xdotool key --window "$win" Right
+    await_title "$win" shifted.raw
+    await_picture "$win" "$work/out/shifted.png"
+    xdotool key --window "$win" F1
+    await_title "$win" third.raw
+    await_picture "$win" "$work/out/third.png"
+    kill -0 $pid 2>/dev/null || fail "the run ended before a key after the last picture"
+    xdotool key --window "$win" Return 2>/dev/null
+    await_exit $pid Return
+    [ $status -eq 0 ] || fail "status $status after Return, expected 0"
+    ;;
+hold)
+    start_holding
+    # A click is no key.
+    xdotool mousemove --window "$win" 320 200 click 1
+    sleep 0.5
+    kill -0 $pid 2>/dev/null || fail "a mouse click closed the held window"
+    xdotool key --window "$win" space 2>/dev/null
+    await_exit $pid "a key on the held window"
+    [ $status -eq 1 ] || fail "status $status after the short file, expected 1"
+    [ ! -e "$work/out/shifted.png" ] || fail "the run went on after the short file"
+    ;;
+hold_close)
+    [ -x "$closer" ] || fail "no x11_close_window helper"
+    start_holding
+    "$closer" "$win" || fail "cannot send WM_DELETE_WINDOW"
+    await_exit $pid "closing the held window"
+    [ $status -eq 1 ] || fail "status $status after the short file, expected 1"
     ;;
 *)
     fail "unknown case $case"
