@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <span>
 
@@ -118,6 +119,9 @@ int window_display::read_key()
 
 void window_display::hold_last_screen()
 {
+    // The failure's message is on standard output, buffered when that is a file or a pipe: out with
+    // it before the wait. A write error stays marked on the stream for the exit status.
+    std::fflush(stdout);
     read_key();  // whichever key: the run has ended
 }
 

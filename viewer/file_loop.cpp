@@ -50,7 +50,6 @@ exit_status show_files(int count, char** names, display& screen, video_memory& m
     bool shown = false;  // a picture is on the screen
     // A failure ends the run after its message; a picture on the screen stays until it has been seen.
     const auto fail = [&] {
-        std::fflush(stdout);  // the message is out before the wait
         if (shown)
             screen.hold_last_screen();
         return exit_status::failure;
