@@ -77,7 +77,7 @@ TEST_P(file_loop, holds_the_screen_after_a_failure_with_a_picture)
     recording_display screen(c.keys);
     static video_memory memory;
     testing::internal::CaptureStdout();
-    const exit_status status = show_files(static_cast<std::int16_t>(names.size()), names.data(), screen,
+    const exit_status status = show_files(static_cast<int>(names.size()), names.data(), screen,
                                           memory, snapshots ? &*snapshots : nullptr);
     EXPECT_EQ(c.out, testing::internal::GetCapturedStdout());
     EXPECT_EQ(c.status, status);
