@@ -26,7 +26,7 @@ public:
     // Waits for one key and returns its code, 0 to 255 (carriage_return for carriage return).
     virtual int read_key() = 0;
     // Called once when a run ends by a failure while a picture is on the screen, after its message:
-    // keeps that screen until it has been seen. The original screen kept what was drawn after the
+    // keeps that screen until it has been seen. The Z-100's screen kept what was drawn after the
     // program ended; a terminal keeps its picture anyway and none has no screen, so by default this
     // does nothing.
     virtual void hold_last_screen() {}
