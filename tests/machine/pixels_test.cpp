@@ -1,6 +1,7 @@
 // Levels to host pixels: every level in every layout and palette, and the bits above a level ignored.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -10,7 +11,7 @@
 namespace planeview {
 namespace {
 
-const std::vector<std::uint8_t> every_level_then_9 = {0, 1, 2, 3, 4, 5, 6, 7, 9};
+constexpr std::array<std::uint8_t, 9> every_level_then_9 = {0, 1, 2, 3, 4, 5, 6, 7, 9};
 
 std::vector<std::uint8_t> converted(palette colours, pixel_format format)
 {
