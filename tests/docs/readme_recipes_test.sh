@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Runs the README's recipes (each the sh block after a "<!-- recipe: NAME -->" line) in a scratch
+# directory, with the built programs first on PATH, and checks what they write. The photo recipes run
+# where their tools are installed and are skipped, with the reason, where not.
+#   readme_recipes_test.sh README PLANEVIEW_DIR STRIP_DIR RAWTOVIS_DIR SAMPLES_DIR
+set -euo pipefail
+readme=$1
+samples=$5
+export PATH="$2:$3:$4:$PATH"
+# No window and no terminal: the interactive recipes read their keys from /dev/null and end.
+unset DISPLAY WAYLAND_DISPLAY
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/planeview-recipes-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+# recipe NAME: the recipe's commands, as the README shows them.
+recipe() {
+  awk -v marker="<!-- recipe: $1 -->" '
+    $0 == marker { found = 1; next }
+    found && /^```sh$/ { inside = 1; next }
+    inside && /^```$/ { exit }
+    inside { print }' "$readme"
+}
+
+# run NAME DIR: runs the recipe in DIR; its output is kept in DIR/log.
+run() {
+  local commands
+  commands=$(recipe "$1")
+  [ -n "$commands" ] || { fail "$1: no such recipe in $readme"; return 1; }
+  (cd "$2" && bash -euo pipefail -c "$commands" </dev/null >log 2>&1) || { fail "$1: status $?"; cat "$2/log" >&2; return 1; }
+}
+
+# png_size FILE: "WIDTH HEIGHT" from the PNG's header.
+png_size() {
+  od -An -tu1 -j16 -N8 "$1" | awk '{ print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4, $5 * 16777216 + $6 * 65536 + $7 * 256 + $8 }'
+}
+
+# distinct_bytes FILE: how many byte values occur in it.
+distinct_bytes() { od -An -v -tu1 -w1 "$1" | sort -u | wc -l; }
+
+# check_stream NAME FILE: a stream file of one 256 x 225 picture that planeview draws whole.
+check_stream() {
+  [ "$(head -c 2 "$2")" = "@A" ] || fail "$1: $2 does not start with @A"
+  strip "$2" "$2.raw" >/dev/null || fail "$1: strip $2"
+  [ "$(wc -c <"$2.raw")" -eq 57600 ] || fail "$1: $2 holds $(wc -c <"$2.raw") samples, not 57600"
+  [ "$(distinct_bytes "$2.raw")" -ge 16 ] || fail "$1: $2 is nearly flat, not a photo"
+  planeview --display=none --save="$2.out" "$2" </dev/null >/dev/null || fail "$1: planeview $2"
+}
+
+# A folder of each kind of file, and a PNG of an earlier run to be replaced.
+folder=$work/folder
+mkdir -p "$folder/pics" "$folder/png"
+cp "$samples/camera.vis" "$folder/pics/"
+strip "$samples/camera.vis" "$folder/pics/raw-camera.raw" >/dev/null
+{ printf 'P5\n256 225\n255\n'; cat "$folder/pics/raw-camera.raw"; } >"$folder/pics/camera-pgm.pgm"
+echo earlier >"$folder/png/camera.png"
+if run folder-to-png "$folder"; then
+  names=$(cd "$folder/png" && ls | tr '\n' ' ')
+  [ "$names" = "camera-pgm.png camera.png raw-camera.png " ] || fail "folder-to-png: png/ holds $names"
+  for png in "$folder"/png/*.png; do
+    [ "$(png_size "$png")" = "640 450" ] || fail "folder-to-png: $png is $(png_size "$png")"
+  done
+  cmp -s "$folder/png/camera.png" "$folder/png/raw-camera.png" || fail "folder-to-png: stream and raw differ"
+  cmp -s "$folder/png/camera.png" "$folder/png/camera-pgm.png" || fail "folder-to-png: stream and PGM differ"
+fi
+
+# A photo of a modern shape and size, in colour.
+photo=$work/photo.jpg
+if command -v convert >/dev/null; then
+  convert logo: -resize 1600x1200 "$photo"
+elif command -v ppmpat >/dev/null && command -v pnmtojpeg >/dev/null; then
+  ppmpat -gingham3 1600 1066 | pnmtojpeg >"$photo"
+fi
+
+if ! command -v convert >/dev/null; then
+  echo "skipped photo-imagemagick: ImageMagick (convert) is not installed"
+else
+  mkdir "$work/magick" && cp "$photo" "$work/magick/"
+  run photo-imagemagick "$work/magick" && check_stream photo-imagemagick "$work/magick/photo.vis"
+fi
+
+if ! command -v jpegtopnm >/dev/null || [ ! -f "$photo" ]; then
+  echo "skipped photo-netpbm: netpbm is not installed"
+else
+  mkdir "$work/netpbm" && cp "$photo" "$work/netpbm/"
+  if run photo-netpbm "$work/netpbm"; then
+    [ "$(head -c 2 "$work/netpbm/photo.pgm")" = "P5" ] || fail "photo-netpbm: photo.pgm is no PGM"
+    check_stream photo-netpbm "$work/netpbm/photo.vis"
+  fi
+fi
+
+[ "$failures" -eq 0 ] || exit 1
+echo "readme recipes: ok"
