@@ -34,7 +34,7 @@ best_us() {
     rm -rf "${out:?}"/*
     local t0 t1
     t0=$(date +%s%N)
-    "$@" </dev/null >/dev/null
+    "$@" </dev/null >/dev/null || { echo "failed: $*" >&2; exit 1; }
     t1=$(date +%s%N)
     local us=$(((t1 - t0) / 1000))
     if [ -z "$best" ] || [ "$us" -lt "$best" ]; then best=$us; fi

@@ -138,11 +138,14 @@ char** _exparg(std::int16_t* count, char** arguments)
     return exparg_with(count, arguments, allocate_name);
 }
 
-std::vector<char*> exparg_unlimited(std::size_t count, char** arguments)
+const std::vector<char*>& exparg_unlimited(std::size_t count, char** arguments)
 {
-    std::vector<char*> table;
-    expand_into(count, arguments, table, SIZE_MAX, allocate_name);
-    return table;
+    // Never destroyed, like the limited table, so that the copies stay reachable for the program's
+    // whole life, exit handlers included.
+    static auto* const table = new std::vector<char*>;
+    table->clear();
+    expand_into(count, arguments, *table, SIZE_MAX, allocate_name);
+    return *table;
 }
 
 } // namespace planeview

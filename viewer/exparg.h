@@ -22,7 +22,8 @@ char** _exparg(std::int16_t* count, char** arguments);
 using name_allocator = void* (*)(std::size_t);
 char** exparg_with(std::int16_t* count, char** arguments, name_allocator allocate);
 
-// The same expansion without the limit: every argument and every match, in a table of its own.
-std::vector<char*> exparg_unlimited(std::size_t count, char** arguments);
+// The same expansion without the limit: every argument and every match, in a static table of its
+// own (the copies are never freed either). No warning.
+const std::vector<char*>& exparg_unlimited(std::size_t count, char** arguments);
 
 } // namespace planeview
