@@ -2,7 +2,7 @@
 // picture on the canvas must be `planeview --display=none --save` of the same files with its rows
 // doubled, pixel for pixel.
 //   node page_test.cjs CASE SITE_DIR PLANEVIEW SAMPLES_DIR
-// CASE: pictures | z100 | save | keyboard | drop | from_disk | fit. Status 77 (skipped) when Chromium cannot start.
+// CASE: pictures | z100 | save | keyboard | drop | read_as | from_disk | fit. Status 77 (skipped) when Chromium cannot start.
 "use strict";
 
 const assert = require("assert/strict");
@@ -33,6 +33,7 @@ function makePictures() {
     "shifted.raw": Buffer.from(tall.map((b) => b ^ 0x80)),
     "short.vis": stream.subarray(0, 2 + 100 * (rowBytes + 1) + rowBytes / 2),
     "narrow.pgm": Buffer.concat([Buffer.from("P5 128 450 255\n"), tall]),
+    "stream.raw": stream,
   };
   const paths = {};
   for (const [name, bytes] of Object.entries(files)) {
@@ -43,10 +44,11 @@ function makePictures() {
 }
 
 // RGB bytes (width x height x 3) of each picture as `planeview --display=none --save` writes it.
-// With tall, the 640 x 450 snapshots of --tall.
-function programFrames(files, palette, tall) {
+// With tall, the 640 x 450 snapshots of --tall; input: the --input choice.
+function programFrames(files, palette, tall, input) {
   const out = fs.mkdtempSync(path.join(work, "saved-" + palette + "-"));
-  const options = ["--display=none", "--palette=" + palette, "--save=" + out, ...(tall ? ["--tall"] : [])];
+  const options = ["--display=none", "--palette=" + palette, "--save=" + out, ...(tall ? ["--tall"] : []),
+    "--input=" + (input || "auto")];
   const run = spawnSync(planeview, [...options, ...files],
     { input: "", encoding: "utf8" });
   const frames = {};
@@ -293,6 +295,24 @@ const cases = {
     await pressAndWait(page, "Space");
     await expectCanvasShows(page, expected["camera.raw"], "dropped camera.raw");
     assert.equal(await sheetCount(page), 2);
+    assert.deepEqual(errors, []);
+  },
+
+  // A stream file named .raw: raw under auto, with the program's note, and a stream once read as one.
+  async read_as(browser, url) {
+    const files = makePictures();
+    const asRaw = programFrames([files["stream.raw"]], "gray").frames["stream.raw"];
+    const asStream = programFrames([files["stream.raw"]], "gray", false, "stream").frames["stream.raw"];
+    assert.ok(!asRaw.equals(asStream));
+    const { page, errors } = await openPage(browser, url);
+    await page.setInputFiles("#files", [files["stream.raw"]]);
+    await waitShown(page, 1);
+    await expectCanvasShows(page, asRaw, "stream.raw read as raw");
+    assert.match(await text(page, "#status"), /starts like a stream file but is shown as a raw image/);
+    await page.selectOption("#read-as", "stream");
+    await waitShown(page, 2);
+    await expectCanvasShows(page, asStream, "stream.raw read as a stream");
+    assert.equal(await text(page, "#status"), "");
     assert.deepEqual(errors, []);
   },
 

@@ -81,9 +81,17 @@
     canvas.style.height = canvas.height * scale + "px";
   }
 
-  // Draws the run's picture index on the run's machine.
+  // Draws the run's picture index on the run's machine. A file that cannot be read ends the run, as the
+  // program ends at a file it cannot open.
   async function show(index) {
-    const entry = await load(page.entries[index]);
+    const entry = page.entries[index];
+    try {
+      await load(entry);
+    } catch (error) {
+      message.textContent = `${entry.name}: cannot be read (${error.message})`;
+      endRun(index);
+      return;
+    }
     const started = performance.now();
     const result = render(page.screen, entry);
     if (result.rows < 0) {
@@ -191,10 +199,7 @@
       page.entries.push(entry);
       addToSheet(entry, page.entries.length - 1);
     }
-    enqueue(() => show(first).catch((error) => {
-      message.textContent = page.entries[first].name + ": cannot be read (" + error.message + ")";
-      endRun(first);
-    }));
+    enqueue(() => show(first));
     // The small pictures after the first big one is on the screen, so that it is not kept waiting.
     enqueue(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))));
     for (let i = first; i < page.entries.length; ++i) {
@@ -217,9 +222,11 @@
     enqueue(() => keyPressed(code));
   });
 
-  // A click on a control while pictures are shown gives the keys back to the picture.
-  $("controls").addEventListener("pointerup", () => {
-    if (body.dataset.state === "viewing") setTimeout(() => viewer.focus({ preventScroll: true }), 0);
+  // A click on a button or a choice while pictures are shown gives the keys back to the picture (not
+  // on a list, which stays open for its choice).
+  $("controls").addEventListener("pointerup", (event) => {
+    if (body.dataset.state !== "viewing" || (event.target instanceof Element && event.target.closest("select"))) return;
+    setTimeout(() => viewer.focus({ preventScroll: true }), 0);
   });
 
   $("open").addEventListener("click", () => $("files").click());
