@@ -1,15 +1,22 @@
 #include "conversion.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <new>
+#include <fcntl.h>
+#include <limits>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "block_io.h"
+#include "escape_controls.h"
+#include "messages.h"
+#include "output_buffer.h"
 #include "output_file.h"
+#include "pgm_files.h"
+#include "same_file.h"
 #include "standard_fds.h"
 
 namespace convert {
@@ -19,129 +26,211 @@ namespace {
 // encoder, and a decoder that expands runs simply fills it several times.
 constexpr std::size_t input_block = std::size_t{128} * 1024;
 constexpr std::size_t output_block = std::size_t{512} * 1024;
-constexpr std::size_t write_unit = std::size_t{64} * 1024;
+constexpr std::size_t row_samples = 256;
 
-// A page-aligned block: the kernel copies to and from such buffers fastest.
-class page_block {
-public:
-    explicit page_block(std::size_t size)
-        : data_(static_cast<std::uint8_t*>(std::aligned_alloc(4096, size))), size_(size)
-    {
-        if (!data_)
-            throw std::bad_alloc();
-    }
-    std::span<std::uint8_t> span() { return {data_.get(), size_}; }
+const char* const cant_open_input = "Cant Open Input File\n";
+const char* const cant_open_output = "Cant Open Output File\n";
+const char* const same_file_twice = "Input And Output Are The Same File\n";
+const char* const cant_read = "cant read infile";
+const char* const cant_write = "cant write outfile";
 
-private:
-    struct release {
-        void operator()(std::uint8_t* p) const { std::free(p); }
-    };
-    std::unique_ptr<std::uint8_t, release> data_;
-    std::size_t size_;
+// A failure: its fixed text, and the file and reason of the detail line after it.
+struct failure {
+    const char* text = nullptr;  // none: no failure
+    const char* name = nullptr;
+    std::string reason;
 };
 
-// A message on standard output followed by a line end.
-void say(const char* text)
+failure system_failure(const char* text, const char* name, int error) { return {text, name, std::strerror(error)}; }
+
+// The input as the conversion sees it.
+struct input_side {
+    int fd;
+    const char* name;
+    std::span<std::uint8_t> block;
+    std::span<const std::uint8_t> first;  // read already (behind a header): converted before the rest
+    std::uint64_t samples;                // bytes of picture; what follows them is not read
+    bool counted;                         // samples comes from a header, and fewer is a failure
+};
+
+struct output_side {
+    const char* name;
+    output_buffer& buffer;
+    bool pgm;
+};
+
+void put(output_buffer& out, const std::string& bytes)
 {
-    std::fputs(text, stdout);
-    std::fputs("\n", stdout);
+    std::memcpy(out.room().data(), bytes.data(), bytes.size());
+    out.commit(bytes.size());
 }
 
-class output_buffer {
-public:
-    output_buffer(int fd, std::size_t capacity) : fd_(fd), data_(capacity) {}
-
-    std::span<std::uint8_t> room() { return data_.span().subspan(used_); }
-    void commit(std::size_t n) { used_ += n; }
-    // Writes whole units only and keeps the rest, so that every write starts at a page boundary of
-    // the file.
-    bool flush_units()
-    {
-        const std::size_t whole = used_ / write_unit * write_unit;
-        const bool ok = write_all(fd_, data_.span().first(whole));
-        std::memmove(data_.span().data(), data_.span().data() + whole, used_ - whole);
-        used_ -= whole;
-        return ok;
-    }
-    bool flush()
-    {
-        const bool ok = write_all(fd_, data_.span().first(used_));
-        used_ = 0;
-        return ok;
-    }
-
-private:
-    int fd_;
-    page_block data_;
-    std::size_t used_ = 0;
-};
-
-// Reads input_fd to its end through the codec into out. Returns the failure message, or nullptr.
-const char* convert_all(int input_fd, block_codec& codec, output_buffer& out)
+// Reads the input's picture through the codec into the output. Returns the failure, if any; the output
+// then keeps what had been converted.
+failure convert_all(const input_side& in, block_codec& codec, const output_side& out, const messages& say)
 {
-    page_block block(input_block);
-    const auto in = block.span();
-    out.commit(codec.begin(out.room()));
+    output_buffer& buffer = out.buffer;
+    if (out.pgm)
+        put(buffer, pgm_placeholder());
+    const std::uint64_t header = buffer.committed();
+    buffer.commit(codec.begin(buffer.room()));
+
+    std::uint64_t left = in.samples;
+    std::span<const std::uint8_t> rest = in.first.first(static_cast<std::size_t>(std::min<std::uint64_t>(in.first.size(), left)));
     for (;;) {
-        const ssize_t n = read_block(input_fd, in);
-        if (n < 0)
-            return out.flush() ? "cant read infile" : "cant write outfile";
-        if (n == 0)
-            break;
-        std::span<const std::uint8_t> rest = in.first(static_cast<std::size_t>(n));
+        if (rest.empty()) {
+            if (left == 0)
+                break;
+            const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(in.block.size(), left));
+            const ssize_t n = read_block(in.fd, in.block.first(wanted));
+            if (n < 0) {
+                const int error = errno;
+                return buffer.flush() ? system_failure(cant_read, in.name, error)
+                                      : system_failure(cant_write, out.name, errno);
+            }
+            if (n == 0)
+                break;
+            rest = in.block.first(static_cast<std::size_t>(n));
+        }
+        left -= rest.size();
         while (!rest.empty()) {
-            if (out.room().size() < codec.min_output() && !out.flush_units())
-                return "cant write outfile";
-            const auto [consumed, produced] = codec.convert(rest, out.room());
+            if (buffer.room().size() < codec.min_output() && !buffer.flush_units())
+                return system_failure(cant_write, out.name, errno);
+            const auto [consumed, produced] = codec.convert(rest, buffer.room());
             rest = rest.subspan(consumed);
-            out.commit(produced);
+            buffer.commit(produced);
         }
         // Each block goes out before the next is read, so a write failure is reported when it happens.
-        if (!out.flush_units())
-            return "cant write outfile";
+        if (!buffer.flush_units())
+            return system_failure(cant_write, out.name, errno);
     }
-    out.commit(codec.finish(out.room()));
-    return out.flush() ? nullptr : "cant write outfile";
+    // Less than a write unit is held here: room enough for the end and a row of padding.
+    buffer.commit(codec.finish(buffer.room()));
+    if (const std::uint64_t partial = (buffer.committed() - header) % row_samples; out.pgm && partial != 0) {
+        // A graymap has whole rows: the samples of the last one are kept, and the rest of it is black.
+        const std::size_t padding = row_samples - partial;
+        std::memset(buffer.room().data(), 0, padding);
+        buffer.commit(padding);
+        say.detail(out.name, "warning: the last row has " + std::to_string(partial) + " of " +
+                                 std::to_string(row_samples) + " samples; padded with black");
+    }
+    if (!buffer.flush())
+        return system_failure(cant_write, out.name, errno);
+    if (in.counted && left != 0)
+        return {cant_read, in.name,
+                "the file ends after " + std::to_string(in.samples - left) + " of the " + std::to_string(in.samples) +
+                    " samples its header gives"};
+    return {};
+}
+
+// Writes the row count into a graymap's header: all rows after a success, and after a failure the
+// whole rows that reached the file, so that it shows what was converted.
+failure count_rows(const output_file& output, const output_side& out, failure f)
+{
+    const std::uint64_t header = pgm_placeholder().size();
+    const std::uint64_t written = out.buffer.written();
+    if (written < header)
+        return f;
+    if (!write_row_count(output.fd, (written - header) / row_samples) && !f.text)
+        return system_failure(cant_write, out.name, errno);
+    return f;
+}
+
+failure output_failure(const output_file& output, const char* in_name, const char* out_name)
+{
+    switch (output.status) {
+    case open_status::same_as_input:
+        return {same_file_twice, out_name, "the same file as " + text::escape_controls(in_name)};
+    case open_status::closed_stream:
+        return {cant_open_output, out_name, std::string(output.stream) + " is closed"};
+    case open_status::cannot_seek:
+        return {cant_open_output, out_name, "a graymap is written to a file that can seek back to its header"};
+    case open_status::failed:
+        return system_failure(cant_open_output, out_name, output.error);
+    case open_status::opened:
+        break;
+    }
+    return {};
 }
 
 } // namespace
 
-exit_status run_conversion(int argc, char** argv, const usage_text& usage, block_codec& codec)
+exit_status run_conversion(int argc, char** argv, const converter& program, block_codec& codec)
 {
-    // Neither file may take the number of a closed standard stream and have a message land in it.
-    process::reserve_standard_fds();
+    // Neither file may take the number of a closed standard stream and have a message land in it, and a
+    // name that leads to a closed stream is refused, never opened on a placeholder.
+    process::reserve_standard_fds_traceably();
     if (argc != 3) {
-        say(usage.first);
-        say(usage.second);
+        std::printf("%s\n%s\n", program.usage.first, program.usage.second);
         return exit_status::usage;
     }
-    const int input_fd = ::open(argv[1], O_RDONLY | O_CLOEXEC);
-    if (input_fd < 0) {
-        say("Cant Open Input File\n");
+    const char* const in_name = argv[1];
+    const char* const out_name = argv[2];
+    messages say(argv[0]);
+    if (is_standard_output(out_name))
+        say.keep_off_standard_output();
+    const auto fail = [&say](const failure& f) {
+        say.fixed(f.text);
+        say.detail(f.name, f.reason);
         return exit_status::failure;
-    }
-    const output_file output = open_output(argv[2], input_fd);
-    if (output.status == open_status::same_as_input) {
-        say("Input And Output Are The Same File\n");
-        return exit_status::failure;
-    }
-    if (output.status == open_status::failed) {
-        say("Cant Open Output File\n");
-        return exit_status::failure;
+    };
+
+    // Before any open: opening a FIFO for reading waits for a writer, and for writing it would be one.
+    if (same_file_paths(in_name, out_name))
+        return fail({same_file_twice, out_name, "the same file as " + text::escape_controls(in_name)});
+    const int input_fd = ::open(in_name, O_RDONLY | O_CLOEXEC);
+    struct stat input {};
+    if (input_fd < 0 || ::fstat(input_fd, &input) != 0)
+        return fail(system_failure(cant_open_input, in_name, errno));
+    if (const char* stream = process::closed_stream_reached(input))
+        return fail({cant_open_input, in_name, std::string(stream) + " is closed"});
+
+    page_block block(input_block);
+    input_side source{input_fd, in_name, block.span(), {}, std::numeric_limits<std::uint64_t>::max(), false};
+    if (program.reads_pgm && has_pgm_name(in_name)) {
+        // Before the output is opened: a refused graymap leaves no output file.
+        const pgm_input header = read_pgm_header(input_fd, block.span());
+        switch (header.what) {
+        case pgm_input::kind::picture:
+            source.first = block.span().subspan(header.header_size, header.read - header.header_size);
+            source.samples = header.samples;
+            source.counted = true;
+            break;
+        case pgm_input::kind::not_graymap:
+            say.detail(in_name, "warning: " + header.problem + "; read as a raw image");
+            source.first = block.span().first(header.read);
+            break;
+        case pgm_input::kind::refused:
+            return fail({cant_open_input, in_name, header.problem});
+        case pgm_input::kind::read_failed:
+            return fail(system_failure(cant_read, in_name, header.error));
+        }
     }
 
-    output_buffer out(output.fd, output_block);
-    if (const char* failure = convert_all(input_fd, codec, out)) {
-        say(failure);
-        return exit_status::failure;
-    }
+    const bool pgm_out = program.writes_pgm && has_pgm_name(out_name);
+    const output_file output = open_output(out_name, input, pgm_out);
+    if (output.status != open_status::opened)
+        return fail(output_failure(output, in_name, out_name));
+
+    output_buffer buffer(output.fd, output_block);
+    const output_side sink{out_name, buffer, pgm_out};
+    failure f = convert_all(source, codec, sink, say);
+    if (pgm_out)
+        f = count_rows(output, sink, f);
+    if (f.text)
+        return fail(f);
 
     exit_status status = exit_status::success;
-    if (::close(input_fd) != 0)
-        say("Error closing infile");
+    if (::close(input_fd) != 0) {
+        const int error = errno;
+        say.fixed("Error closing infile");
+        say.detail(in_name, std::strerror(error));
+    }
     // Data that the system still buffers may be lost when the output's close fails.
     if (::close(output.fd) != 0) {
-        say("Error closing outfile");
+        const int error = errno;
+        say.fixed("Error closing outfile");
+        say.detail(out_name, std::strerror(error));
         status = exit_status::failure;
     }
     return status;

@@ -1,5 +1,6 @@
 // The command line, file handling, messages and exit statuses that both converters share. Each
-// converter supplies its usage text and a block codec; the driver owns the streams.
+// converter supplies its texts, which of its files may be binary graymaps, and a block codec; the
+// driver owns the streams.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +14,12 @@ enum class exit_status : int { success = 0, failure = 1, usage = 2 };
 struct usage_text {
     const char* first;
     const char* second;
+};
+
+struct converter {
+    usage_text usage;
+    bool reads_pgm;   // file1 named *.pgm is read as a binary graymap of our pictures
+    bool writes_pgm;  // file2 named *.pgm is written as one
 };
 
 // One direction of the conversion, block by block.
@@ -36,6 +43,6 @@ public:
 };
 
 // argv[1] is read, converted and written to argv[2]. Returns the exit status.
-exit_status run_conversion(int argc, char** argv, const usage_text& usage, block_codec& codec);
+exit_status run_conversion(int argc, char** argv, const converter& program, block_codec& codec);
 
 } // namespace convert

@@ -1,46 +1,58 @@
 #include "output_file.h"
 
+#include <cerrno>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
+
+#include "same_file.h"
+#include "standard_fds.h"
 
 namespace convert {
 namespace {
 
-bool same_regular_file(const struct stat& a, const struct stat& b)
+output_file refused(int fd, open_status status)
 {
-    return S_ISREG(a.st_mode) && S_ISREG(b.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    if (fd >= 0)
+        ::close(fd);
+    return {status, -1, 0, nullptr};
+}
+
+output_file failed(int fd)
+{
+    const int error = errno;
+    if (fd >= 0)
+        ::close(fd);
+    return {open_status::failed, -1, error, nullptr};
 }
 
 } // namespace
 
-output_file open_output(const char* path, int input_fd)
+output_file open_output(const char* path, const struct stat& input, bool must_seek)
 {
-    struct stat input {};
-    struct stat output {};
-    if (::fstat(input_fd, &input) != 0)
-        return {open_status::failed, -1};
     // Checked before the open, so that a same-file refusal needs no write access, and again on the
     // opened file, since the path may have changed in between. O_TRUNC is never used: truncation waits
     // until the file is known to be another.
-    if (::stat(path, &output) == 0 && same_regular_file(input, output))
-        return {open_status::same_as_input, -1};
+    struct stat output {};
+    if (::stat(path, &output) == 0) {
+        if (same_file(input, output))
+            return refused(-1, open_status::same_as_input);
+        if (must_seek && (S_ISFIFO(output.st_mode) || S_ISSOCK(output.st_mode)))
+            return refused(-1, open_status::cannot_seek);
+    }
     const int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return {open_status::failed, -1};
-    if (::fstat(fd, &output) != 0) {
+    if (fd < 0 || ::fstat(fd, &output) != 0)
+        return failed(fd);
+    if (same_file(input, output))
+        return refused(fd, open_status::same_as_input);
+    if (const char* stream = process::closed_stream_reached(output)) {
         ::close(fd);
-        return {open_status::failed, -1};
+        return {open_status::closed_stream, -1, 0, stream};
     }
-    if (same_regular_file(input, output)) {
-        ::close(fd);
-        return {open_status::same_as_input, -1};
-    }
-    if (S_ISREG(output.st_mode) && ::ftruncate(fd, 0) != 0) {
-        ::close(fd);
-        return {open_status::failed, -1};
-    }
-    return {open_status::opened, fd};
+    if (must_seek && ::lseek(fd, 0, SEEK_CUR) < 0)
+        return refused(fd, open_status::cannot_seek);
+    if (S_ISREG(output.st_mode) && ::ftruncate(fd, 0) != 0)
+        return failed(fd);
+    return {open_status::opened, fd, 0, nullptr};
 }
 
 } // namespace convert

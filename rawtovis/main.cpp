@@ -31,9 +31,10 @@ private:
 int main(int argc, char** argv)
 {
     rawtovis_codec codec;
-    const convert::usage_text usage = {
-        "Usage: rawtovis  file1 file2\n\n",
-        "\t converts raw binary file1 into Vistrel file 2 \n",
+    const convert::converter program = {
+        .usage = {"Usage: rawtovis  file1 file2\n\n", "\t converts raw binary file1 into Vistrel file 2 \n"},
+        .reads_pgm = true,  // file1 *.pgm: a graymap header, then the raw image
+        .writes_pgm = false,
     };
-    return static_cast<int>(convert::run_conversion(argc, argv, usage, codec));
+    return static_cast<int>(convert::run_conversion(argc, argv, program, codec));
 }

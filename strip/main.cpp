@@ -24,9 +24,10 @@ private:
 int main(int argc, char** argv)
 {
     strip_codec codec;
-    const convert::usage_text usage = {
-        "Usage: strip  file1 file2\n\n",
-        "\t converts Vistrel file1 into raw binary file 2 \n",
+    const convert::converter program = {
+        .usage = {"Usage: strip  file1 file2\n\n", "\t converts Vistrel file1 into raw binary file 2 \n"},
+        .reads_pgm = false,
+        .writes_pgm = true,  // file2 *.pgm: the raw image behind a graymap header
     };
-    return static_cast<int>(convert::run_conversion(argc, argv, usage, codec));
+    return static_cast<int>(convert::run_conversion(argc, argv, program, codec));
 }

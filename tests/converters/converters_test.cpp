@@ -37,12 +37,19 @@ std::string clear_low_bits(std::string s)
 }
 
 struct program_case {
+    std::string name;  // as the detail lines give it
     std::string program;
     std::string usage;
     std::string written_before_input;  // what the output holds before the first input byte
 };
 
-void PrintTo(const program_case& c, std::ostream* os) { *os << c.program; }
+void PrintTo(const program_case& c, std::ostream* os) { *os << c.name; }
+
+// A detail line on standard error: "PROGRAM: NAME: REASON".
+std::string detail(const program_case& c, const std::string& name, const std::string& reason)
+{
+    return c.name + ": " + name + ": " + reason + "\n";
+}
 
 class EitherProgram : public ::testing::TestWithParam<program_case> {};
 
@@ -65,12 +72,14 @@ TEST_P(EitherProgram, OpenFailures)
     temp_dir dir;
     auto r = run_program({GetParam().program, dir / "missing", dir / "out"});
     EXPECT_EQ("Cant Open Input File\n\n", r.out);
+    EXPECT_EQ(detail(GetParam(), dir / "missing", "No such file or directory"), r.err);
     EXPECT_EQ(1, r.status);
     EXPECT_FALSE(std::filesystem::exists(dir / "out")) << "file2 created although file1 failed";
 
     write_file(dir / "in", "\x01\x02");
     r = run_program({GetParam().program, dir / "in", dir / "no-such-dir/out"});
     EXPECT_EQ("Cant Open Output File\n\n", r.out);
+    EXPECT_EQ(detail(GetParam(), dir / "no-such-dir/out", "No such file or directory"), r.err);
     EXPECT_EQ(1, r.status);
 }
 
@@ -78,6 +87,7 @@ TEST_P(EitherProgram, FullDeviceIsAWriteFailure)
 {
     const auto r = run_program({GetParam().program, samples + "/camera-tall.raw", "/dev/full"});
     EXPECT_EQ("cant write outfile\n", r.out);
+    EXPECT_EQ(detail(GetParam(), "/dev/full", "No space left on device"), r.err);
     EXPECT_EQ(1, r.status);
 }
 
@@ -87,6 +97,7 @@ TEST_P(EitherProgram, DirectoryAsInputIsAReadFailure)
     write_file(dir / "out", "kept");
     const auto r = run_program({GetParam().program, dir.path(), dir / "out"});
     EXPECT_EQ("cant read infile\n", r.out);
+    EXPECT_EQ(detail(GetParam(), dir.path(), "Is a directory"), r.err);
     EXPECT_EQ(1, r.status);
     EXPECT_EQ(GetParam().written_before_input, read_file(dir / "out"));
 }
@@ -102,6 +113,7 @@ TEST_P(EitherProgram, SameFileTwiceIsRefusedAndLeftIntact)
     for (const std::string& second : {dir / "pic", dir / "sub/../pic", dir / "link", dir / "hard"}) {
         const auto r = run_program({GetParam().program, dir / "pic", second});
         EXPECT_EQ("Input And Output Are The Same File\n\n", r.out) << second;
+        EXPECT_EQ(detail(GetParam(), second, "the same file as " + dir / "pic"), r.err);
         EXPECT_EQ(1, r.status) << second;
         EXPECT_EQ(content, read_file(dir / "pic")) << second;
     }
@@ -145,11 +157,11 @@ TEST_P(EitherProgram, ExistingOutputIsReplaced)
 INSTANTIATE_TEST_SUITE_P(
     Converters, EitherProgram,
     ::testing::Values(
-        program_case{strip_program,
+        program_case{"strip", strip_program,
                      "Usage: strip  file1 file2\n\n\n\t converts Vistrel file1 into raw binary file 2 \n\n", ""},
-        program_case{rawtovis_program,
+        program_case{"rawtovis", rawtovis_program,
                      "Usage: rawtovis  file1 file2\n\n\n\t converts raw binary file1 into Vistrel file 2 \n\n", "@A"}),
-    [](const auto& info) { return info.index == 0 ? std::string("strip") : std::string("rawtovis"); });
+    [](const auto& info) { return info.param.name; });
 
 struct conversion_case {
     const char* what;

@@ -19,6 +19,7 @@
 
 #include "child.h"
 #include "fixtures.h"
+#include "pgm_header.h"
 #include "run_program.h"
 
 namespace faults {
@@ -40,8 +41,8 @@ struct stdout_case {
     const char* name;
     std::vector<std::string> args;  // after the program
     std::string program;
-    int status;            // when the failed write is seen as an error (no SIGPIPE)
-    bool reports_on_stderr; // whether a line on standard error tells of the lost output
+    int status;       // when the failed write is seen as an error (no SIGPIPE)
+    std::string err;  // standard error, REASON standing for the failed write's reason
 };
 
 struct stdout_param {
@@ -87,31 +88,32 @@ TEST_P(broken_stdout, ends_with_a_failure_and_does_not_hang)
     }
     EXPECT_EQ(0, end->signal) << strsignal(end->signal);
     EXPECT_EQ(c.status, end->status);
-    const std::string err = read_file(err_path);
-    if (c.reports_on_stderr) {
-        const char* reason = std::strerror(how == broken_output::full_device ? ENOSPC : EPIPE);
-        EXPECT_EQ(std::string("planeview: cannot write standard output: ") + reason + "\n", err);
-    } else {
-        EXPECT_EQ("", err);
-    }
+    std::string expected = c.err;
+    if (const std::size_t at = expected.find("REASON"); at != std::string::npos)
+        expected.replace(at, 6, std::strerror(how == broken_output::full_device ? ENOSPC : EPIPE));
+    EXPECT_EQ(expected, read_file(err_path));
 }
 
 std::vector<stdout_param> stdout_params()
 {
     const std::string raw = sample("camera-tall.raw");
     const std::string vis = sample("camera.vis");
+    const std::string planeview_lost = "planeview: cannot write standard output: REASON\n";
     const std::vector<stdout_case> cases = {
-        {"strip_usage", {}, strip_program, 2, false},
-        {"rawtovis_usage", {}, rawtovis_program, 2, false},
-        // The picture itself goes to standard output: "cant write outfile" is lost with it, status 1.
-        {"strip_to_stdout", {vis, "/dev/stdout"}, strip_program, 1, false},
-        {"rawtovis_to_stdout", {raw, "/dev/stdout"}, rawtovis_program, 1, false},
-        {"strip_open_failure", {"/nonexistent/in", "/dev/null"}, strip_program, 1, false},
+        {"strip_usage", {}, strip_program, 2, ""},
+        {"rawtovis_usage", {}, rawtovis_program, 2, ""},
+        // The picture itself goes to standard output, so "cant write outfile" goes to standard error.
+        {"strip_to_stdout", {vis, "/dev/stdout"}, strip_program, 1, "cant write outfile\nstrip: /dev/stdout: REASON\n"},
+        {"rawtovis_to_stdout", {raw, "/dev/stdout"}, rawtovis_program, 1,
+         "cant write outfile\nrawtovis: /dev/stdout: REASON\n"},
+        // The fixed message is lost with standard output; the detail line is not.
+        {"strip_open_failure", {"/nonexistent/in", "/dev/null"}, strip_program, 1,
+         "strip: /nonexistent/in: No such file or directory\n"},
         // planeview tells on standard error that its output was lost; a lost --help is no success.
-        {"planeview_usage", {}, planeview_program, 2, true},
-        {"planeview_help", {"--help"}, planeview_program, 1, true},
-        {"planeview_version", {"--version"}, planeview_program, 1, true},
-        {"planeview_open_failure", {"--display=none", "/nonexistent.raw"}, planeview_program, 1, true},
+        {"planeview_usage", {}, planeview_program, 2, planeview_lost},
+        {"planeview_help", {"--help"}, planeview_program, 1, planeview_lost},
+        {"planeview_version", {"--version"}, planeview_program, 1, planeview_lost},
+        {"planeview_open_failure", {"--display=none", "/nonexistent.raw"}, planeview_program, 1, planeview_lost},
     };
     std::vector<stdout_param> params;
     for (const auto& c : cases)
@@ -184,7 +186,7 @@ TEST_P(size_limit, converter_reports_the_failed_write_and_keeps_what_was_written
     EXPECT_EQ(0, r.end.signal);
     EXPECT_EQ(1, r.end.status);
     EXPECT_EQ("cant write outfile\n", r.out);
-    EXPECT_EQ("", r.err);
+    EXPECT_EQ(fs::path(c.program).filename().string() + ": " + dir / "cut" + ": " + std::strerror(EFBIG) + "\n", r.err);
     // Every byte up to the limit was written, and written right.
     EXPECT_EQ(whole.substr(0, c.limit), read_file(dir / "cut"));
 }
@@ -198,6 +200,24 @@ INSTANTIATE_TEST_SUITE_P(
         size_limit_case{"rawtovis_early", rawtovis_program, sample("camera-tall.raw"), 5000},
         size_limit_case{"rawtovis_late", rawtovis_program, sample("camera-tall.raw"), 70000}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(size_limit_graymap, strip_counts_the_rows_that_reached_the_file)
+{
+    temp_dir dir;
+    ASSERT_EQ(0, run_program({strip_program, sample("camera.vis"), dir / "whole.raw"}).status);
+    const std::string whole = read_file(dir / "whole.raw");
+    const rlim_t limit = 40000;
+    const limited_run r = run_limited({strip_program, sample("camera.vis"), dir / "cut.pgm"}, limit, dir);
+    EXPECT_EQ(0, r.end.signal);
+    EXPECT_EQ(1, r.end.status);
+    EXPECT_EQ("cant write outfile\n", r.out);
+    const std::string cut = read_file(dir / "cut.pgm");
+    ASSERT_EQ(limit, cut.size());
+    // The header, rewritten in place, gives the whole rows written; the partial row after them stays.
+    const std::size_t header = pgm::fixed_header_size;
+    EXPECT_EQ(pgm::format_header((limit - header) / 256), cut.substr(0, header));
+    EXPECT_TRUE(whole.substr(0, limit - header) == cut.substr(header));
+}
 
 TEST(size_limit_snapshot, planeview_reports_it_and_leaves_no_partial_file)
 {

@@ -1,0 +1,39 @@
+#include "output_buffer.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "block_io.h"
+
+namespace convert {
+namespace {
+
+constexpr std::size_t page = 4096;
+constexpr std::size_t write_unit = std::size_t{64} * 1024;
+
+} // namespace
+
+page_block::page_block(std::size_t size)
+    : data_(static_cast<std::uint8_t*>(std::aligned_alloc(page, size))), size_(size)
+{
+    if (!data_)
+        throw std::bad_alloc();
+}
+
+void page_block::release::operator()(std::uint8_t* p) const { std::free(p); }
+
+bool output_buffer::write_first(std::size_t n)
+{
+    const std::size_t done = write_all(fd_, data_.span().first(n));
+    written_ += done;
+    std::memmove(data_.span().data(), data_.span().data() + done, used_ - done);
+    used_ -= done;
+    return done == n;
+}
+
+bool output_buffer::flush_units() { return write_first(used_ / write_unit * write_unit); }
+
+bool output_buffer::flush() { return write_first(used_); }
+
+} // namespace convert

@@ -1,0 +1,21 @@
+#include "same_file.h"
+
+namespace convert {
+
+bool same_file(const struct stat& a, const struct stat& b)
+{
+    if (S_ISCHR(a.st_mode) || S_ISCHR(b.st_mode))
+        return false;
+    if (S_ISBLK(a.st_mode) && S_ISBLK(b.st_mode) && a.st_rdev == b.st_rdev)
+        return true;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool same_file_paths(const char* a, const char* b)
+{
+    struct stat sa {};
+    struct stat sb {};
+    return ::stat(a, &sa) == 0 && ::stat(b, &sb) == 0 && same_file(sa, sb);
+}
+
+} // namespace convert
