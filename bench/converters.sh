@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Whole-program speed of strip and rawtovis against cat of the same input, measured in one run.
 # Inputs sit in the page cache; every output goes to tmpfs (/dev/shm), where cat cannot copy inside the
-# kernel either. Prints the best of several runs of each and the ratios to cat.
+# kernel either. Prints the best of several runs of each and the ratios to cat; the graymap routes
+# (strip to a .pgm, rawtovis from one) against cat of the same input.
 #   bench/converters.sh [BUILD_DIR] [MIB]
 set -euo pipefail
 build=${1:-build}
@@ -17,7 +18,8 @@ trap 'rm -rf "$work" "$out"' EXIT
 
 head -c "$((mib * 1024 * 1024))" /dev/urandom >"$work/in.raw"
 "$rawtovis" "$work/in.raw" "$out/in.vis" && mv "$out/in.vis" "$work/in.vis"
-cat "$work/in.raw" "$work/in.vis" >/dev/null  # into the page cache
+{ printf 'P5\n256 %d\n255\n' "$((mib * 4096))"; cat "$work/in.raw"; } >"$work/in.pgm"
+cat "$work/in.raw" "$work/in.vis" "$work/in.pgm" >/dev/null  # into the page cache
 
 # best_ms CMD...: the fastest of $runs runs, in milliseconds.
 best_ms() {
@@ -29,7 +31,7 @@ best_ms() {
     t1=$(date +%s%N)
     local ms=$(((t1 - t0) / 1000000))
     if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
-    rm -f "$out/out"
+    rm -f "$out/out" "$out/out.pgm"
   done
   echo "$best"
 }
@@ -39,8 +41,15 @@ cat_raw=$(best_ms cat_to "$work/in.raw")
 rawtovis_ms=$(best_ms "$rawtovis" "$work/in.raw" "$out/out")
 cat_vis=$(best_ms cat_to "$work/in.vis")
 strip_ms=$(best_ms "$strip" "$work/in.vis" "$out/out")
+cat_pgm=$(best_ms cat_to "$work/in.pgm")
+rawtovis_pgm_ms=$(best_ms "$rawtovis" "$work/in.pgm" "$out/out")
+strip_pgm_ms=$(best_ms "$strip" "$work/in.vis" "$out/out.pgm")
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 echo "input: $mib MiB raw, stream of the same; best of $runs runs; output on /dev/shm"
 printf '%-9s %6s ms   cat %6s ms   ratio %s\n' rawtovis "$rawtovis_ms" "$cat_raw" "$(ratio "$rawtovis_ms" "$cat_raw")"
 printf '%-9s %6s ms   cat %6s ms   ratio %s\n' strip "$strip_ms" "$cat_vis" "$(ratio "$strip_ms" "$cat_vis")"
+printf '%-9s %6s ms   cat %6s ms   ratio %s   (from a .pgm)\n' rawtovis "$rawtovis_pgm_ms" "$cat_pgm" \
+  "$(ratio "$rawtovis_pgm_ms" "$cat_pgm")"
+printf '%-9s %6s ms   cat %6s ms   ratio %s   (to a .pgm)\n' strip "$strip_pgm_ms" "$cat_vis" \
+  "$(ratio "$strip_pgm_ms" "$cat_vis")"

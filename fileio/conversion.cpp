@@ -167,8 +167,7 @@ exit_status run_conversion(int argc, char** argv, const converter& program, bloc
     const char* const in_name = argv[1];
     const char* const out_name = argv[2];
     messages say(argv[0]);
-    if (is_standard_output(out_name))
-        say.keep_off_standard_output();
+    say.keep_out_of(out_name);
     const auto fail = [&say](const failure& f) {
         say.fixed(f.text);
         say.detail(f.name, f.reason);

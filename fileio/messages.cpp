@@ -14,27 +14,39 @@ messages::messages(const char* argv0)
     program_ = text::escape_controls(slash ? slash + 1 : argv0 ? argv0 : "");
 }
 
+void messages::keep_out_of(const char* output_path)
+{
+    const bool output_is_stdout = leads_to_stream(output_path, STDOUT_FILENO);
+    const bool output_is_stderr = leads_to_stream(output_path, STDERR_FILENO);
+    fixed_ = !output_is_stdout ? stdout : !output_is_stderr ? stderr : nullptr;
+    detail_ = !output_is_stderr ? stderr : !output_is_stdout ? stdout : nullptr;
+}
+
 void messages::fixed(const char* text) const
 {
-    std::fputs(text, fixed_stream_);
-    std::fputs("\n", fixed_stream_);
+    if (!fixed_)
+        return;
+    std::fputs(text, fixed_);
+    std::fputs("\n", fixed_);
     // Before the detail line, which standard error shows at once.
-    std::fflush(fixed_stream_);
+    std::fflush(fixed_);
 }
 
 void messages::detail(const char* name, const std::string& reason) const
 {
-    std::fprintf(stderr, "%s: %s: %s\n", program_.c_str(), text::escape_controls(name).c_str(), reason.c_str());
+    if (detail_)
+        std::fprintf(detail_, "%s: %s: %s\n", program_.c_str(), text::escape_controls(name).c_str(), reason.c_str());
 }
 
-bool is_standard_output(const char* path)
+bool leads_to_stream(const char* path, int fd)
 {
-    if (std::strcmp(path, "/dev/stdout") == 0 || std::strcmp(path, "/dev/fd/1") == 0)
+    const char* const name = fd == STDOUT_FILENO ? "/dev/stdout" : "/dev/stderr";
+    if (std::strcmp(path, name) == 0 || path == "/dev/fd/" + std::to_string(fd))
         return true;
     struct stat named {};
-    struct stat output {};
-    return ::stat(path, &named) == 0 && ::fstat(STDOUT_FILENO, &output) == 0 && named.st_dev == output.st_dev &&
-           named.st_ino == output.st_ino;
+    struct stat stream {};
+    return ::stat(path, &named) == 0 && ::fstat(fd, &stream) == 0 && named.st_dev == stream.st_dev &&
+           named.st_ino == stream.st_ino;
 }
 
 } // namespace convert

@@ -1,7 +1,7 @@
-// The converters' messages. A failure's fixed text goes to standard output, unless standard output is
-// the output file: then to standard error, so that it never becomes picture data. The detail line
-// that follows it, "PROGRAM: NAME: REASON" with the name's control characters escaped, always goes to
-// standard error, as do warnings of the same form.
+// The converters' messages. A failure's fixed text goes to standard output, and the detail line after
+// it, "PROGRAM: NAME: REASON" with the name's control characters escaped, to standard error, as do
+// warnings of the same form. A standard stream that is the output file never gets a message, so that
+// no message becomes picture data: the other stream takes it, or, when both are the output, nothing.
 #pragma once
 
 #include <cstdio>
@@ -14,20 +14,22 @@ public:
     // The program's name in detail lines: the base name of argv0, as it was installed.
     explicit messages(const char* argv0);
 
-    // Fixed texts go to standard error from now on.
-    void keep_off_standard_output() { fixed_stream_ = stderr; }
+    // Keeps every message off the standard streams that output_path leads to.
+    void keep_out_of(const char* output_path);
     // The fixed text and a line end.
     void fixed(const char* text) const;
-    // "PROGRAM: NAME: REASON" on standard error.
+    // "PROGRAM: NAME: REASON".
     void detail(const char* name, const std::string& reason) const;
 
 private:
     std::string program_;
-    std::FILE* fixed_stream_ = stdout;
+    std::FILE* fixed_ = stdout;  // nullptr: nowhere
+    std::FILE* detail_ = stderr;
 };
 
-// Whether path leads to the file or pipe that standard output is: /dev/stdout and /dev/fd/1 by name
-// (also when standard output was closed), any other path by device and inode.
-bool is_standard_output(const char* path);
+// Whether path leads to the file or pipe that standard stream fd (1 or 2) is: /dev/stdout, /dev/fd/1,
+// /dev/stderr and /dev/fd/2 by name (also when the stream was closed), any other path by device and
+// inode.
+bool leads_to_stream(const char* path, int fd);
 
 } // namespace convert

@@ -16,9 +16,9 @@ using testing_support::run_program;
 using testing_support::temp_dir;
 using testing_support::write_file;
 
-const std::string strip_program = STRIP_PATH;
-const std::string rawtovis_program = RAWTOVIS_PATH;
-const std::string samples = SAMPLES_DIR;
+const char* const strip_program = STRIP_PATH;
+const char* const rawtovis_program = RAWTOVIS_PATH;
+const char* const samples = SAMPLES_DIR;
 
 std::string random_bytes(std::size_t n, unsigned seed)
 {
@@ -85,7 +85,7 @@ TEST_P(EitherProgram, OpenFailures)
 
 TEST_P(EitherProgram, FullDeviceIsAWriteFailure)
 {
-    const auto r = run_program({GetParam().program, samples + "/camera-tall.raw", "/dev/full"});
+    const auto r = run_program({GetParam().program, std::string(samples) + "/camera-tall.raw", "/dev/full"});
     EXPECT_EQ("cant write outfile\n", r.out);
     EXPECT_EQ(detail(GetParam(), "/dev/full", "No space left on device"), r.err);
     EXPECT_EQ(1, r.status);
@@ -212,7 +212,7 @@ TEST(RoundTrip, StripOfRawtovisClearsTheTwoLowBits)
 {
     temp_dir dir;
     const std::vector<std::string> raws = {
-        read_file(samples + "/camera-tall.raw"),
+        read_file(std::string(samples) + "/camera-tall.raw"),
         random_bytes(3 * 1024 * 1024 + 77, 1),  // several blocks and a partial row
         random_bytes(1, 2),
     };
@@ -229,7 +229,7 @@ TEST(RoundTrip, SampleStreamsSurviveStripAndRawtovis)
 {
     temp_dir dir;
     for (const char* name : {"camera.vis", "astronaut.vis"}) {
-        const std::string vis = samples + "/" + name;
+        const std::string vis = std::string(samples) + "/" + name;
         ASSERT_EQ(0, run_program({strip_program, vis, dir / "pic.raw"}).status);
         EXPECT_EQ(57600u, read_file(dir / "pic.raw").size());
         ASSERT_EQ(0, run_program({rawtovis_program, dir / "pic.raw", dir / "pic.vis"}).status);

@@ -20,8 +20,8 @@ using testing_support::run_program;
 using testing_support::temp_dir;
 using testing_support::write_file;
 
-const std::string strip_program = STRIP_PATH;
-const std::string rawtovis_program = RAWTOVIS_PATH;
+const char* const strip_program = STRIP_PATH;
+const char* const rawtovis_program = RAWTOVIS_PATH;
 
 // Runs the program under a time limit: status 124 tells of a hang.
 testing_support::program_result run_limited(const std::string& program, const std::string& in, const std::string& out)
@@ -34,6 +34,18 @@ std::string refusal(const std::string& program, const std::string& out, const st
     return std::filesystem::path(program).filename().string() + ": " + out + ": the same file as " + in + "\n";
 }
 
+struct descriptor {
+    explicit descriptor(int d) : fd(d) {}
+    ~descriptor()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+    descriptor(const descriptor&) = delete;
+    descriptor& operator=(const descriptor&) = delete;
+    const int fd;
+};
+
 class same_device : public testing::TestWithParam<std::string> {};
 
 TEST_P(same_device, fifo_twice_is_refused_without_reading_it)
@@ -43,9 +55,9 @@ TEST_P(same_device, fifo_twice_is_refused_without_reading_it)
     std::filesystem::create_symlink(dir / "fifo", dir / "link");
     // Held open for reading and writing, so that opening the FIFO would not wait, and with bytes in it
     // that a program reading it would take.
-    const int held = open((dir / "fifo").c_str(), O_RDWR | O_NONBLOCK);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(3, write(held, "\x01\x02\x03", 3));
+    const descriptor held(open((dir / "fifo").c_str(), O_RDWR | O_NONBLOCK));
+    ASSERT_GE(held.fd, 0);
+    ASSERT_EQ(3, write(held.fd, "\x01\x02\x03", 3));
     for (const std::string& second : {dir / "fifo", dir / "link"}) {
         const auto r = run_limited(GetParam(), dir / "fifo", second);
         EXPECT_EQ(1, r.status) << second << (r.status == 124 ? ": hung" : "");
@@ -53,9 +65,8 @@ TEST_P(same_device, fifo_twice_is_refused_without_reading_it)
         EXPECT_EQ(refusal(GetParam(), second, dir / "fifo"), r.err);
     }
     char back[4] = {};
-    EXPECT_EQ(3, read(held, back, sizeof back)) << "the FIFO was read";
+    EXPECT_EQ(3, read(held.fd, back, sizeof back)) << "the FIFO was read";
     EXPECT_EQ(std::string("\x01\x02\x03"), std::string(back, 3));
-    close(held);
 }
 
 // A loop device over an image file; detached at the end. Empty when losetup is not allowed here.
@@ -63,7 +74,7 @@ class loop_device {
 public:
     explicit loop_device(const std::string& image)
     {
-        const auto r = run_program({"/usr/sbin/losetup", "--find", "--show", image});
+        const auto r = run_program({"/sbin/losetup", "--find", "--show", image});
         if (r.status == 0 && !r.out.empty())
             path_ = r.out.substr(0, r.out.find('\n'));
         else
@@ -72,7 +83,7 @@ public:
     ~loop_device()
     {
         if (!path_.empty())
-            run_program({"/usr/sbin/losetup", "--detach", path_});
+            run_program({"/sbin/losetup", "--detach", path_});
     }
     loop_device(const loop_device&) = delete;
     loop_device& operator=(const loop_device&) = delete;
@@ -87,12 +98,12 @@ private:
 TEST_P(same_device, block_device_twice_is_refused_and_left_intact)
 {
     temp_dir dir;
-    std::string image(64 * 1024, '\0');
+    std::string image(std::size_t{64} * 1024, '\0');
     for (std::size_t i = 0; i < image.size(); ++i)
         image[i] = static_cast<char>(i * 7 + i / 256);
     write_file(dir / "disk.img", image);
-    if (access("/usr/sbin/losetup", X_OK) != 0)
-        GTEST_SKIP() << "/usr/sbin/losetup (util-linux) is missing";
+    if (access("/sbin/losetup", X_OK) != 0)
+        GTEST_SKIP() << "/sbin/losetup (util-linux) is missing";
     const loop_device device(dir / "disk.img");
     if (device.path().empty())
         GTEST_SKIP() << device.why_not();

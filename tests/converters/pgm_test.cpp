@@ -18,9 +18,9 @@ using testing_support::run_program;
 using testing_support::temp_dir;
 using testing_support::write_file;
 
-const std::string strip_program = STRIP_PATH;
-const std::string rawtovis_program = RAWTOVIS_PATH;
-const std::string camera = std::string(SAMPLES_DIR) + "/camera.vis";
+const char* const strip_program = STRIP_PATH;
+const char* const rawtovis_program = RAWTOVIS_PATH;
+const char* const camera = SAMPLES_DIR "/camera.vis";
 
 std::span<const std::uint8_t> bytes_of(const std::string& text)
 {

@@ -14,9 +14,9 @@ using testing_support::run_program;
 using testing_support::temp_dir;
 using testing_support::write_file;
 
-const std::string strip_program = STRIP_PATH;
-const std::string rawtovis_program = RAWTOVIS_PATH;
-const std::string samples = SAMPLES_DIR;
+const char* const strip_program = STRIP_PATH;
+const char* const rawtovis_program = RAWTOVIS_PATH;
+const char* const samples = SAMPLES_DIR;
 
 // text with every "{D}" replaced by the directory.
 std::string in_dir(std::string text, const std::string& dir)
@@ -64,19 +64,17 @@ void PrintTo(const stream_case& c, std::ostream* os) { *os << c.name; }
 
 class standard_stream_failure : public testing::TestWithParam<stream_case> {};
 
-TEST_P(standard_stream_failure, status_1_and_nothing_but_picture_bytes_on_standard_output)
+TEST_P(standard_stream_failure, status_1_and_messages_only_where_the_picture_is_not)
 {
     const fixture f;
     const stream_case& c = GetParam();
     const auto r = run_shell("'" + c.program + "' " + in_dir(c.arguments, f.dir.path()));
     EXPECT_EQ(1, r.status);
-    EXPECT_EQ(c.out, r.out);
+    EXPECT_EQ(in_dir(c.out, f.dir.path()), r.out);
     EXPECT_EQ(in_dir(c.err, f.dir.path()), r.err);
     EXPECT_FALSE(std::filesystem::exists(f.dir / "out")) << "an output file was created";
     f.expect_inputs_intact();
 }
-
-const std::string row_of_0x80 = std::string(256, '\x20') + "A";
 
 // file2 is standard output: the fixed message goes to standard error, before the detail line.
 INSTANTIATE_TEST_SUITE_P(
@@ -100,9 +98,21 @@ INSTANTIATE_TEST_SUITE_P(
         stream_case{"rawtovis_wide_graymap", rawtovis_program, "{D}/wide.pgm /dev/stdout", "",
                     "Cant Open Input File\n\nrawtovis: {D}/wide.pgm: width 640, not 256\n"},
         stream_case{"rawtovis_short_graymap", rawtovis_program, "{D}/short.pgm /dev/stdout",
-                    "@A" + row_of_0x80 + std::string(44, '\x20') + "B",
+                    "@A" + std::string(256, '\x20') + "A" + std::string(44, '\x20') + "B",
                     "cant read infile\nrawtovis: {D}/short.pgm: the file ends after 300 of the 512 samples its "
                     "header gives\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// file2 is standard error: the detail line goes to standard output, after the fixed text; when both
+// streams are file2, no message is written at all.
+INSTANTIATE_TEST_SUITE_P(
+    output_is_standard_error, standard_stream_failure,
+    testing::Values(
+        stream_case{"strip_missing_input", strip_program, "{D}/missing /dev/stderr",
+                    "Cant Open Input File\n\nstrip: {D}/missing: No such file or directory\n", ""},
+        stream_case{"rawtovis_wide_graymap_fd_2", rawtovis_program, "{D}/wide.pgm /dev/fd/2",
+                    "Cant Open Input File\n\nrawtovis: {D}/wide.pgm: width 640, not 256\n", ""},
+        stream_case{"rawtovis_read_failure_both", rawtovis_program, "{D}/sub /dev/stdout 2>&1", "@A", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A stream closed at the start cannot be reached by its name: an open failure, never /dev/null.
@@ -121,8 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "rawtovis: /dev/fd/0: standard input is closed\n"},
         stream_case{"strip_stdin_both_closed", strip_program, "/dev/stdin {D}/out <&- >&-", "",
                     "strip: /dev/stdin: standard input is closed\n"},
-        stream_case{"rawtovis_stderr", rawtovis_program, "{D}/pic.raw /dev/stderr 2>&-", "Cant Open Output File\n\n",
-                    ""}),
+        stream_case{"rawtovis_stderr", rawtovis_program, "{D}/pic.raw /dev/stderr 2>&-",
+                    "Cant Open Output File\n\nrawtovis: /dev/stderr: standard error is closed\n", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(pipeline, equals_the_file_route)
@@ -133,11 +143,15 @@ TEST(pipeline, equals_the_file_route)
     for (int i = 0; i < 5000; ++i)
         runs += static_cast<char>(i % 7 == 0 ? 0x80 + i % 128 : i % 64);
     write_file(dir / "runs.vis", runs + "B\x01\x02");
-    for (const std::string& vis : {samples + "/camera.vis", samples + "/astronaut.vis", dir / "runs.vis"}) {
+    for (const std::string& vis : {std::string(samples) + "/camera.vis", std::string(samples) + "/astronaut.vis", dir / "runs.vis"}) {
         ASSERT_EQ(0, run_program({strip_program, vis, dir / "route.raw"}).status);
         ASSERT_EQ(0, run_program({rawtovis_program, dir / "route.raw", dir / "route.vis"}).status);
-        const auto r = run_shell("cat '" + vis + "' | '" + strip_program + "' /dev/stdin /dev/stdout | '" +
-                                 rawtovis_program + "' /dev/stdin /dev/stdout; echo \"${PIPESTATUS[*]}\" >&2");
+        std::string command = "cat '" + vis + "' | '";
+        command += strip_program;
+        command += "' /dev/stdin /dev/stdout | '";
+        command += rawtovis_program;
+        command += "' /dev/stdin /dev/stdout; echo \"${PIPESTATUS[*]}\" >&2";
+        const auto r = run_shell(command);
         EXPECT_EQ("0 0 0\n", r.err) << vis;
         EXPECT_TRUE(read_file(dir / "route.vis") == r.out) << vis;
     }
