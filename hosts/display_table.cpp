@@ -68,7 +68,7 @@ std::unique_ptr<display> open_window(const display_options& options, const host_
 #ifdef PLANEVIEW_HAVE_TERMINAL
 std::unique_ptr<display> open_terminal(const display_options& options, const host_facts&, std::string& error)
 {
-    return terminal_display::open(options.colours, error);
+    return terminal_display::open(options.colours, std::nullopt, error);
 }
 #endif
 

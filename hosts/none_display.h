@@ -2,23 +2,33 @@
 // rendered and saved without a screen.
 #pragma once
 
+#include <memory>
+
 #include "display.h"
 
 namespace planeview {
 
+class terminal_input;
+
 class none_display final : public display {
 public:
-    // stdin_is_terminal: read keys in raw mode (the factory knows the environment, this class does not).
-    explicit none_display(bool stdin_is_terminal) : stdin_is_terminal_(stdin_is_terminal) {}
+    // stdin_is_terminal: read keys in raw mode, one key press at a time, with the terminal raw from
+    // now until the display ends, so that keys typed ahead are kept (the factory knows the
+    // environment, this class does not).
+    explicit none_display(bool stdin_is_terminal);
+    ~none_display() override;
+    none_display(const none_display&) = delete;
+    none_display& operator=(const none_display&) = delete;
 
     // Writes nothing.
     void prepare_screen() override {}
     void show(const frame&, const std::string&) override {}
-    // The next byte of standard input; at its end, or on a read error, the space bar (32).
+    // From a terminal, the next key press (an escape sequence or a UTF-8 character counts once); from
+    // anything else, the next byte. At the end of input, or on a read error, the space bar (32).
     int read_key() override;
 
 private:
-    bool stdin_is_terminal_;
+    std::unique_ptr<terminal_input> terminal_;
 };
 
 } // namespace planeview

@@ -4,15 +4,14 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "raw_keyboard.h"
+#include "name_line.h"
 #include "terminal_picture.h"
+#include "tmux_passthrough.h"
 
 extern char** environ;
 
@@ -23,63 +22,16 @@ namespace {
 constexpr char clear_screen[] = "\033[H\033[2J";
 constexpr char kitty_delete_images[] = "\033_Ga=d\033\\";
 
-// SIGWINCH reaches the key wait through a pipe, so a resize is never lost between checks.
-int resize_pipe[2] = {-1, -1};
-struct sigaction previous_winch {};
-
-extern "C" void note_resize(int)
-{
-    const int saved = errno;
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t n = write(resize_pipe[1], &byte, 1);
-    errno = saved;
-}
-
-bool watch_resizes()
-{
-    if (pipe(resize_pipe) != 0)
-        return false;
-    for (int fd : resize_pipe) {
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-        fcntl(fd, F_SETFD, FD_CLOEXEC);
-    }
-    struct sigaction action {};
-    action.sa_handler = note_resize;
-    action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    return sigaction(SIGWINCH, &action, &previous_winch) == 0;
-}
-
-void unwatch_resizes()
-{
-    sigaction(SIGWINCH, &previous_winch, nullptr);
-    for (int& fd : resize_pipe) {
-        if (fd >= 0)
-            close(fd);
-        fd = -1;
-    }
-}
-
-// Empties the pipe; whether a resize was noted.
-bool take_resizes()
-{
-    bool resized = false;
-    char bytes[64];
-    while (read(resize_pipe[0], bytes, sizeof bytes) > 0)
-        resized = true;
-    return resized;
-}
-
-// Writes all of text to standard output with the ending signals held back, so that an interrupt never
-// leaves the terminal inside an unfinished escape sequence.
+// Writes all of text to standard output with the ending and stopping signals held back, so that an
+// interrupt never leaves the terminal inside an unfinished escape sequence.
 void write_whole(const std::string& text)
 {
     std::fflush(stdout);
-    sigset_t ending, previous;
-    sigemptyset(&ending);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
-        sigaddset(&ending, sig);
-    sigprocmask(SIG_BLOCK, &ending, &previous);
+    sigset_t held, previous;
+    sigemptyset(&held);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP})
+        sigaddset(&held, sig);
+    sigprocmask(SIG_BLOCK, &held, &previous);
     std::size_t done = 0;
     while (done < text.size()) {
         const ssize_t n = write(STDOUT_FILENO, text.data() + done, text.size() - done);
@@ -125,77 +77,94 @@ std::optional<tmux_facts> ask_tmux()
     return facts;
 }
 
+winsize window_size(int tty)
+{
+    winsize ws {};
+    if (ioctl(tty, TIOCGWINSZ, &ws) != 0)
+        ws = {};
+    return ws;
+}
+
 } // namespace
 
-std::unique_ptr<terminal_display> terminal_display::open(palette colours, std::string& error)
+std::unique_ptr<terminal_display> terminal_display::open(palette colours, std::optional<terminal_graphics> forced,
+                                                         std::string& error)
 {
     const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (tty < 0) {
         error = std::string("cannot open the terminal /dev/tty: ") + std::strerror(errno);
         return nullptr;
     }
-    const std::vector<std::string> environment = current_environment();
-    std::optional<tmux_facts> tmux;
-    if (environment_value(environment, "TMUX"))
-        tmux = ask_tmux();
-    return std::make_unique<terminal_display>(colours, choose_terminal(environment, tmux), tty);
+    setup surroundings{current_environment(), std::nullopt, forced};
+    if (environment_value(surroundings.environment, "TMUX"))
+        surroundings.tmux = ask_tmux();
+    return std::make_unique<terminal_display>(colours, std::move(surroundings), tty);
 }
 
-terminal_display::terminal_display(palette colours, const terminal_choice& choice, int tty)
-    : colours_(colours), choice_(choice), tty_(tty)
+terminal_display::terminal_display(palette colours, setup surroundings, int tty)
+    : colours_(colours), surroundings_(std::move(surroundings)), tty_(tty), input_(tty, true)
 {
-    watch_resizes();
-}
-
-terminal_display::~terminal_display()
-{
-    unwatch_resizes();
-    close(tty_);
-}
-
-terminal_size terminal_display::measure() const
-{
-    terminal_size size;
-    winsize ws {};
-    if (ioctl(tty_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
-        size.columns = ws.ws_col;
-        size.rows = ws.ws_row;
-        size.cell_width = ws.ws_xpixel / ws.ws_col;
-        size.cell_height = ws.ws_ypixel / ws.ws_row;
+    if (input_.raw() && worth_asking(surroundings_.environment, surroundings_.tmux)) {
+        const winsize ws = window_size(tty_.fd);
+        const bool pixels_known = ws.ws_xpixel > 0 && ws.ws_ypixel > 0;
+        const bool in_tmux = environment_value(surroundings_.environment, "TMUX").has_value();
+        query_.emplace(tty_.fd, !pixels_known, in_tmux);
     }
-    return size;
+}
+
+terminal_display::owned_fd::~owned_fd() { close(fd); }
+
+terminal_display::~terminal_display() = default;
+
+const terminal_choice& terminal_display::choice()
+{
+    if (!choice_) {
+        const terminal_answers answers = query_ ? query_->answers(input_) : terminal_answers{};
+        choice_ = choose_terminal(surroundings_.environment, surroundings_.tmux, answers, surroundings_.forced);
+    }
+    return *choice_;
+}
+
+terminal_size terminal_display::measure()
+{
+    const winsize ws = window_size(tty_.fd);
+    const terminal_answers answers = query_ ? query_->answers(input_) : terminal_answers{};
+    return size_of_terminal(ws.ws_col, ws.ws_row, ws.ws_xpixel, ws.ws_ypixel, answers);
 }
 
 void terminal_display::prepare_screen()
 {
-    if (choice_.colours != symbol_colours::none)  // a dumb terminal has no codes to clear with
-        write_whole(clear_screen);
+    if (environment_value(surroundings_.environment, "TERM").value_or("dumb") != "dumb")
+        write_whole(clear_screen);  // a dumb terminal has no codes to clear with
 }
 
-void terminal_display::show(const frame& picture, const std::string&)
+void terminal_display::show(const frame& picture, const std::string& file_name)
 {
     shown_ = std::make_unique<frame>(picture);
+    shown_name_ = file_name;
     draw();
 }
 
 void terminal_display::draw()
 {
+    const terminal_choice& chosen = choice();
     const terminal_size size = measure();
     std::string out;
-    if (choice_.colours != symbol_colours::none)
+    if (chosen.colours != symbol_colours::none)
         out = clear_screen;
-    if (choice_.graphics == terminal_graphics::kitty)
+    if (chosen.graphics == terminal_graphics::kitty)
         out += kitty_delete_images;
-    out += terminal_image(*shown_, colours_, choice_, layout_picture(choice_.graphics, size));
-    out += "\n";
-    if (choice_.tmux_wrap) {
+    out += terminal_image(*shown_, colours_, chosen, layout_picture(chosen.graphics, size));
+    const std::string name = "\r\n" + name_line(shown_name_, size.columns, chosen.colours != symbol_colours::none);
+    out += name;
+    if (chosen.tmux_wrap) {
         std::optional<std::string> wrapped = wrap_for_tmux(out);
         if (!wrapped) {
             // Too big to pass through tmux: symbols, which tmux shows itself.
-            terminal_choice symbols = choice_;
+            terminal_choice symbols = chosen;
             symbols.graphics = terminal_graphics::symbols;
             wrapped = clear_screen +
-                      terminal_image(*shown_, colours_, symbols, layout_picture(symbols.graphics, size)) + "\n";
+                      terminal_image(*shown_, colours_, symbols, layout_picture(symbols.graphics, size)) + name;
         }
         out = std::move(*wrapped);
     }
@@ -204,21 +173,11 @@ void terminal_display::draw()
 
 int terminal_display::read_key()
 {
-    const raw_mode raw(tty_);
-    for (;;) {
-        pollfd watched[2] = {{tty_, POLLIN, 0}, {resize_pipe[0], POLLIN, 0}};
-        if (poll(watched, resize_pipe[0] >= 0 ? 2 : 1, -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            return carriage_return;
-        }
-        if ((watched[1].revents & POLLIN) && take_resizes() && shown_)
+    const int key = input_.read_key([this] {
+        if (shown_)
             draw();
-        if (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-            const int key = read_byte(tty_);
-            return key < 0 ? carriage_return : key;
-        }
-    }
+    });
+    return key < 0 ? carriage_return : key;
 }
 
 } // namespace planeview

@@ -1,45 +1,77 @@
-// The terminal as the screen: each picture inline through libchafa in the best graphics the terminal
-// has (kitty graphics protocol, DEC sixels, iTerm2 inline images, else Unicode block symbols), keys read
-// from the controlling terminal in raw mode.
+// The terminal as the screen: each picture inline in the best graphics the terminal has (kitty graphics
+// protocol, DEC sixels, iTerm2 inline images, else Unicode block symbols through libchafa), keys read
+// from the controlling terminal in raw mode, one key press at a time.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "display.h"
 #include "frame.h"
-#include "terminal_plan.h"
+#include "terminal_choice.h"
+#include "terminal_input.h"
+#include "terminal_layout.h"
+#include "terminal_query.h"
 
 namespace planeview {
 
 class terminal_display final : public display {
 public:
-    // Setup: reads the environment (and asks tmux when inside it) to choose the graphics, and opens the
-    // controlling terminal for keys and its size. nullptr, with a one-line reason in error, on failure.
-    static std::unique_ptr<terminal_display> open(palette colours, std::string& error);
+    // What the display is told of its surroundings.
+    struct setup {
+        std::vector<std::string> environment;  // "NAME=value" entries
+        std::optional<tmux_facts> tmux;        // when inside tmux and it answered
+        std::optional<terminal_graphics> forced;
+    };
 
-    // tty: the controlling terminal, owned from now on. Redraws on SIGWINCH while the display lives.
-    terminal_display(palette colours, const terminal_choice& choice, int tty);
+    // Reads the environment (and asks tmux when inside it), opens the controlling terminal for keys and
+    // its size, and asks the terminal what it can do. nullptr, with a one-line reason in error, on
+    // failure.
+    static std::unique_ptr<terminal_display> open(palette colours, std::optional<terminal_graphics> forced,
+                                                  std::string& error);
+
+    // tty: the controlling terminal, owned from now on; raw from now until the display ends, and asked
+    // at once (when worth asking). Redraws on SIGWINCH, and after a stop, while the display lives.
+    terminal_display(palette colours, setup surroundings, int tty);
     ~terminal_display() override;
     terminal_display(const terminal_display&) = delete;
     terminal_display& operator=(const terminal_display&) = delete;
 
     // Clears the terminal and puts the cursor at the top left.
     void prepare_screen() override;
-    // Draws picture from the top left, the cursor left on the line below it.
+    // Draws picture from the top left and its file's name on the line below it, the cursor left there.
     void show(const frame& picture, const std::string& file_name) override;
-    // One byte from the terminal in raw mode without echo (Enter gives 13); redraws the picture when the
-    // terminal is resized meanwhile. The end of the terminal's input counts as carriage return.
+    // One key press from the terminal (Enter gives 13; an escape sequence or a UTF-8 character counts
+    // once); redraws the picture when the terminal is resized or continued meanwhile. The end of the
+    // terminal's input counts as carriage return.
     int read_key() override;
 
+    // The graphics in use, settled by the first call (which waits for the terminal's answers).
+    const terminal_choice& choice();
+
 private:
-    terminal_size measure() const;
+    terminal_size measure();
     void draw();
 
+    // Closes the terminal after everything that uses it is gone.
+    struct owned_fd {
+        int fd;
+        explicit owned_fd(int f) : fd(f) {}
+        ~owned_fd();
+        owned_fd(const owned_fd&) = delete;
+        owned_fd& operator=(const owned_fd&) = delete;
+    };
+
     palette colours_;
-    terminal_choice choice_;
-    int tty_;
+    setup surroundings_;
+    owned_fd tty_;
+    terminal_input input_;
+    std::optional<terminal_query> query_;
+    std::optional<terminal_choice> choice_;
     std::unique_ptr<frame> shown_;
+    std::string shown_name_;
 };
 
 } // namespace planeview

@@ -10,9 +10,6 @@ namespace planeview {
 
 namespace {
 
-// tmux drops passthrough sequences from about 1 MiB; stay clearly below.
-constexpr std::size_t tmux_piece_limit = std::size_t{512} * 1024;
-
 ChafaPixelMode pixel_mode_of(terminal_graphics graphics)
 {
     switch (graphics) {
@@ -79,36 +76,6 @@ std::string terminal_image(const frame& picture, palette colours, const terminal
     chafa_canvas_unref(canvas);
     chafa_canvas_config_unref(config);
     return text;
-}
-
-std::optional<std::string> wrap_for_tmux(std::string_view text)
-{
-    std::string wrapped;
-    wrapped.reserve(text.size() + text.size() / 8);
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const bool sequence_start = text[at] == '\033' && at + 1 < text.size() &&
-                                    (text[at + 1] == '_' || text[at + 1] == 'P');
-        if (!sequence_start) {
-            wrapped += text[at++];
-            continue;
-        }
-        // The sequence runs to its string terminator ESC backslash.
-        const std::size_t end = text.find("\033\\", at + 2);
-        const std::size_t stop = end == std::string_view::npos ? text.size() : end + 2;
-        std::string piece = "\033Ptmux;";
-        for (std::size_t i = at; i < stop; ++i) {
-            if (text[i] == '\033')
-                piece += '\033';
-            piece += text[i];
-        }
-        piece += "\033\\";
-        if (piece.size() >= tmux_piece_limit)
-            return std::nullopt;
-        wrapped += piece;
-        at = stop;
-    }
-    return wrapped;
 }
 
 } // namespace planeview

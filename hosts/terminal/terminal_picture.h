@@ -1,15 +1,14 @@
 // The picture as terminal output: the pixel buffer built from the frame, its rendering by libchafa in
-// the chosen graphics (kitty, sixels, iTerm2 or symbols), and the wrapping that takes images through tmux.
+// the chosen graphics (kitty, sixels, iTerm2 or symbols).
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "frame.h"
-#include "terminal_plan.h"
+#include "terminal_choice.h"
+#include "terminal_layout.h"
 
 namespace planeview {
 
@@ -21,10 +20,5 @@ std::vector<std::uint8_t> picture_pixels(const frame& picture, palette colours, 
 // rows separated by line ends, with no line end after the last.
 std::string terminal_image(const frame& picture, palette colours, const terminal_choice& choice,
                            const picture_layout& layout);
-
-// Wraps each escape sequence (ESC _ ... ESC \ or ESC P ... ESC \) of text as a tmux passthrough
-// sequence, ESC doubled inside; text between sequences stays as it is. Nothing when a wrapped sequence
-// would be too long for tmux to pass on.
-std::optional<std::string> wrap_for_tmux(std::string_view text);
 
 } // namespace planeview

@@ -1,11 +1,15 @@
 #!/bin/sh
 # The terminal display for real, in a detached tmux pane: the picture appears as symbols from the top
-# left, keys are read in raw mode without echo, and the pane's terminal settings (stty -g) are the same
-# after the program as before it.
+# left with its file's name under it, keys are read in raw mode without echo, one key press at a time,
+# and the pane's terminal settings (stty -g) are the same after the program as before it.
 #   enter:     space shows the second picture, Enter ends with status 0
 #   interrupt: Ctrl-C during the key wait ends the program (status 130) and the picture stays
 #   resize:    shrinking the pane during the key wait redraws the picture smaller
-# Usage: terminal_test.sh enter|interrupt|resize PLANEVIEW SAMPLE.raw
+#   right:     Right (three bytes) over three files shows the second and waits
+#   typeahead: three spaces sent at once over four files: each counts, the fourth shows and waits
+#   stop:      Ctrl-Z under an interactive sh gives the shell its settings back; fg goes raw again and
+#              redraws; Enter then ends with status 0
+# Usage: terminal_test.sh enter|interrupt|resize|right|typeahead|stop PLANEVIEW SAMPLE.raw
 # Status 77 (skipped) when tmux is not installed.
 set -u
 case=$1 planeview=$2 sample=$3
@@ -25,23 +29,42 @@ fail() {
     exit 1
 }
 
+# Four pictures that differ everywhere: the sample, and its samples moved by a half, a quarter and
+# three quarters of the scale.
 cp "$sample" "$work/camera.raw"
 tr '\000-\177\200-\377' '\200-\377\000-\177' <"$sample" >"$work/shifted.raw"
+tr '\000-\277\300-\377' '\100-\377\000-\077' <"$sample" >"$work/third.raw"
+tr '\000-\077\100-\377' '\300-\377\000-\277' <"$sample" >"$work/fourth.raw"
+case $case in
+right) files="camera.raw shifted.raw third.raw" ;;
+typeahead) files="camera.raw shifted.raw third.raw fourth.raw" ;;
+*) files="camera.raw shifted.raw" ;;
+esac
 
-# The pane waits for the go, so that its output is logged from the first byte. Its shell outlives a
-# Ctrl-C (a trap, not an ignore, so that the program gets the default action) to report the status.
-cat >"$work/pane.sh" <<EOS
+# The run: settings before and after, and the status. Its shell outlives a Ctrl-C (a trap, not an
+# ignore, so that the program gets the default action) to report the status.
+cat >"$work/run.sh" <<EOS
 trap : INT
-while [ ! -e "$work/go" ]; do sleep 0.05; done
+cd "$work"
 stty -g >"$work/before"
-"$planeview" --display=terminal "$work/camera.raw" "$work/shifted.raw"
+"$planeview" --display=terminal $files
 echo \$? >"$work/status"
 stty -g >"$work/after"
-exec sleep 600
 EOS
+# The pane waits for the go, so that its output is logged from the first byte. For the stop case it
+# is an interactive shell with job control, where the run is typed as a user would.
+if [ "$case" = stop ]; then
+    printf '%s\n' "while [ ! -e '$work/go' ]; do sleep 0.05; done" "PS1='$ ' exec sh -i" >"$work/pane.sh"
+else
+    printf '%s\n' 'trap : INT' "while [ ! -e '$work/go' ]; do sleep 0.05; done" "sh '$work/run.sh'" "exec sleep 600" >"$work/pane.sh"
+fi
 pane new-session -d -x 100 -y 40 "sh $work/pane.sh" || fail "tmux cannot start a session"
 pane pipe-pane -o "cat >>$work/output" || fail "tmux cannot log the pane"
 touch "$work/go"
+if [ "$case" = stop ]; then
+    sleep 0.3
+    pane send-keys "sh $work/run.sh" Enter
+fi
 
 # Lines of the pane holding block or box-drawing symbols (UTF-8 E2 94..E2 96).
 symbol_lines() {
@@ -66,14 +89,34 @@ await_picture() {
     done
 }
 
+# Waits (up to 10 s) until the pane's last line that holds text names file $1.
+await_name() {
+    i=0
+    until [ "$(pane capture-pane -p | sed '/^ *$/d' | tail -n 1 | sed 's/ *$//')" = "$1" ]; do
+        i=$((i + 1)); [ $i -le 100 ] || fail "the picture of $1 is not named under it"
+        sleep 0.1
+    done
+}
+
+# Checks that the program still waits for a key after $1 seconds, with the picture of file $2 shown.
+expect_waiting() {
+    sleep "$1"
+    [ ! -s "$work/status" ] || fail "the program ended (status $(cat "$work/status")) instead of waiting"
+    await_name "$2"
+}
+
 # How often the program has cleared the screen so far.
 screen_clears() {
     LC_ALL=C grep -o "$(printf '\033')\[2J" "$work/output" | wc -l
 }
 
+pane_settings() {
+    stty -a <"$(pane display-message -p '#{pane_tty}')" | tr ' ;' '\n\n' >"$work/settings"
+}
+
 # Checks that the terminal is in raw mode without echo while the program waits.
 expect_raw_mode() {
-    stty -a <"$(pane display-message -p '#{pane_tty}')" | tr ' ;' '\n\n' >"$work/settings"
+    pane_settings
     grep -qx -- '-icanon' "$work/settings" || fail "canonical mode still on during the key wait"
     grep -qx -- '-echo' "$work/settings" || fail "echo still on during the key wait"
     grep -qx -- 'isig' "$work/settings" || fail "signals off during the key wait: Ctrl-C would be a key"
@@ -95,6 +138,7 @@ expect_settings_restored() {
 }
 
 await_picture 10 100
+await_name camera.raw
 pane capture-pane -e -p | grep -q "$(printf '\033')\[38;" || fail "the symbols carry no colours"
 expect_raw_mode
 
@@ -103,6 +147,7 @@ enter)
     cp "$work/capture" "$work/first"
     pane send-keys space
     await_picture 10 100 "$work/first"
+    await_name shifted.raw
     expect_raw_mode
     pane send-keys Enter
     await_status Enter
@@ -126,6 +171,48 @@ resize)
     pane send-keys Enter
     await_status Enter
     [ "$status" -eq 0 ] || fail "status $status after Enter, expected 0"
+    ;;
+right)
+    pane send-keys Right
+    await_name shifted.raw
+    expect_waiting 1 shifted.raw
+    pane send-keys Enter
+    await_status Enter
+    [ "$status" -eq 0 ] || fail "status $status after Enter, expected 0"
+    ;;
+typeahead)
+    pane send-keys space space space
+    await_name fourth.raw
+    expect_waiting 1 fourth.raw
+    pane send-keys Enter
+    await_status Enter
+    [ "$status" -eq 0 ] || fail "status $status after Enter, expected 0"
+    ;;
+stop)
+    clears_before=$(screen_clears)
+    pane send-keys C-z
+    # Stopped: the shell has the terminal back as it was before the run.
+    i=0
+    until pane_settings && grep -qx -- 'icanon' "$work/settings"; do
+        i=$((i + 1)); [ $i -le 100 ] || fail "the terminal stayed raw after Ctrl-Z"
+        sleep 0.1
+    done
+    stty -g <"$(pane display-message -p '#{pane_tty}')" >"$work/stopped"
+    cmp -s "$work/before" "$work/stopped" ||
+        fail "settings during the stop: $(cat "$work/stopped"), before: $(cat "$work/before")"
+    [ ! -s "$work/status" ] || fail "Ctrl-Z ended the program"
+    pane send-keys fg Enter
+    i=0
+    until [ "$(screen_clears)" -gt "$clears_before" ]; do
+        i=$((i + 1)); [ $i -le 100 ] || fail "no redraw after fg"
+        sleep 0.1
+    done
+    await_picture 10 100
+    await_name camera.raw
+    expect_raw_mode
+    pane send-keys Enter
+    await_status Enter
+    [ "$status" -eq 0 ] || fail "status $status after fg and Enter, expected 0"
     ;;
 *)
     fail "unknown case $case"

@@ -1,8 +1,8 @@
-// The terminal display's choices as plain functions: graphics from an environment, layout from a size.
+// The terminal display's choice of graphics: from an environment, the terminal's answers, the user.
 #include <gtest/gtest.h>
 
 #include "case_name.h"
-#include "terminal_plan.h"
+#include "terminal_choice.h"
 
 using namespace planeview;
 
@@ -13,6 +13,8 @@ struct choice_case {
     std::vector<std::string> environment;
     std::optional<tmux_facts> tmux;
     terminal_choice expected;
+    terminal_answers answers = {};
+    std::optional<terminal_graphics> forced = std::nullopt;
 };
 
 constexpr terminal_choice plain{};
@@ -30,7 +32,7 @@ class graphics_choice : public testing::TestWithParam<choice_case> {};
 TEST_P(graphics_choice, picks_the_best_the_terminal_shows)
 {
     const choice_case& c = GetParam();
-    const terminal_choice got = choose_terminal(c.environment, c.tmux);
+    const terminal_choice got = choose_terminal(c.environment, c.tmux, c.answers, c.forced);
     EXPECT_EQ(c.expected.graphics, got.graphics) << c.what;
     EXPECT_EQ(c.expected.tmux_wrap, got.tmux_wrap) << c.what;
     // Colours matter to symbols only.
@@ -38,6 +40,19 @@ TEST_P(graphics_choice, picks_the_best_the_terminal_shows)
         EXPECT_EQ(c.expected.colours, got.colours) << c.what;
     }
 }
+
+// Answers: silent is the default; these are what real terminals said.
+terminal_answers said(bool kitty, bool sixels)
+{
+    terminal_answers a;
+    a.answered = true;
+    a.kitty = kitty;
+    a.sixels = sixels;
+    return a;
+}
+const terminal_answers plain_answer = said(false, false);
+const terminal_answers sixel_answer = said(false, true);
+const terminal_answers kitty_answer = said(true, false);
 
 const tmux_facts kitty_outside_passing{"xterm-kitty", true};
 const tmux_facts kitty_outside_blocked{"xterm-kitty", false};
@@ -70,58 +85,42 @@ INSTANTIATE_TEST_SUITE_P(
                     chosen(symbols, indexed_240)},
         choice_case{"iTerm2 behind tmux: too big to pass",
                     {"TERM=tmux-256color", "TMUX=/tmp/tmux-0/default,1,0", "TERM_PROGRAM=iTerm.app"},
-                    plain_outside_passing, chosen(symbols, direct)}),
+                    plain_outside_passing, chosen(symbols, direct)},
+        // What the terminal answers outranks what its environment suggests.
+        choice_case{"xterm -ti vt340 says sixels", {"TERM=xterm"}, {}, chosen(sixels, indexed_16), sixel_answer},
+        choice_case{"plain xterm says no images", {"TERM=xterm"}, {}, chosen(symbols, indexed_240), plain_answer},
+        choice_case{"kitty found by asking", {"TERM=xterm-256color"}, {}, chosen(kitty, direct), kitty_answer},
+        choice_case{"kitty terminal name but no kitty answer", {"TERM=xterm-kitty"}, {}, chosen(symbols, direct),
+                    plain_answer},
+        choice_case{"sixel name, terminal says none", {"TERM=foot"}, {}, chosen(symbols, indexed_240), plain_answer},
+        choice_case{"sixel name, silent terminal: the name counts", {"TERM=foot"}, {}, chosen(sixels, direct)},
+        choice_case{"kitty and sixels: kitty first", {"TERM=mlterm"}, {}, chosen(kitty, direct), said(true, true)},
+        choice_case{"iTerm2 is known by name only", {"TERM=xterm-256color", "TERM_PROGRAM=iTerm.app"}, {},
+                    chosen(iterm2, direct), plain_answer},
+        choice_case{"outer sixel terminal answers through tmux", {"TERM=tmux-256color", "TMUX=/tmp/tmux-0/default,1,0"},
+                    tmux_facts{"xterm", true}, chosen(sixels, indexed_240, true), sixel_answer},
+        choice_case{"tmux without passthrough: answers cannot be the outer terminal's",
+                    {"TERM=tmux-256color", "TMUX=/tmp/tmux-0/default,1,0"}, kitty_outside_blocked,
+                    chosen(symbols, indexed_240), sixel_answer},
+        // The user's choice is taken as it is.
+        choice_case{"forced sixels on plain xterm", {"TERM=xterm"}, {}, chosen(sixels, indexed_16), plain_answer,
+                    sixels},
+        choice_case{"forced symbols on kitty", {"TERM=xterm-kitty"}, {}, chosen(symbols, direct), kitty_answer,
+                    symbols},
+        choice_case{"forced kitty inside tmux is wrapped", {"TERM=tmux-256color", "TMUX=/tmp/tmux-0/default,1,0"},
+                    kitty_outside_blocked, chosen(kitty, indexed_240, true), {}, kitty},
+        choice_case{"forced iTerm2 on a dumb terminal", {"TERM=dumb"}, {}, chosen(iterm2, none), {}, iterm2}),
     [](const testing::TestParamInfo<choice_case>& info) { return case_name(info.param.what); });
 
-struct layout_case {
-    const char* what;
-    terminal_graphics graphics;
-    terminal_size size;
-    picture_layout expected;
-};
-
-void PrintTo(const layout_case& c, std::ostream* os) { *os << c.what; }
-
-class picture_layouts : public testing::TestWithParam<layout_case> {};
-
-TEST_P(picture_layouts, fit_the_terminal_in_whole_cells)
+TEST(worth_asking, only_terminals_that_can_answer_us)
 {
-    const layout_case& c = GetParam();
-    EXPECT_EQ(c.expected, layout_picture(c.graphics, c.size)) << c.what;
-}
-
-// Worked by hand: room is columns x cell width by (rows - 1) x cell height; the picture keeps 640:450;
-// cells are rounded up; sixels take whole bands of 6 rows.
-INSTANTIATE_TEST_SUITE_P(
-    sizes, picture_layouts,
-    testing::Values(
-        layout_case{"kitty, full size", kitty, {80, 24, 10, 20}, {64, 23, 10, 20, 640, 450, 640, 460}},
-        layout_case{"sixels, full size", sixels, {80, 24, 10, 20}, {64, 23, 10, 20, 640, 450, 640, 456}},
-        layout_case{"iTerm2, unknown cell: 10 x 20", iterm2, {80, 24, 0, 0}, {64, 23, 10, 20, 640, 450, 640, 460}},
-        layout_case{"kitty, too low: height rules", kitty, {40, 12, 10, 20}, {32, 11, 10, 20, 312, 220, 320, 220}},
-        layout_case{"sixels, too low: bands", sixels, {40, 12, 10, 20}, {32, 11, 10, 20, 312, 216, 320, 216}},
-        layout_case{"kitty, too narrow: width rules", kitty, {32, 40, 10, 20}, {32, 12, 10, 20, 320, 225, 320, 240}},
-        layout_case{"kitty, odd cells", kitty, {100, 40, 9, 17}, {72, 27, 9, 17, 640, 450, 648, 459}},
-        layout_case{"symbols, unknown cell, 80 x 24", symbols, {80, 24, 0, 0}, {65, 23, 0, 0, 640, 450, 640, 450}}),
-    [](const testing::TestParamInfo<layout_case>& info) { return case_name(info.param.what); });
-
-TEST(symbol_layout, fills_the_terminal_with_the_pictures_shape)
-{
-    // 16 x 32 cells, 200 x 80 of them, the last row kept for the cursor.
-    const picture_layout big = layout_picture(symbols, {200, 80, 16, 32});
-    EXPECT_LE(big.columns, 200);
-    EXPECT_LE(big.rows, 79);
-    EXPECT_TRUE(big.columns == 200 || big.rows == 79) << big.columns << " x " << big.rows;
-    const double shape = (big.columns * 16.0) / (big.rows * 32.0);
-    EXPECT_NEAR(640.0 / 450.0, shape, 0.1) << big.columns << " x " << big.rows;
-}
-
-TEST(symbol_layout, shrinks_into_a_small_terminal)
-{
-    const picture_layout small = layout_picture(symbols, {30, 10, 0, 0});
-    EXPECT_LE(small.columns, 30);
-    EXPECT_LE(small.rows, 9);
-    EXPECT_GE(small.columns, 1);
+    EXPECT_TRUE(worth_asking({"TERM=xterm"}, std::nullopt));
+    EXPECT_FALSE(worth_asking({"TERM=dumb"}, std::nullopt));
+    EXPECT_FALSE(worth_asking({"HOME=/"}, std::nullopt));
+    const std::vector<std::string> in_tmux{"TERM=tmux-256color", "TMUX=/tmp/tmux-0/default,1,0"};
+    EXPECT_TRUE(worth_asking(in_tmux, tmux_facts{"xterm", true}));
+    EXPECT_FALSE(worth_asking(in_tmux, tmux_facts{"xterm", false}));
+    EXPECT_FALSE(worth_asking(in_tmux, std::nullopt));
 }
 
 TEST(environment_value, finds_whole_names_only)

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <stdexcept>
+#include <thread>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -9,13 +11,15 @@
 
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include "none_display.h"
-#include "raw_keyboard.h"
+#include "raw_mode.h"
+#include "terminal_input.h"
 
 namespace planeview {
 namespace {
@@ -78,27 +82,28 @@ TEST_F(pty_pair, enter_gives_13_and_one_byte_is_one_key)
     EXPECT_EQ(255, read_byte(slave));
 }
 
-// A key typed only once the reader is in raw mode: what came before would be discarded.
-TEST_F(pty_pair, read_raw_key_reads_one_key_and_restores_the_terminal)
+// Keys typed before raw mode, during it, and between two spells of it all stay readable.
+TEST_F(pty_pair, typed_ahead_keys_are_kept)
 {
-    std::thread typist([this] {
-        while (settings().c_lflag & ICANON)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        type("\r");
-    });
-    EXPECT_EQ(13, read_raw_key(slave));
-    typist.join();
-    EXPECT_TRUE(restored());
-}
-
-TEST_F(pty_pair, entering_discards_type_ahead)
-{
-    type("abc\n");
+    type("ab");
     pollfd pending{slave, POLLIN, 0};
-    ASSERT_EQ(1, poll(&pending, 1, 5000));  // the line has reached the slave side
-    const raw_mode raw(slave);
-    type("x");
-    EXPECT_EQ('x', read_byte(slave));
+    {
+        const raw_mode raw(slave);
+        ASSERT_TRUE(raw.active());
+        ASSERT_EQ(1, poll(&pending, 1, 5000));
+        EXPECT_EQ('a', read_byte(slave));
+        type("\r");
+        // Typed in raw mode, so no translation to a line feed: wait until it has arrived.
+        int queued = 0;
+        for (int i = 0; i < 500 && queued < 2; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ioctl(slave, FIONREAD, &queued);
+        }
+        ASSERT_EQ(2, queued);
+    }
+    const raw_mode again(slave);
+    EXPECT_EQ('b', read_byte(slave));
+    EXPECT_EQ(13, read_byte(slave));
 }
 
 TEST_F(pty_pair, no_terminal_is_left_alone)
@@ -118,7 +123,8 @@ TEST_F(pty_pair, terminal_is_restored_when_the_process_ends_in_raw_mode)
     const struct {
         const char* how;
         int signal;  // 0: exit()
-    } ways[] = {{"exit", 0}, {"SIGINT", SIGINT}, {"SIGQUIT", SIGQUIT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}};
+    } ways[] = {{"exit", 0},          {"SIGINT", SIGINT},   {"SIGQUIT", SIGQUIT}, {"SIGTERM", SIGTERM},
+                {"SIGHUP", SIGHUP},   {"SIGABRT", SIGABRT}, {"SIGSEGV", SIGSEGV}};
     for (const auto& way : ways) {
         std::fflush(nullptr);  // nothing buffered twice
     const pid_t child = fork();
@@ -131,6 +137,7 @@ TEST_F(pty_pair, terminal_is_restored_when_the_process_ends_in_raw_mode)
                 _exit(3);
             if (way.signal)
                 raise(way.signal);
+            raw_mode::set_farewell("bye");
             std::exit(0);
         }
         int status = 0;
@@ -144,6 +151,70 @@ TEST_F(pty_pair, terminal_is_restored_when_the_process_ends_in_raw_mode)
         }
         EXPECT_TRUE(restored()) << way.how;
     }
+    // The farewell was written on the way out by exit().
+    char said[8] = {};
+    EXPECT_EQ(3, read(master, said, sizeof said));
+    EXPECT_STREQ("bye", said);
+}
+
+// An exception that nobody catches ends the program through abort(): the terminal comes back too.
+TEST_F(pty_pair, terminal_is_restored_after_an_uncaught_exception)
+{
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit no_core{0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+        static raw_mode* raw = new raw_mode(slave);
+        if (!raw->active())
+            _exit(3);
+        // Thrown where nothing catches it: std::terminate, then abort().
+        std::thread([] { throw std::runtime_error("redraw failed"); }).join();
+        _exit(5);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(SIGABRT, WTERMSIG(status));
+    EXPECT_TRUE(restored());
+}
+
+// Ctrl-Z: the terminal's settings come back and the program stops; continued, it is raw again and
+// the wake-up is noted, so that the display redraws.
+TEST_F(pty_pair, stop_restores_and_continue_reenters_raw_mode)
+{
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setpgid(0, 0);  // a group of its own with its parent outside: stops are not discarded
+        int result = 3;
+        {
+            const raw_mode raw(slave);
+            if (raw.active()) {
+                raw_mode::set_farewell("bye");
+                raise(SIGTSTP);
+                // Continued: raw again, and a wake-up waiting.
+                pollfd woken{raw.wake_fd(), POLLIN, 0};
+                termios now{};
+                tcgetattr(slave, &now);
+                result = poll(&woken, 1, 5000) == 1 && raw.take_wakes() && !(now.c_lflag & ICANON) ? 0 : 4;
+            }
+        }
+        _exit(result);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, WUNTRACED));
+    ASSERT_TRUE(WIFSTOPPED(status));
+    EXPECT_TRUE(restored());
+    char said[8] = {};
+    EXPECT_EQ(3, read(master, said, sizeof said));  // the farewell, written before stopping
+    ASSERT_EQ(0, kill(child, SIGCONT));
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status));
+    EXPECT_TRUE(restored());
 }
 
 TEST_F(pty_pair, signals_ignored_by_the_caller_stay_ignored)

@@ -1,0 +1,13 @@
+// The line under the picture that names its file.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace planeview {
+
+// file_name with its control characters shown escaped, cut to fit columns - 1 characters (so that the
+// line never wraps), dim when styled.
+std::string name_line(std::string_view file_name, int columns, bool styled);
+
+} // namespace planeview

@@ -1,0 +1,251 @@
+#include "raw_mode.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <iterator>
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace planeview {
+
+namespace {
+
+// The state that signal handlers and exit() need to put the terminal back; file scope because handlers
+// take no arguments. Handlers only read it, or change it while every handled signal is held.
+volatile std::sig_atomic_t raw_active = 0;
+int raw_fd = -1;
+termios saved_settings{};
+std::array<char, raw_mode::farewell_capacity> farewell{};
+std::size_t farewell_length = 0;
+int wake_pipe[2] = {-1, -1};
+
+// Signals that end the program: the terminal is restored, then the signal goes on to the action it had.
+constexpr int ending_signals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+struct sigaction previous_ending[std::size(ending_signals)];
+struct sigaction previous_stop {}, previous_winch {};
+bool resizes_watched = false;
+
+termios raw_settings_of(const termios& cooked)
+{
+    termios raw = cooked;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    raw.c_lflag |= ISIG;
+    raw.c_iflag &= static_cast<tcflag_t>(~ICRNL);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    return raw;
+}
+
+// Every write here is async-signal-safe: handlers call these.
+void write_all(int fd, const char* bytes, std::size_t length)
+{
+    while (length > 0) {
+        const ssize_t n = write(fd, bytes, length);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;  // the terminal is gone; nothing left to clean
+        bytes += n;
+        length -= static_cast<std::size_t>(n);
+    }
+}
+
+void note_wake()
+{
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = write(wake_pipe[1], &byte, 1);
+    errno = saved;
+}
+
+// Writes the farewell and restores the settings; TCSANOW, so that typed keys stay for whoever reads next.
+void leave_raw()
+{
+    if (!raw_active)
+        return;
+    write_all(raw_fd, farewell.data(), farewell_length);
+    tcsetattr(raw_fd, TCSANOW, &saved_settings);
+    raw_active = 0;
+}
+
+// Takes the settings as they are now (the shell may have changed them during a stop) and goes raw.
+bool enter_raw()
+{
+    if (tcgetattr(raw_fd, &saved_settings) != 0)
+        return false;
+    raw_active = 1;  // first, so that a signal during the switch restores
+    const termios raw = raw_settings_of(saved_settings);
+    if (tcsetattr(raw_fd, TCSANOW, &raw) != 0) {
+        raw_active = 0;
+        return false;
+    }
+    return true;
+}
+
+extern "C" void restore_at_exit() { leave_raw(); }
+
+// Restores the terminal, puts back whatever handled the signal before, and raises it again; the signal
+// is blocked while this runs, so it arrives at the previous action once the handler returns.
+extern "C" void restore_and_reraise(int sig)
+{
+    const int saved = errno;
+    leave_raw();
+    for (std::size_t i = 0; i < std::size(ending_signals); ++i)
+        if (ending_signals[i] == sig)
+            sigaction(sig, &previous_ending[i], nullptr);
+    raise(sig);
+    errno = saved;
+}
+
+extern "C" void stop_and_resume(int);
+
+struct sigaction handler_action(void (*handler)(int))
+{
+    struct sigaction action {};
+    action.sa_handler = handler;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    return action;
+}
+
+// Ctrl-Z: leaves raw mode and stops with the default action; once continued, goes raw again and wakes
+// the key wait so that the screen is drawn anew.
+extern "C" void stop_and_resume(int)
+{
+    const int saved = errno;
+    leave_raw();
+    struct sigaction stop = handler_action(SIG_DFL);
+    sigaction(SIGTSTP, &stop, nullptr);
+    sigset_t just_stop;
+    sigemptyset(&just_stop);
+    sigaddset(&just_stop, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &just_stop, nullptr);
+    raise(SIGTSTP);  // stopped here until SIGCONT
+    sigprocmask(SIG_BLOCK, &just_stop, nullptr);
+    struct sigaction again = handler_action(stop_and_resume);
+    sigaction(SIGTSTP, &again, nullptr);
+    if (enter_raw())
+        note_wake();
+    errno = saved;
+}
+
+extern "C" void note_resize(int) { note_wake(); }
+
+// The handled signals, for holding them while the shared state changes.
+sigset_t handled_signals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : ending_signals)
+        sigaddset(&set, sig);
+    sigaddset(&set, SIGTSTP);
+    sigaddset(&set, SIGWINCH);
+    return set;
+}
+
+// Installs handler for sig unless whoever started us ignores it (nohup, trap ''): that stays ignored.
+void take_signal(int sig, void (*handler)(int), struct sigaction& previous)
+{
+    sigaction(sig, nullptr, &previous);
+    if (previous.sa_handler == SIG_IGN)
+        return;
+    struct sigaction action = handler_action(handler);
+    sigaction(sig, &action, nullptr);
+}
+
+void install_handlers(bool watch_resizes)
+{
+    static bool exit_hook = false;
+    if (!exit_hook)
+        exit_hook = std::atexit(restore_at_exit) == 0;
+    for (std::size_t i = 0; i < std::size(ending_signals); ++i)
+        take_signal(ending_signals[i], restore_and_reraise, previous_ending[i]);
+    take_signal(SIGTSTP, stop_and_resume, previous_stop);
+    resizes_watched = watch_resizes;
+    if (watch_resizes)
+        take_signal(SIGWINCH, note_resize, previous_winch);
+}
+
+void remove_handlers()
+{
+    for (std::size_t i = 0; i < std::size(ending_signals); ++i)
+        sigaction(ending_signals[i], &previous_ending[i], nullptr);
+    sigaction(SIGTSTP, &previous_stop, nullptr);
+    if (resizes_watched)
+        sigaction(SIGWINCH, &previous_winch, nullptr);
+    resizes_watched = false;
+}
+
+bool open_wake_pipe()
+{
+    if (wake_pipe[0] >= 0)
+        return true;
+    if (pipe(wake_pipe) != 0)
+        return false;
+    for (int fd : wake_pipe) {
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+        fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+    return true;
+}
+
+} // namespace
+
+raw_mode::raw_mode(int fd, bool watch_resizes)
+{
+    termios probe{};
+    if (raw_active || tcgetattr(fd, &probe) != 0 || !open_wake_pipe())
+        return;
+    const sigset_t held = handled_signals();
+    sigset_t previous;
+    sigprocmask(SIG_BLOCK, &held, &previous);
+    raw_fd = fd;
+    farewell_length = 0;
+    take_wakes();
+    install_handlers(watch_resizes);
+    active_ = enter_raw();
+    if (!active_)
+        remove_handlers();
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+raw_mode::~raw_mode()
+{
+    if (!active_)
+        return;
+    const sigset_t held = handled_signals();
+    sigset_t previous;
+    sigprocmask(SIG_BLOCK, &held, &previous);
+    leave_raw();
+    farewell_length = 0;
+    remove_handlers();
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+int raw_mode::wake_fd() const { return active_ ? wake_pipe[0] : -1; }
+
+bool raw_mode::take_wakes() const
+{
+    bool woken = false;
+    char bytes[64];
+    while (wake_pipe[0] >= 0 && read(wake_pipe[0], bytes, sizeof bytes) > 0)
+        woken = true;
+    return woken;
+}
+
+void raw_mode::set_farewell(std::string_view bytes)
+{
+    const sigset_t held = handled_signals();
+    sigset_t previous;
+    sigprocmask(SIG_BLOCK, &held, &previous);
+    farewell_length = std::min(bytes.size(), farewell.size());
+    std::copy_n(bytes.begin(), farewell_length, farewell.begin());
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+} // namespace planeview

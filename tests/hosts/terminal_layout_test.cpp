@@ -1,0 +1,101 @@
+// The size of the picture on the terminal: the terminal's size from the system and the answers, and
+// the picture's cells and pixels there.
+#include <gtest/gtest.h>
+
+#include "case_name.h"
+#include "terminal_layout.h"
+
+using namespace planeview;
+
+namespace {
+
+using enum terminal_graphics;
+
+struct layout_case {
+    const char* what;
+    terminal_graphics graphics;
+    terminal_size size;
+    picture_layout expected;
+};
+
+void PrintTo(const layout_case& c, std::ostream* os) { *os << c.what; }
+
+class picture_layouts : public testing::TestWithParam<layout_case> {};
+
+TEST_P(picture_layouts, fit_the_terminal_in_whole_cells)
+{
+    const layout_case& c = GetParam();
+    EXPECT_EQ(c.expected, layout_picture(c.graphics, c.size)) << c.what;
+}
+
+// Worked by hand: room is columns x cell width by (rows - 1) x cell height; the picture keeps 640:450;
+// cells are rounded up; sixels take whole bands of 6 rows.
+INSTANTIATE_TEST_SUITE_P(
+    sizes, picture_layouts,
+    testing::Values(
+        layout_case{"kitty, full size", kitty, {80, 24, 10, 20}, {64, 23, 10, 20, 640, 450, 640, 460}},
+        layout_case{"sixels, full size", sixels, {80, 24, 10, 20}, {64, 23, 10, 20, 640, 450, 640, 456}},
+        layout_case{"iTerm2, unknown cell: 10 x 20", iterm2, {80, 24, 0, 0}, {64, 23, 10, 20, 640, 450, 640, 460}},
+        layout_case{"kitty, too low: height rules", kitty, {40, 12, 10, 20}, {32, 11, 10, 20, 312, 220, 320, 220}},
+        layout_case{"sixels, too low: bands", sixels, {40, 12, 10, 20}, {32, 11, 10, 20, 312, 216, 320, 216}},
+        layout_case{"kitty, too narrow: width rules", kitty, {32, 40, 10, 20}, {32, 12, 10, 20, 320, 225, 320, 240}},
+        layout_case{"kitty, odd cells", kitty, {100, 40, 9, 17}, {72, 27, 9, 17, 640, 450, 648, 459}},
+        layout_case{"symbols, unknown cell, 80 x 24", symbols, {80, 24, 0, 0}, {65, 23, 0, 0, 640, 450, 640, 450}}),
+    [](const testing::TestParamInfo<layout_case>& info) { return case_name(info.param.what); });
+
+TEST(symbol_layout, fills_the_terminal_with_the_pictures_shape)
+{
+    // 16 x 32 cells, 200 x 80 of them, the last row kept for the cursor.
+    const picture_layout big = layout_picture(symbols, {200, 80, 16, 32});
+    EXPECT_LE(big.columns, 200);
+    EXPECT_LE(big.rows, 79);
+    EXPECT_TRUE(big.columns == 200 || big.rows == 79) << big.columns << " x " << big.rows;
+    const double shape = (big.columns * 16.0) / (big.rows * 32.0);
+    EXPECT_NEAR(640.0 / 450.0, shape, 0.1) << big.columns << " x " << big.rows;
+}
+
+TEST(symbol_layout, shrinks_into_a_small_terminal)
+{
+    const picture_layout small = layout_picture(symbols, {30, 10, 0, 0});
+    EXPECT_LE(small.columns, 30);
+    EXPECT_LE(small.rows, 9);
+    EXPECT_GE(small.columns, 1);
+}
+
+terminal_answers cell_answer(int width, int height, int area_width = 0, int area_height = 0)
+{
+    terminal_answers a;
+    a.answered = true;
+    a.cell_width = width;
+    a.cell_height = height;
+    a.area_width = area_width;
+    a.area_height = area_height;
+    return a;
+}
+
+TEST(terminal_size, cell_from_the_system_then_the_cell_answer_then_the_area_answer)
+{
+    const terminal_answers silent{};
+    // xterm fills the system's report: 100 x 30 cells of 6 x 13.
+    EXPECT_EQ((terminal_size{100, 30, 6, 13}), size_of_terminal(100, 30, 604, 394, silent));
+    EXPECT_EQ((terminal_size{100, 30, 6, 13}), size_of_terminal(100, 30, 604, 394, cell_answer(9, 20)));
+    // No pixels from the system: the answers, the cell size before the area.
+    EXPECT_EQ((terminal_size{80, 24, 9, 20}), size_of_terminal(80, 24, 0, 0, cell_answer(9, 20, 800, 528)));
+    EXPECT_EQ((terminal_size{80, 24, 10, 22}), size_of_terminal(80, 24, 0, 0, cell_answer(0, 0, 800, 528)));
+    EXPECT_EQ((terminal_size{80, 24, 0, 0}), size_of_terminal(80, 24, 0, 0, silent));
+    // No cells: the default size, nothing known.
+    EXPECT_EQ((terminal_size{80, 24, 0, 0}), size_of_terminal(0, 0, 604, 394, cell_answer(9, 20)));
+}
+
+TEST(terminal_size, absurd_cells_are_not_taken)
+{
+    const terminal_answers silent{};
+    // 65535 pixels over one column, one pixel per cell, a row of 600 pixels: no font's cells.
+    EXPECT_EQ((terminal_size{1, 1, 0, 0}), size_of_terminal(1, 1, 65535, 65535, silent));
+    EXPECT_EQ((terminal_size{200, 60, 0, 0}), size_of_terminal(200, 60, 200, 60, silent));
+    EXPECT_EQ((terminal_size{80, 24, 0, 0}), size_of_terminal(80, 24, 0, 0, cell_answer(10, 600)));
+    // A broken system report gives way to a sane answer.
+    EXPECT_EQ((terminal_size{80, 24, 8, 16}), size_of_terminal(80, 24, 65535, 65535, cell_answer(8, 16)));
+}
+
+} // namespace

@@ -1,0 +1,146 @@
+// The key reader on a pseudo-terminal: one key press is one key, whole escape sequences and UTF-8
+// characters included, however the bytes are split across reads; an Escape alone is a key once
+// nothing follows it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include <pty.h>
+#include <unistd.h>
+
+#include "key_parser.h"
+#include "none_display.h"
+#include "terminal_input.h"
+
+using namespace planeview;
+
+namespace {
+
+class key_terminal : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(0, openpty(&master, &slave, nullptr, nullptr, nullptr)); }
+    void TearDown() override
+    {
+        close(master);
+        close(slave);
+    }
+    void type(const std::string& bytes) const
+    {
+        ASSERT_EQ(static_cast<ssize_t>(bytes.size()), write(master, bytes.data(), bytes.size()));
+    }
+    // Types the pieces with a pause between them, as a slow line or a busy terminal splits them.
+    std::thread type_slowly(std::vector<std::string> pieces, std::chrono::milliseconds pause) const
+    {
+        return std::thread([this, pieces = std::move(pieces), pause] {
+            for (const std::string& piece : pieces) {
+                type(piece);
+                std::this_thread::sleep_for(pause);
+            }
+        });
+    }
+    int master = -1;
+    int slave = -1;
+};
+
+struct typing_case {
+    const char* what;
+    std::string typed;
+    std::vector<int> keys;
+};
+
+TEST_F(key_terminal, each_key_press_counts_once)
+{
+    const typing_case cases[] = {
+        {"Right arrow", "\033[C", {other_key}},
+        {"F1, SS3 form", "\033OP", {other_key}},
+        {"F5 with parameters", "\033[15~", {other_key}},
+        {"Shift-F5", "\033[15;2~", {other_key}},
+        {"e-acute", "\xc3\xa9", {233}},
+        {"Enter and space", "\r ", {13, 32}},
+        {"typed ahead: arrows, F key, character, Enter", "\033[A\033[B\033OQ\xc3\xa9\r", {0, 0, 0, 233, 13}},
+        {"a late answer between keys", " \033[?64;1;2c\r", {32, 13}},
+    };
+    terminal_input input(slave, false);
+    ASSERT_TRUE(input.raw());
+    for (const typing_case& c : cases) {
+        type(c.typed);
+        for (const int key : c.keys)
+            EXPECT_EQ(key, input.read_key({})) << c.what;
+        type("z");  // nothing of the case is left over
+        EXPECT_EQ('z', input.read_key({})) << c.what;
+    }
+}
+
+TEST_F(key_terminal, sequences_split_across_reads_are_one_key)
+{
+    terminal_input input(slave, false);
+    std::thread typist = type_slowly({"\033", "[1", ";5", "C", "\xc3", "\xa9", "\033O", "P\r"},
+                                     std::chrono::milliseconds(10));
+    EXPECT_EQ(other_key, input.read_key({}));  // Ctrl-Right
+    EXPECT_EQ(233, input.read_key({}));
+    EXPECT_EQ(other_key, input.read_key({}));  // F1
+    EXPECT_EQ(13, input.read_key({}));
+    typist.join();
+}
+
+TEST_F(key_terminal, escape_alone_is_a_key_once_nothing_follows)
+{
+    terminal_input input(slave, false);
+    std::thread typist = type_slowly({"\033", "[", "\033"}, std::chrono::milliseconds(200));
+    // The first ESC waits for more and gets nothing within the gap: the Escape key. The "[" after it
+    // is a key of its own, and so is the last ESC.
+    EXPECT_EQ(escape_key, input.read_key({}));
+    EXPECT_EQ('[', input.read_key({}));
+    EXPECT_EQ(escape_key, input.read_key({}));
+    typist.join();
+}
+
+TEST_F(key_terminal, end_of_input_after_a_partial_key)
+{
+    terminal_input input(slave, false);
+    type("\033[");
+    // The terminal goes away while the reader waits for the rest, well within the gap.
+    std::thread hangup([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        close(master);
+        master = -1;
+    });
+    EXPECT_EQ(other_key, input.read_key({}));
+    hangup.join();
+    EXPECT_EQ(-1, input.read_key({}));
+}
+
+TEST_F(key_terminal, a_wake_up_runs_the_redraw_and_the_wait_goes_on)
+{
+    terminal_input input(slave, true);
+    int redraws = 0;
+    std::thread resizer([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        kill(getpid(), SIGWINCH);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        type(" ");
+    });
+    EXPECT_EQ(32, input.read_key([&redraws] { ++redraws; }));
+    resizer.join();
+    EXPECT_EQ(1, redraws);
+}
+
+// The headless display on a terminal reads key presses too; on anything else a byte is a key.
+TEST_F(key_terminal, none_display_on_a_terminal_reads_key_presses)
+{
+    const int saved = dup(STDIN_FILENO);
+    ASSERT_GE(dup2(slave, STDIN_FILENO), 0);
+    {
+        none_display screen(true);
+        type("\033[C\xc3\xa9\r");
+        EXPECT_EQ(other_key, screen.read_key());
+        EXPECT_EQ(233, screen.read_key());
+        EXPECT_EQ(13, screen.read_key());
+    }
+    dup2(saved, STDIN_FILENO);
+    close(saved);
+}
+
+} // namespace
