@@ -99,6 +99,7 @@ extern "C" void restore_and_reraise(int sig)
         if (ending_signals[i] == sig)
             sigaction(sig, &previous_ending[i], nullptr);
     raise(sig);
+    // cppcheck-suppress unreachableCode ; raise() returns once the handler is done
     errno = saved;
 }
 
@@ -126,6 +127,7 @@ extern "C" void stop_and_resume(int)
     sigaddset(&just_stop, SIGTSTP);
     sigprocmask(SIG_UNBLOCK, &just_stop, nullptr);
     raise(SIGTSTP);  // stopped here until SIGCONT
+    // cppcheck-suppress unreachableCode ; raise() returns once the program is continued
     sigprocmask(SIG_BLOCK, &just_stop, nullptr);
     struct sigaction again = handler_action(stop_and_resume);
     sigaction(SIGTSTP, &again, nullptr);

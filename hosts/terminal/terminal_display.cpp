@@ -9,6 +9,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "kitty_image.h"
 #include "name_line.h"
 #include "terminal_picture.h"
 #include "tmux_passthrough.h"
@@ -20,7 +21,6 @@ namespace planeview {
 namespace {
 
 constexpr char clear_screen[] = "\033[H\033[2J";
-constexpr char kitty_delete_images[] = "\033_Ga=d\033\\";
 
 // Writes all of text to standard output with the ending and stopping signals held back, so that an
 // interrupt never leaves the terminal inside an unfinished escape sequence.
@@ -149,26 +149,40 @@ void terminal_display::draw()
 {
     const terminal_choice& chosen = choice();
     const terminal_size size = measure();
-    std::string out;
-    if (chosen.colours != symbol_colours::none)
-        out = clear_screen;
-    if (chosen.graphics == terminal_graphics::kitty)
-        out += kitty_delete_images;
-    out += terminal_image(*shown_, colours_, chosen, layout_picture(chosen.graphics, size));
-    const std::string name = "\r\n" + name_line(shown_name_, size.columns, chosen.colours != symbol_colours::none);
-    out += name;
+    const bool styled = chosen.colours != symbol_colours::none;
+    const bool kitty = chosen.graphics == terminal_graphics::kitty;
+    // What goes through tmux goes wrapped for its passthrough.
+    const auto through = [&chosen](const std::string& sequence) {
+        return chosen.tmux_wrap ? wrap_sequence(sequence) : sequence;
+    };
+
+    picture_layout layout = layout_picture(chosen.graphics, size);
+    std::string image = terminal_image(*shown_, colours_, chosen, layout);
     if (chosen.tmux_wrap) {
-        std::optional<std::string> wrapped = wrap_for_tmux(out);
+        std::optional<std::string> wrapped = wrap_for_tmux(image);
         if (!wrapped) {
             // Too big to pass through tmux: symbols, which tmux shows itself.
-            terminal_choice symbols = chosen;
-            symbols.graphics = terminal_graphics::symbols;
-            wrapped = clear_screen +
-                      terminal_image(*shown_, colours_, symbols, layout_picture(symbols.graphics, size)) + name;
+            const terminal_choice symbols{terminal_graphics::symbols, chosen.colours, false};
+            layout = layout_picture(symbols.graphics, size);
+            wrapped = terminal_image(*shown_, colours_, symbols, layout);
         }
-        out = std::move(*wrapped);
+        image = std::move(*wrapped);
     }
+
+    std::string out = kitty ? through(kitty_delete(kitty_picture_id)) : "";
+    if (styled)
+        out += clear_screen;
+    out += image;
+    // The name on the line under the picture, wherever the image left the cursor.
+    out += styled ? "\033[" + std::to_string(layout.rows + 1) + ";1H" : "\r\n";
+    out += name_line(shown_name_, size.columns, styled);
     write_whole(out);
+
+    // Leaving, by any way: no image left where the shell's text goes (a kitty image deleted; behind tmux,
+    // which knows nothing of the images it passed on, the screen cleared), the cursor under the picture.
+    std::string farewell = kitty ? through(kitty_delete(kitty_picture_id)) : "";
+    farewell += chosen.tmux_wrap ? clear_screen : "\r\n";
+    terminal_input::set_farewell(farewell);
 }
 
 int terminal_display::read_key()

@@ -4,17 +4,17 @@
 
 #include <chafa.h>
 
+#include "frame.h"
+
 namespace planeview {
 
 namespace {
 
-constexpr int picture_width = 640;
-constexpr int picture_height = 450;  // 225 rows, each shown twice
+constexpr int picture_width = frame::shown_width;
+constexpr int picture_height = frame::shown_height;
 // Cell size assumed when the terminal says none: common for a 10 x 20 font.
 constexpr int guessed_cell_width = 10;
 constexpr int guessed_cell_height = 20;
-// Sixel images are drawn in bands of six pixel rows.
-constexpr int sixel_band = 6;
 // Cells narrower or lower than these, or wider or higher, are no font's: a broken report.
 constexpr int least_cell = 2, most_cell_width = 256, most_cell_height = 512;
 
@@ -55,7 +55,7 @@ terminal_size size_of_terminal(int columns, int rows, int width_pixels, int heig
 picture_layout layout_picture(terminal_graphics graphics, const terminal_size& size)
 {
     const int columns = std::max(1, size.columns);
-    const int rows = std::max(1, size.rows - 1);  // the last row keeps the cursor
+    const int rows = std::max(1, size.rows - 1);  // the last row names the file
     const bool cell_known = size.cell_width > 0 && size.cell_height > 0;
     picture_layout layout;
 
@@ -70,8 +70,8 @@ picture_layout layout_picture(terminal_graphics graphics, const terminal_size& s
         layout.rows = std::max(1, height);
         layout.cell_width = size.cell_width;
         layout.cell_height = size.cell_height;
-        layout.image_width = layout.buffer_width = picture_width;
-        layout.image_height = layout.buffer_height = picture_height;
+        layout.image_width = picture_width;
+        layout.image_height = picture_height;
         return layout;
     }
 
@@ -91,22 +91,12 @@ picture_layout layout_picture(terminal_graphics graphics, const terminal_size& s
             width = room_height * picture_width / picture_height;
         }
     }
-    if (graphics == terminal_graphics::sixels)
-        height -= height % sixel_band;
-    width = std::max(1, width);
-    height = std::max(graphics == terminal_graphics::sixels ? sixel_band : 1, height);
-
-    layout.image_width = width;
-    layout.image_height = height;
+    layout.image_width = std::max(1, width);
+    layout.image_height = std::max(1, height);
     layout.cell_width = cell_width;
     layout.cell_height = cell_height;
-    layout.columns = ceil_div(width, cell_width);
-    layout.rows = ceil_div(height, cell_height);
-    layout.buffer_width = layout.columns * cell_width;
-    layout.buffer_height = layout.rows * cell_height;
-    // A sixel image covers whole bands only: a taller buffer would be squeezed into them.
-    if (graphics == terminal_graphics::sixels)
-        layout.buffer_height -= layout.buffer_height % sixel_band;
+    layout.columns = ceil_div(layout.image_width, cell_width);
+    layout.rows = ceil_div(layout.image_height, cell_height);
     return layout;
 }
 

@@ -22,19 +22,18 @@ struct terminal_size {
 terminal_size size_of_terminal(int columns, int rows, int width_pixels, int height_pixels,
                                const terminal_answers& answers);
 
-// The picture on the terminal: the cells it covers, the size of the picture itself in pixels, and the
-// pixel buffer handed to the renderer (the picture padded to whole cells, so that pixel modes draw it
-// 1:1). Symbols modes leave the scaling to the renderer: their image and buffer are 640 x 450.
+// The picture on the terminal: the cells it covers (from the top left) and its own size in pixels.
+// Pixel modes draw it at exactly that size, nothing around it; the symbols mode hands the renderer the
+// whole 640 x 450 picture to fit into the cells.
 struct picture_layout {
     int columns = 0, rows = 0;
-    int cell_width = 0, cell_height = 0;  // pixels of one cell, as the renderer takes them
+    int cell_width = 0, cell_height = 0;  // pixels of one cell: known, or guessed for pixel modes
     int image_width = 0, image_height = 0;
-    int buffer_width = 0, buffer_height = 0;
     bool operator==(const picture_layout&) const = default;
 };
 
-// Fits the 640 x 450 picture (rows doubled) into the terminal, leaving its last row for the cursor:
-// full size where it fits, else scaled down with its shape kept.
+// Fits the 640 x 450 picture (rows doubled) into the terminal, leaving its last row for the file's
+// name: full size where it fits, else scaled down with its shape kept.
 picture_layout layout_picture(terminal_graphics graphics, const terminal_size& size);
 
 } // namespace planeview

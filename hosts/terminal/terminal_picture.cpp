@@ -1,31 +1,24 @@
 #include "terminal_picture.h"
 
-#include <algorithm>
+#include <cstdint>
+#include <span>
+#include <vector>
 
 #include <chafa.h>
 
+#include "iterm2_image.h"
+#include "kitty_image.h"
+#include "level_image.h"
 #include "pixels.h"
+#include "sixel_image.h"
 
 namespace planeview {
 
 namespace {
 
-ChafaPixelMode pixel_mode_of(terminal_graphics graphics)
+ChafaCanvasMode canvas_mode_of(symbol_colours colours)
 {
-    switch (graphics) {
-    case terminal_graphics::kitty: return CHAFA_PIXEL_MODE_KITTY;
-    case terminal_graphics::sixels: return CHAFA_PIXEL_MODE_SIXELS;
-    case terminal_graphics::iterm2: return CHAFA_PIXEL_MODE_ITERM2;
-    case terminal_graphics::symbols: break;
-    }
-    return CHAFA_PIXEL_MODE_SYMBOLS;
-}
-
-ChafaCanvasMode canvas_mode_of(const terminal_choice& choice)
-{
-    if (choice.graphics != terminal_graphics::symbols)
-        return CHAFA_CANVAS_MODE_TRUECOLOR;
-    switch (choice.colours) {
+    switch (colours) {
     case symbol_colours::direct: return CHAFA_CANVAS_MODE_TRUECOLOR;
     case symbol_colours::indexed_240: return CHAFA_CANVAS_MODE_INDEXED_240;
     case symbol_colours::indexed_16: return CHAFA_CANVAS_MODE_INDEXED_16;
@@ -34,39 +27,25 @@ ChafaCanvasMode canvas_mode_of(const terminal_choice& choice)
     return CHAFA_CANVAS_MODE_FGBG;
 }
 
-} // namespace
-
-std::vector<std::uint8_t> picture_pixels(const frame& picture, palette colours, const picture_layout& layout)
+// The picture as symbols in layout's cells: chafa fits the 640 x 450 RGB pixels into them. Each row
+// starts at a multiple of 4 bytes, as chafa expects whatever the stride it is told.
+std::string symbol_image(const frame& picture, palette colours, symbol_colours mode, const picture_layout& layout)
 {
-    const auto width = static_cast<std::size_t>(layout.buffer_width);
-    std::vector<std::uint8_t> pixels(width * static_cast<std::size_t>(layout.buffer_height) * 3, 0);
-    std::vector<std::uint8_t> levels(static_cast<std::size_t>(std::min(layout.image_width, layout.buffer_width)));
-    for (int y = 0; y < layout.image_height && y < layout.buffer_height; ++y) {
-        const int source_y = y * frame::shown_height / layout.image_height / frame::row_repeat;
-        for (std::size_t x = 0; x < levels.size(); ++x)
-            levels[x] = static_cast<std::uint8_t>(
-                picture.level(static_cast<int>(x) * frame::width / layout.image_width, source_y));
-        levels_to_pixels(levels, colours, pixel_format::rgb8, &pixels[static_cast<std::size_t>(y) * width * 3]);
-    }
-    return pixels;
-}
-
-std::string terminal_image(const frame& picture, palette colours, const terminal_choice& choice,
-                           const picture_layout& layout)
-{
-    const std::vector<std::uint8_t> pixels = picture_pixels(picture, colours, layout);
+    const level_image image = scale_frame(picture, layout.image_width, layout.image_height);
+    const auto width = static_cast<std::size_t>(image.width);
+    const std::size_t stride = (width * 3 + 3) / 4 * 4;
+    std::vector<std::uint8_t> pixels(stride * static_cast<std::size_t>(image.height));
+    for (std::size_t y = 0; y < static_cast<std::size_t>(image.height); ++y)
+        levels_to_pixels(std::span(image.levels).subspan(y * width, width), colours, pixel_format::rgb8,
+                         &pixels[y * stride]);
 
     ChafaCanvasConfig* config = chafa_canvas_config_new();
-    chafa_canvas_config_set_pixel_mode(config, pixel_mode_of(choice.graphics));
-    chafa_canvas_config_set_canvas_mode(config, canvas_mode_of(choice));
+    chafa_canvas_config_set_canvas_mode(config, canvas_mode_of(mode));
     chafa_canvas_config_set_geometry(config, layout.columns, layout.rows);
-    if (choice.graphics != terminal_graphics::symbols)
-        chafa_canvas_config_set_cell_geometry(config, layout.cell_width, layout.cell_height);
     ChafaCanvas* canvas = chafa_canvas_new(config);
-    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, pixels.data(), layout.buffer_width,
-                                 layout.buffer_height, layout.buffer_width * 3);
-
-    // The modes are chosen already; the fallback description knows every sequence they need.
+    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, pixels.data(), image.width, image.height,
+                                 static_cast<int>(stride));
+    // The mode is chosen already; the fallback description knows every sequence it needs.
     ChafaTermInfo* info = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
     GString* printed = chafa_canvas_print(canvas, info);
     std::string text(printed->str, printed->len);
@@ -76,6 +55,24 @@ std::string terminal_image(const frame& picture, palette colours, const terminal
     chafa_canvas_unref(canvas);
     chafa_canvas_config_unref(config);
     return text;
+}
+
+} // namespace
+
+std::string terminal_image(const frame& picture, palette colours, const terminal_choice& choice,
+                           const picture_layout& layout)
+{
+    if (choice.graphics == terminal_graphics::symbols)
+        return symbol_image(picture, colours, choice.colours, layout);
+    const level_image image = scale_frame(picture, layout.image_width, layout.image_height);
+    const auto& table = palette_colours(colours);
+    switch (choice.graphics) {
+    case terminal_graphics::kitty: return kitty_image(image, table, kitty_picture_id);
+    case terminal_graphics::sixels: return sixel_image(image, table);
+    case terminal_graphics::iterm2: return iterm2_image(image, table);
+    case terminal_graphics::symbols: break;
+    }
+    return {};
 }
 
 } // namespace planeview

@@ -1,10 +1,8 @@
-// The picture as terminal output: the pixel buffer built from the frame, its rendering by libchafa in
-// the chosen graphics (kitty, sixels, iTerm2 or symbols).
+// The picture as terminal output in the chosen graphics: kitty, sixels or iTerm2 images of the exact
+// pixels, or Unicode symbols through libchafa.
 #pragma once
 
-#include <cstdint>
 #include <string>
-#include <vector>
 
 #include "frame.h"
 #include "terminal_choice.h"
@@ -12,12 +10,12 @@
 
 namespace planeview {
 
-// RGB8 pixels of layout's buffer: the frame with each row doubled, scaled (nearest pixel, so only the
-// palette's eight colours occur) to the image size, at the top left, the rest black.
-std::vector<std::uint8_t> picture_pixels(const frame& picture, palette colours, const picture_layout& layout);
+// The id of the kitty image that shows the picture, so that it can be deleted.
+constexpr int kitty_picture_id = 2251;
 
-// The terminal output that draws picture at the cursor: escape sequences and symbols, the picture's
-// rows separated by line ends, with no line end after the last.
+// The terminal output that draws picture with its top left at the cursor. Pixel images leave the
+// cursor where the terminal puts it; symbols are layout.rows lines separated by line ends, with no line
+// end after the last.
 std::string terminal_image(const frame& picture, palette colours, const terminal_choice& choice,
                            const picture_layout& layout);
 

@@ -30,17 +30,20 @@ TEST_P(picture_layouts, fit_the_terminal_in_whole_cells)
 
 // Worked by hand: room is columns x cell width by (rows - 1) x cell height; the picture keeps 640:450;
 // cells are rounded up; sixels take whole bands of 6 rows.
+// Worked by hand: room is columns x cell width by (rows - 1) x cell height; the picture keeps 640:450;
+// it covers whole cells but is no bigger than itself.
 INSTANTIATE_TEST_SUITE_P(
     sizes, picture_layouts,
     testing::Values(
-        layout_case{"kitty, full size", kitty, {80, 24, 10, 20}, {64, 23, 10, 20, 640, 450, 640, 460}},
-        layout_case{"sixels, full size", sixels, {80, 24, 10, 20}, {64, 23, 10, 20, 640, 450, 640, 456}},
-        layout_case{"iTerm2, unknown cell: 10 x 20", iterm2, {80, 24, 0, 0}, {64, 23, 10, 20, 640, 450, 640, 460}},
-        layout_case{"kitty, too low: height rules", kitty, {40, 12, 10, 20}, {32, 11, 10, 20, 312, 220, 320, 220}},
-        layout_case{"sixels, too low: bands", sixels, {40, 12, 10, 20}, {32, 11, 10, 20, 312, 216, 320, 216}},
-        layout_case{"kitty, too narrow: width rules", kitty, {32, 40, 10, 20}, {32, 12, 10, 20, 320, 225, 320, 240}},
-        layout_case{"kitty, odd cells", kitty, {100, 40, 9, 17}, {72, 27, 9, 17, 640, 450, 648, 459}},
-        layout_case{"symbols, unknown cell, 80 x 24", symbols, {80, 24, 0, 0}, {65, 23, 0, 0, 640, 450, 640, 450}}),
+        layout_case{"kitty, full size", kitty, {80, 24, 10, 20}, {64, 23, 10, 20, 640, 450}},
+        layout_case{"sixels, full size", sixels, {80, 24, 10, 20}, {64, 23, 10, 20, 640, 450}},
+        layout_case{"iTerm2, unknown cell: 10 x 20", iterm2, {80, 24, 0, 0}, {64, 23, 10, 20, 640, 450}},
+        layout_case{"kitty, too low: height rules", kitty, {40, 12, 10, 20}, {32, 11, 10, 20, 312, 220}},
+        layout_case{"sixels, too low: no whole bands needed", sixels, {40, 12, 10, 20}, {32, 11, 10, 20, 312, 220}},
+        layout_case{"kitty, too narrow: width rules", kitty, {32, 40, 10, 20}, {32, 12, 10, 20, 320, 225}},
+        layout_case{"kitty, odd cells", kitty, {100, 40, 9, 17}, {72, 27, 9, 17, 640, 450}},
+        layout_case{"xterm, 6 pixel cells", sixels, {120, 40, 6, 13}, {107, 35, 6, 13, 640, 450}},
+        layout_case{"symbols, unknown cell, 80 x 24", symbols, {80, 24, 0, 0}, {65, 23, 0, 0, 640, 450}}),
     [](const testing::TestParamInfo<layout_case>& info) { return case_name(info.param.what); });
 
 TEST(symbol_layout, fills_the_terminal_with_the_pictures_shape)

@@ -1,0 +1,16 @@
+// A level image as a PNG file with a palette of the eight colours: small and exact, for the terminal
+// protocols that take image files (kitty, iTerm2).
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "frame.h"
+#include "level_image.h"
+
+namespace planeview {
+
+// The PNG file's bytes: colour type 3 (palette), 8 bits an index, no filter, zlib level 1.
+std::string indexed_png(const level_image& image, const std::array<rgb, 8>& colours);
+
+} // namespace planeview

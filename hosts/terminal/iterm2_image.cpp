@@ -1,0 +1,15 @@
+#include "iterm2_image.h"
+
+#include "base64.h"
+#include "indexed_png.h"
+
+namespace planeview {
+
+std::string iterm2_image(const level_image& image, const std::array<rgb, 8>& colours)
+{
+    const std::string png = indexed_png(image, colours);
+    return "\033]1337;File=inline=1;size=" + std::to_string(png.size()) + ";width=" + std::to_string(image.width) +
+           "px;height=" + std::to_string(image.height) + "px;preserveAspectRatio=0:" + base64(png) + "\a";
+}
+
+} // namespace planeview

@@ -1,0 +1,16 @@
+// iTerm2's inline images (https://iterm2.com/documentation-images.html): one escape sequence
+//   ESC ] 1337 ; File=inline=1;size=N;width=Wpx;height=Hpx;preserveAspectRatio=0 : base64(PNG) BEL
+// shown at the cursor at its own pixel size.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "frame.h"
+#include "level_image.h"
+
+namespace planeview {
+
+std::string iterm2_image(const level_image& image, const std::array<rgb, 8>& colours);
+
+} // namespace planeview

@@ -1,0 +1,23 @@
+// DEC sixels: a device control string
+//   ESC P 0;1;0 q  "1;1;W;H  #n;2;r;g;b ...  bands ...  ESC \ (the string terminator)
+// P2 = 1 leaves pixels that no colour sets as they are (the terminal's background shows: no padding
+// is drawn); the raster attributes give square pixels and the size. Each band of six pixel rows is,
+// for each colour in it, "#n" and one character (63 + six bits, top row lowest) a column, runs as
+// "!count char", "$" back to the band's start, "-" to the next band. Colours are percentages of full
+// scale, rounded, so that every level arrives within 1 of its value.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "frame.h"
+#include "level_image.h"
+
+namespace planeview {
+
+std::string sixel_image(const level_image& image, const std::array<rgb, 8>& colours);
+
+// A channel 0 to 255 as the nearest whole percentage.
+int sixel_percentage(int channel);
+
+} // namespace planeview
