@@ -64,12 +64,19 @@ void note_wake()
 }
 
 // Writes the farewell and restores the settings; TCSANOW, so that typed keys stay for whoever reads next.
+// SIGTTOU is held meanwhile: when another process of the job stopped first, the shell may have taken
+// the terminal back already, and the settings must still come back rather than this process stop.
 void leave_raw()
 {
     if (!raw_active)
         return;
+    sigset_t hold_ttou, previous;
+    sigemptyset(&hold_ttou);
+    sigaddset(&hold_ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &hold_ttou, &previous);
     write_all(raw_fd, farewell.data(), farewell_length);
     tcsetattr(raw_fd, TCSANOW, &saved_settings);
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
     raw_active = 0;
 }
 

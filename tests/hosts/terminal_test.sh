@@ -194,7 +194,8 @@ stop)
     # Stopped: the shell has the terminal back as it was before the run.
     i=0
     until pane_settings && grep -qx -- 'icanon' "$work/settings"; do
-        i=$((i + 1)); [ $i -le 100 ] || fail "the terminal stayed raw after Ctrl-Z"
+        i=$((i + 1))
+        [ $i -le 100 ] || fail "the terminal stayed raw after Ctrl-Z: $(tr '\n' ' ' <"$work/settings")"
         sleep 0.1
     done
     stty -g <"$(pane display-message -p '#{pane_tty}')" >"$work/stopped"
