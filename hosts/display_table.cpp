@@ -66,9 +66,21 @@ std::unique_ptr<display> open_window(const display_options& options, const host_
 #endif
 
 #ifdef PLANEVIEW_HAVE_TERMINAL
+std::optional<terminal_graphics> forced_graphics(graphics_choice choice)
+{
+    switch (choice) {
+    case graphics_choice::kitty: return terminal_graphics::kitty;
+    case graphics_choice::sixels: return terminal_graphics::sixels;
+    case graphics_choice::iterm2: return terminal_graphics::iterm2;
+    case graphics_choice::symbols: return terminal_graphics::symbols;
+    case graphics_choice::automatic: break;
+    }
+    return std::nullopt;
+}
+
 std::unique_ptr<display> open_terminal(const display_options& options, const host_facts&, std::string& error)
 {
-    return terminal_display::open(options.colours, std::nullopt, error);
+    return terminal_display::open(options.colours, forced_graphics(options.graphics), error);
 }
 #endif
 

@@ -17,9 +17,14 @@ namespace planeview {
 // automatic is no display of its own: the first row that suits the host and opens.
 enum class display_kind { automatic, terminal, window, none };
 
+// The terminal's graphics as --graphics= names them; automatic: what the terminal answers, else what
+// its environment suggests.
+enum class graphics_choice { automatic, kitty, sixels, iterm2, symbols };
+
 struct display_options {
     display_kind kind = display_kind::automatic;
     palette colours = palette::gray;
+    graphics_choice graphics = graphics_choice::automatic;
 };
 
 // What the host is, gathered once by main and handed in, so that tests can hand in any host.

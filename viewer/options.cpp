@@ -11,7 +11,8 @@ namespace {
 
 // Long-option codes, above every character so that they cannot be mistaken for a short option.
 enum option_code : int {
-    opt_display = 256, opt_save, opt_palette, opt_help, opt_version, opt_input, opt_no_limit, opt_replace, opt_tall
+    opt_display = 256, opt_save, opt_palette, opt_help, opt_version, opt_input, opt_no_limit, opt_replace, opt_tall,
+    opt_graphics
 };
 
 constexpr option long_options[] = {
@@ -24,6 +25,7 @@ constexpr option long_options[] = {
     {"no-limit", no_argument, nullptr, opt_no_limit},
     {"replace", no_argument, nullptr, opt_replace},
     {"tall", no_argument, nullptr, opt_tall},
+    {"graphics", required_argument, nullptr, opt_graphics},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -87,6 +89,22 @@ bool parse_input(const std::string& value, input_choice& choice)
     return false;
 }
 
+bool parse_graphics(const std::string& value, graphics_choice& choice)
+{
+    const struct {
+        const char* name;
+        graphics_choice choice;
+    } choices[] = {{"auto", graphics_choice::automatic}, {"kitty", graphics_choice::kitty},
+                   {"sixels", graphics_choice::sixels}, {"iterm2", graphics_choice::iterm2},
+                   {"symbols", graphics_choice::symbols}};
+    for (const auto& c : choices)
+        if (value == c.name) {
+            choice = c.choice;
+            return true;
+        }
+    return false;
+}
+
 // The reason getopt_long gave '?' or ':' for the argument before optind.
 std::string misuse(int code, const char* argument)
 {
@@ -138,6 +156,12 @@ option_result parse_options(int argc, char** argv, viewer_options& options, std:
                 return option_result::bad;
             }
             break;
+        case opt_graphics:
+            if (!parse_graphics(value, options.display.graphics)) {
+                error = "bad value '" + value + "' for --graphics (auto, kitty, sixels, iterm2 or symbols)";
+                return option_result::bad;
+            }
+            break;
         case opt_no_limit:
             options.no_limit = true;
             break;
@@ -166,7 +190,11 @@ void write_option_help()
                "Options, before the file names (-- ends them):\n",
                stdout);
     std::fputs(display_help().c_str(), stdout);
-    std::fputs("  --input=auto|raw|stream|pgm\n"
+    std::fputs("  --graphics=auto|kitty|sixels|iterm2|symbols\n"
+               "                   how the terminal draws: auto (the default) asks the terminal\n"
+               "                   and reads its environment; the others force one, for a\n"
+               "                   terminal that answers wrongly\n"
+               "  --input=auto|raw|stream|pgm\n"
                "                   how files are read; auto (the default) reads a name ending\n"
                "                   in .vis that starts with @ as a stream file, one ending in\n"
                "                   .pgm that starts with P5 as a PGM (width 256, maxval 255),\n"

@@ -1,9 +1,10 @@
-// Times planeview from its start to the last byte of its first picture on a terminal: a
-// pseudo-terminal whose master side plays the terminal (it answers the device attributes query as a
-// chosen terminal does, or stays silent) and reads everything at once, as a local terminal would.
-//   terminal_start PLANEVIEW PICTURE TERM ANSWER RUNS
-// ANSWER: sixels (xterm -ti vt340), kitty, plain (xterm), none. Prints the best and the median run in
-// milliseconds and the bytes of the first picture.
+// Times a program from its start to the last byte it writes before it waits for a key, on a
+// pseudo-terminal whose master side plays the terminal: it answers the device attributes query as a
+// chosen terminal does (or stays silent) and reads everything at once, as a local terminal would.
+//   terminal_start ANSWER RUNS COMMAND [ARGUMENT...]
+// ANSWER: sixels (xterm -ti vt340), kitty, plain (xterm), none. The terminal is 120 x 40 cells of
+// 6 x 13 pixels; TERM comes from the environment. Prints the best and the median run in milliseconds
+// and the bytes written.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -41,7 +42,7 @@ struct run_result {
     std::size_t bytes = 0;
 };
 
-run_result run_once(const char* planeview, const char* picture, const std::string& term, const std::string& answer)
+run_result run_once(char** command, const std::string& answer)
 {
     // 120 x 40 cells of 6 x 13 pixels, as xterm with its fixed font.
     winsize size{40, 120, 720, 520};
@@ -53,11 +54,10 @@ run_result run_once(const char* planeview, const char* picture, const std::strin
         std::exit(1);
     }
     if (child == 0) {
-        setenv("TERM", term.c_str(), 1);
         unsetenv("TMUX");
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
-        execl(planeview, planeview, "--display=terminal", picture, static_cast<char*>(nullptr));
+        execvp(command[0], command);
         _exit(127);
     }
     std::string seen;
@@ -95,15 +95,15 @@ run_result run_once(const char* planeview, const char* picture, const std::strin
 
 int main(int argc, char** argv)
 {
-    if (argc != 6) {
-        std::fprintf(stderr, "usage: terminal_start PLANEVIEW PICTURE TERM sixels|kitty|plain|none RUNS\n");
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: terminal_start sixels|kitty|plain|none RUNS COMMAND [ARGUMENT...]\n");
         return 2;
     }
-    const int runs = std::max(1, std::atoi(argv[5]));
+    const int runs = std::max(1, std::atoi(argv[2]));
     std::vector<double> times;
     std::size_t bytes = 0;
     for (int i = 0; i < runs; ++i) {
-        const run_result r = run_once(argv[1], argv[2], argv[3], answer_for(argv[4]));
+        const run_result r = run_once(argv + 3, answer_for(argv[1]));
         times.push_back(r.milliseconds);
         bytes = r.bytes;
     }

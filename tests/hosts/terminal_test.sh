@@ -9,7 +9,9 @@
 #   typeahead: three spaces sent at once over four files: each counts, the fourth shows and waits
 #   stop:      Ctrl-Z under an interactive sh gives the shell its settings back; fg goes raw again and
 #              redraws; Enter then ends with status 0
-# Usage: terminal_test.sh enter|interrupt|resize|right|typeahead|stop PLANEVIEW SAMPLE.raw
+#   kitty:     --graphics=kitty inside tmux: the image goes out wrapped for tmux's passthrough, and at
+#              the end it is deleted and the pane cleared, so that no image stays over the shell's text
+# Usage: terminal_test.sh enter|interrupt|resize|right|typeahead|stop|kitty PLANEVIEW SAMPLE.raw
 # Status 77 (skipped) when tmux is not installed.
 set -u
 case=$1 planeview=$2 sample=$3
@@ -35,7 +37,9 @@ cp "$sample" "$work/camera.raw"
 tr '\000-\177\200-\377' '\200-\377\000-\177' <"$sample" >"$work/shifted.raw"
 tr '\000-\277\300-\377' '\100-\377\000-\077' <"$sample" >"$work/third.raw"
 tr '\000-\077\100-\377' '\300-\377\000-\277' <"$sample" >"$work/fourth.raw"
+options=
 case $case in
+kitty) files="camera.raw"; options=--graphics=kitty ;;
 right) files="camera.raw shifted.raw third.raw" ;;
 typeahead) files="camera.raw shifted.raw third.raw fourth.raw" ;;
 *) files="camera.raw shifted.raw" ;;
@@ -47,7 +51,7 @@ cat >"$work/run.sh" <<EOS
 trap : INT
 cd "$work"
 stty -g >"$work/before"
-"$planeview" --display=terminal $files
+"$planeview" --display=terminal $options $files
 echo \$? >"$work/status"
 stty -g >"$work/after"
 EOS
@@ -137,6 +141,26 @@ expect_settings_restored() {
         fail "terminal settings changed: before $(cat "$work/before"), after $(cat "$work/after")"
 }
 
+if [ "$case" = kitty ]; then
+    # A detached session has no outer terminal to take images: what matters is what was sent.
+    await_name camera.raw
+    wrapped_kitty="$(printf '\033Ptmux;\033\033_G')"
+    i=0
+    until LC_ALL=C grep -q "${wrapped_kitty}a=T,f=100" "$work/output"; do
+        i=$((i + 1)); [ $i -le 100 ] || fail "no kitty image wrapped for tmux was sent"
+        sleep 0.1
+    done
+    pane send-keys Enter
+    await_status Enter
+    [ "$status" -eq 0 ] || fail "status $status after Enter, expected 0"
+    # The last the program sent: the image deleted, then the pane cleared.
+    tail -c 100 "$work/output" | LC_ALL=C grep -aq "${wrapped_kitty}a=d,d=I" ||
+        fail "the kitty image was not deleted at the end"
+    [ "$(tail -c 4 "$work/output")" = "$(printf '\033[2J')" ] || fail "the pane was not cleared at the end"
+    expect_settings_restored
+    echo "PASS: $case"
+    exit 0
+fi
 await_picture 10 100
 await_name camera.raw
 pane capture-pane -e -p | grep -q "$(printf '\033')\[38;" || fail "the symbols carry no colours"

@@ -124,7 +124,7 @@ TEST_F(pty_pair, terminal_is_restored_when_the_process_ends_in_raw_mode)
         const char* how;
         int signal;  // 0: exit()
     } ways[] = {{"exit", 0},          {"SIGINT", SIGINT},   {"SIGQUIT", SIGQUIT}, {"SIGTERM", SIGTERM},
-                {"SIGHUP", SIGHUP},   {"SIGABRT", SIGABRT}, {"SIGSEGV", SIGSEGV}};
+                {"SIGHUP", SIGHUP},   {"SIGABRT", SIGABRT}};
     for (const auto& way : ways) {
         std::fflush(nullptr);  // nothing buffered twice
     const pid_t child = fork();

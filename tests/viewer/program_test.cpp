@@ -38,8 +38,8 @@ TEST_F(program, help_and_version)
     const program_result help = run({PLANEVIEW_PATH, "--help"});
     EXPECT_EQ(0, help.status);
     EXPECT_EQ(0u, help.out.rfind(usage_text, 0)) << help.out;
-    for (const char* option : {"--display=", "--input=", "--no-limit", "--save=", "--replace", "--tall", "--palette=",
-                               "--help", "--version"})
+    for (const char* option : {"--display=", "--graphics=", "--input=", "--no-limit", "--save=", "--replace", "--tall",
+                               "--palette=", "--help", "--version"})
         EXPECT_NE(std::string::npos, help.out.find(option, usage_text.size())) << option;
 
     const program_result version = run({PLANEVIEW_PATH, "--version", "ignored.raw"});
@@ -53,6 +53,7 @@ TEST_F(program, bad_options_get_one_line_and_status_2)
     const std::vector<std::string> bad[] = {
         {"--frobnicate", path("a.raw")}, {"--display=tv", path("a.raw")}, {"--display=", path("a.raw")},
         {"--palette=sepia", path("a.raw")}, {"--input=jpeg", path("a.raw")}, {"--save=", path("a.raw")},
+        {"--graphics=ascii", path("a.raw")}, {"--graphics=", path("a.raw")},
         {"--help=yes"}, {"-x", path("a.raw")}, {"--tall=yes", path("a.raw")},
         {"--display"}, {"--save"},  // no value; a following word would be taken as the value
     };
