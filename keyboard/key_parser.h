@@ -8,8 +8,9 @@
 namespace planeview {
 
 // The code of a key that has no character of its own below 256: arrows, F keys, Home, Alt+key, and
-// characters beyond U+00FF. Like every code but 13, it means "another key".
-constexpr int other_key = 0;
+// characters beyond U+00FF. Like every code but 13 it means "another key"; it is the space bar's, as
+// the window gives such keys.
+constexpr int other_key = 32;
 constexpr int escape_key = 27;
 
 struct key_scan {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "case_name.h"
+#include "key_parser.h"
 #include "terminal_query.h"
 
 using namespace planeview;
@@ -154,7 +155,7 @@ TEST_F(answering_pty, answers_in_pieces_with_keys_typed_before_and_during)
     EXPECT_EQ(answers_of(true, false, true, 10, 22, 800, 528), got);
     // The keys are all there, in order, and the answers are not among them.
     EXPECT_EQ(32, input.read_key({}));
-    EXPECT_EQ(0, input.read_key({}));  // the arrow typed between two answers
+    EXPECT_EQ(other_key, input.read_key({}));  // the arrow typed between two answers
     EXPECT_EQ(13, input.read_key({}));
 }
 

@@ -59,7 +59,8 @@ TEST_F(key_terminal, each_key_press_counts_once)
         {"Shift-F5", "\033[15;2~", {other_key}},
         {"e-acute", "\xc3\xa9", {233}},
         {"Enter and space", "\r ", {13, 32}},
-        {"typed ahead: arrows, F key, character, Enter", "\033[A\033[B\033OQ\xc3\xa9\r", {0, 0, 0, 233, 13}},
+        {"typed ahead: arrows, F key, character, Enter", "\033[A\033[B\033OQ\xc3\xa9\r",
+         {other_key, other_key, other_key, 233, 13}},
         {"a late answer between keys", " \033[?64;1;2c\r", {32, 13}},
     };
     terminal_input input(slave, false);
