@@ -10,7 +10,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -gt 8 ] && jobs=8
 
 cmake -S . -B "$build" -G Ninja >/dev/null
-dirs=(stream pgm text process fileio strip rawtovis machine keyboard hosts hosts/terminal snapshot viewer viewer/sources
+dirs=(stream pgm text process convert strip rawtovis machine keyboard hosts hosts/terminal snapshot viewer viewer/sources
       web/core tests/converters tests/faults tests/web bench/web)
 files=()
 for d in "${dirs[@]}"; do files+=("$d"/*.cpp); done
