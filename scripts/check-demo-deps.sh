@@ -35,8 +35,8 @@ debootstrap --variant=minbase bookworm "$root" "$mirror" >"$root.log" 2>&1 || {
   tail -n 20 "$root.log" >&2; rm -f "$root.log"; skip "debootstrap failed (no mirror or no rights here)"; }
 rm -f "$root.log"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
-for fs in proc sys; do
-  mount -t "$fs" "$fs" "$root/$fs" 2>/dev/null && mounted+=("$root/$fs")
+for fs in proc:proc sysfs:sys; do
+  mount -t "${fs%%:*}" "${fs%%:*}" "$root/${fs#*:}" 2>/dev/null && mounted+=("$root/${fs#*:}")
 done
 mount --bind /dev "$root/dev" 2>/dev/null && mounted+=("$root/dev")
 
