@@ -1,0 +1,186 @@
+#!/bin/sh
+# The terminal display in real terminal emulators under Xvfb, as a user sees it. Each case starts the
+# terminal on a run of planeview over two pictures (saved with --save, which gives the expected frame),
+# takes screenshots, types with xdotool, and ends with Return.
+#   xterm-sixels: xterm -ti vt340 with TERM=xterm, 120 x 40 cells of 6 x 13 pixels: sixels found by
+#                 asking; each picture on screen is the frame with its rows doubled, within 1 level
+#   xterm-plain:  plain xterm: symbols, and the screen's text (printed by xterm itself) holds the
+#                 file's name under the picture and nothing of the terminal's answers
+#   mlterm:       mlterm: sixels, within 1 level
+#   kitty:        kitty (software OpenGL): kitty graphics, the frame with its rows doubled (allowing the
+#                 few percent that kitty's software rendering darkens some columns by)
+#   tmux-sixels:  tmux with allow-passthrough on inside xterm -ti vt340: sixels through the passthrough,
+#                 and after the end no picture stays in the pane
+# Usage: real_terminal_test.sh CASE PLANEVIEW SAMPLE.raw
+# Status 77 (skipped), with the reason, when Xvfb or the terminal is not installed or cannot start.
+set -u
+case=$1 planeview=$2 sample=$3
+
+skip() { echo "SKIP: $*"; exit 77; }
+
+if [ -z "${PLANEVIEW_UNDER_XVFB:-}" ]; then
+    command -v xvfb-run >/dev/null 2>&1 || skip "xvfb-run is not installed (Debian package xvfb)"
+    xvfb-run -a -s "-screen 0 1600x1200x24" true >/dev/null 2>&1 || skip "Xvfb cannot start here"
+    PLANEVIEW_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 1600x1200x24" sh "$0" "$@"
+fi
+
+case $case in
+xterm-*) program=xterm package=xterm ;;
+tmux-*) program=xterm package=xterm ;;
+mlterm) program=mlterm package=mlterm ;;
+kitty) program=kitty package=kitty ;;
+*) echo "FAIL: unknown case $case"; exit 1 ;;
+esac
+command -v "$program" >/dev/null 2>&1 || skip "$program is not installed (Debian package $package)"
+for tool in xdotool import compare convert; do
+    command -v $tool >/dev/null 2>&1 || skip "$tool is not installed (Debian packages xdotool, imagemagick)"
+done
+if [ "$case" = tmux-sixels ]; then
+    command -v tmux >/dev/null 2>&1 || skip "tmux is not installed"
+fi
+
+work=$(mktemp -d)
+title="planeview-real-$$"
+terminal_pid=
+cleanup() {
+    [ -n "$terminal_pid" ] && kill "$terminal_pid" 2>/dev/null
+    tmux -L "$title" kill-server 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+cp "$sample" "$work/camera.raw"
+tr '\000-\177\200-\377' '\200-\377\000-\177' <"$sample" >"$work/shifted.raw"
+
+# The run inside the terminal: the status and the screen's end are written to files; the terminal
+# stays open after it for the last screenshot.
+cat >"$work/run.sh" <<EOS
+cd "$work"
+"$planeview" --display=terminal --save=out camera.raw shifted.raw
+echo \$? >status
+exec sleep 600
+EOS
+if [ "$case" = tmux-sixels ]; then
+    cat >"$work/outer.sh" <<EOS
+exec tmux -L "$title" -f /dev/null new-session -x 120 -y 40 \
+    "tmux -L '$title' set -g allow-passthrough on; tmux -L '$title' set -g status off; sh '$work/run.sh'"
+EOS
+    inner="sh $work/outer.sh"
+else
+    inner="sh $work/run.sh"
+fi
+
+case $case in
+xterm-sixels | tmux-sixels)
+    # xterm runs with TERM=xterm: only its answer tells of sixels.
+    xterm -ti vt340 -fn fixed -geometry 120x40 -title "$title" -e $inner &
+    offset_x=2 offset_y=2 tolerance=0.6% ;;
+xterm-plain)
+    LC_ALL=C.UTF-8 xterm -u8 -fn fixed -geometry 120x40 -title "$title" \
+        -xrm "XTerm*printerCommand: cat >$work/screen.txt" -xrm 'XTerm*printAttributes: 0' \
+        -xrm 'XTerm.vt100.translations: #override <Key>F12: print()' -e $inner &
+    offset_x=2 offset_y=2 tolerance= ;;
+mlterm)
+    mlterm -g 100x30 --title "$title" -e $inner &
+    offset_x=16 offset_y=2 tolerance=0.6% ;;
+kitty)
+    LIBGL_ALWAYS_SOFTWARE=1 kitty --config NONE -o remember_window_size=no -o initial_window_width=1000 \
+        -o initial_window_height=700 --title "$title" $inner &
+    offset_x=0 offset_y=0 tolerance=6% ;;
+esac
+terminal_pid=$!
+
+win=$(timeout 20 xdotool search --sync --name "^$title\$" 2>/dev/null | head -n 1)
+[ -n "$win" ] || skip "$program cannot start here (no window within 20 s)"
+# Without a window manager keys go to the window under the pointer.
+xdotool mousemove --window "$win" 40 40
+press() { xdotool mousemove --window "$win" 40 40 key "$1"; }
+
+# Waits (up to 10 s) until the window shows $1 (a 640 x 225 PNG) with rows doubled at the picture's
+# place, within the case's tolerance.
+await_picture() {
+    convert "$1" -sample 100%x200% "$work/expected.png" || fail "cannot scale $1"
+    i=0
+    while :; do
+        if import -window "$win" "$work/shot.png" 2>/dev/null &&
+            convert "$work/shot.png" -crop "640x450+$offset_x+$offset_y" +repage "$work/crop.png" 2>/dev/null; then
+            differing=$(compare -metric AE -fuzz "$tolerance" "$work/crop.png" "$work/expected.png" null: 2>&1)
+            [ "$differing" = 0 ] && return 0
+        fi
+        i=$((i + 1))
+        [ $i -le 50 ] || fail "the $program window does not show $(basename "$1") with rows doubled within $tolerance ($differing pixels differ; screenshot $(identify -format '%wx%h' "$work/shot.png" 2>/dev/null))"
+        sleep 0.2
+    done
+}
+
+await_file() {
+    i=0
+    until [ -s "$1" ]; do
+        i=$((i + 1)); [ $i -le 100 ] || fail "$2"
+        sleep 0.1
+    done
+}
+
+await_status() {
+    await_file "$work/status" "the program did not end after Return"
+    status=$(cat "$work/status")
+    [ "$status" -eq 0 ] || fail "status $status after Return, expected 0"
+}
+
+# The screen's text, printed by xterm itself (F12 is bound to its print action).
+screen_text() {
+    rm -f "$work/screen.txt"
+    press F12
+    await_file "$work/screen.txt" "xterm printed no screen"
+    sleep 0.2
+}
+
+await_file "$work/out/camera.png" "no first picture was drawn"
+case $case in
+xterm-plain)
+    i=0
+    until screen_text && grep -q '^camera\.raw' "$work/screen.txt"; do
+        i=$((i + 1)); [ $i -le 20 ] || fail "no line naming camera.raw: $(tail -n 2 "$work/screen.txt")"
+        sleep 0.2
+    done
+    # Symbols on every line above the name, and no trace of the answers to the query.
+    [ "$(LC_ALL=C grep -c "$(printf '\342[\224\225\226]')" "$work/screen.txt")" -ge 30 ] ||
+        fail "no picture of symbols on the screen"
+    if LC_ALL=C grep -aqE '\?6[0-9];|[0-9];[0-9]+c|i=31|AAAA|Gi=' "$work/screen.txt"; then
+        fail "answer bytes on the screen: $(LC_ALL=C grep -aoE '\?6[0-9];[^ ]*|i=31[^ ]*' "$work/screen.txt" | head -n 1)"
+    fi
+    press space
+    i=0
+    until screen_text && grep -q '^shifted\.raw' "$work/screen.txt"; do
+        i=$((i + 1)); [ $i -le 20 ] || fail "space did not show the second picture"
+        sleep 0.2
+    done
+    press Return
+    await_status
+    ;;
+*)
+    # The cell of the xterm cases is 6 pixels wide: 120 columns and the 2-pixel borders.
+    if [ "$program" = xterm ]; then
+        import -window "$win" "$work/shot.png"
+        [ "$(identify -format '%w' "$work/shot.png")" = 724 ] || fail "xterm's cells are not 6 pixels wide"
+    fi
+    await_picture "$work/out/camera.png"
+    press space
+    await_file "$work/out/shifted.png" "space did not show the second picture"
+    await_picture "$work/out/shifted.png"
+    press Return
+    await_status
+    if [ "$case" = tmux-sixels ]; then
+        # The pane holds the shell's text only: nothing of the picture stays over it. Its place is the
+        # terminal's background, save the cursor.
+        sleep 0.5
+        import -window "$win" "$work/shot.png"
+        convert "$work/shot.png" -crop "640x450+$offset_x+$offset_y" +repage "$work/crop.png"
+        convert -size 640x450 xc:white "$work/white.png"
+        dark=$(compare -metric AE -fuzz 10% "$work/crop.png" "$work/white.png" null: 2>&1)
+        [ "$dark" -lt 200 ] || fail "the picture stayed in the pane after the end ($dark pixels off the background)"
+    fi
+    ;;
+esac
+echo "PASS: $case"
