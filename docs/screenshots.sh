@@ -1,8 +1,9 @@
 #!/bin/sh
-# Remakes docs/window.png (the window under Xvfb, grabbed with ImageMagick), docs/terminal.png (a
-# tmux pane of 100 x 40 cells, captured with its colours and drawn by render_pane.py) and docs/web.png
-# (the web page in headless Chromium, web_screenshot.cjs; needs the build's web page and test driver).
-# Usage: docs/screenshots.sh BUILD-DIR   (needs xvfb, xdotool, imagemagick, tmux, python3)
+# Remakes docs/window.png (the window under Xvfb, grabbed with ImageMagick), docs/terminal-sixels.png
+# (xterm -ti vt340 under Xvfb, 120 x 40 cells), docs/terminal.png (a tmux pane of 100 x 40 cells,
+# captured with its colours and drawn by render_pane.py) and docs/web.png (the web page in headless
+# Chromium, web_screenshot.cjs; needs the build's web page and test driver).
+# Usage: docs/screenshots.sh BUILD-DIR   (needs xvfb, xdotool, imagemagick, xterm, tmux, python3)
 set -eu
 build=$1
 docs=$(cd "$(dirname "$0")" && pwd)
@@ -20,6 +21,15 @@ xdotool key --window "\$win" Return 2>/dev/null || true
 wait \$pid
 EOS
 xvfb-run -a -s "-screen 0 1024x768x24" sh "$work/window.sh"
+
+cat >"$work/xterm.sh" <<EOS
+xterm -ti vt340 -fn fixed -geometry 120x40 -title planeview-shot -e sh -c '"$planeview" --display=terminal "$sample"; sleep 30' & pid=\$!
+win=\$(timeout 10 xdotool search --sync --name '^planeview-shot\$')
+sleep 1.5
+import -window "\$win" "$docs/terminal-sixels.png"
+kill \$pid
+EOS
+xvfb-run -a -s "-screen 0 1024x768x24" sh "$work/xterm.sh"
 
 socket=planeview-shot-$$
 tmux -L "$socket" -f /dev/null new-session -d -x 100 -y 40 "'$planeview' --display=terminal '$sample'; sleep 30"
