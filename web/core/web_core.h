@@ -3,8 +3,9 @@
 // lets the tests compare the two.
 #pragma once
 
-#include <stddef.h>
-#include <stdint.h>
+// C headers: the interface is C, whatever includes it.
+#include <stddef.h>  // NOLINT(modernize-deprecated-headers)
+#include <stdint.h>  // NOLINT(modernize-deprecated-headers)
 
 #ifdef __cplusplus
 extern "C" {
