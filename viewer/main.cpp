@@ -119,6 +119,11 @@ int main(int argc, char** argv)
     const std::string hint = nothing_shown_hint(options.display.kind, chosen, !options.save_directory.empty());
     if (!hint.empty())
         report(hint);
+    if (options.save_directory.empty() && (options.tall || options.replace))
+        report(options.tall && options.replace
+                   ? "--tall and --replace act on snapshots, and without --save=DIR none is written"
+                   : std::string(options.tall ? "--tall" : "--replace") +
+                         " acts on snapshots, and without --save=DIR none is written");
     std::optional<snapshot_writer> snapshots;
     if (!options.save_directory.empty())
         snapshots.emplace(options.save_directory, options.display.colours,

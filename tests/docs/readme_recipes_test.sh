@@ -47,6 +47,21 @@ check_stream() {
   [ "$(wc -c <"$2.raw")" -eq 57600 ] || fail "$1: $2 holds $(wc -c <"$2.raw") samples, not 57600"
   [ "$(distinct_bytes "$2.raw")" -ge 16 ] || fail "$1: $2 is nearly flat, not a photo"
   planeview --display=none --save="$2.out" "$2" </dev/null >/dev/null || fail "$1: planeview $2"
+  check_centred "$1" "$2.out/photo.png"
+}
+
+# check_centred NAME PNG: the picture sits in the middle of the screen: the unlit columns on its left
+# and right (none where the photo fills the width) differ by at most 2.
+check_centred() {
+  command -v convert >/dev/null || return 0
+  local box width left
+  box=$(convert "$2" -format '%@' info:)  # the lit part: WxH+X+Y
+  width=${box%%x*}
+  left=${box#*+}
+  left=${left%%+*}
+  local right=$((640 - left - width))
+  [ $((left - right)) -le 2 ] && [ $((right - left)) -le 2 ] ||
+    fail "$1: the picture is off centre: $left unlit columns on the left, $right on the right"
 }
 
 # A folder of each kind of file, and a PNG of an earlier run to be replaced.

@@ -335,5 +335,30 @@ TEST_F(program, a_run_that_shows_and_saves_nothing_says_so)
     EXPECT_EQ(std::vector<std::string>{"a.png"}, snapshots());
 }
 
+// --tall and --replace act on snapshots: given without --save, a line says that they do nothing, and
+// the run goes on.
+TEST_F(program, snapshot_options_without_save_are_named)
+{
+    write_file(path("a.raw"), worked::uniform_raw(0));
+    const struct {
+        std::vector<std::string> options;
+        std::string said;
+    } cases[] = {
+        {{"--tall"}, "planeview: --tall acts on snapshots, and without --save=DIR none is written\n"},
+        {{"--replace"}, "planeview: --replace acts on snapshots, and without --save=DIR none is written\n"},
+        {{"--tall", "--replace"},
+         "planeview: --tall and --replace act on snapshots, and without --save=DIR none is written\n"},
+        {{"--tall", "--save=" + path("out")}, ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{PLANEVIEW_PATH, "--display=none"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back(path("a.raw"));
+        const program_result r = run(args, "\r");
+        EXPECT_EQ(0, r.status) << c.options.front();
+        EXPECT_EQ(c.said, r.err) << c.options.front();
+    }
+}
+
 } // namespace
 } // namespace planeview
