@@ -81,16 +81,6 @@ int publish_no_replace(const std::string& temporary, const std::string& target)
 
 } // namespace
 
-std::string snapshot_stem(const std::string& source_name)
-{
-    const std::size_t slash = source_name.rfind('/');
-    std::string base = slash == std::string::npos ? source_name : source_name.substr(slash + 1);
-    const std::size_t dot = base.rfind('.');
-    if (dot != std::string::npos && dot > 0)
-        base.erase(dot);
-    return base;
-}
-
 bool snapshot_writer::save(const std::string& source_name, const frame& picture, std::string& error)
 {
     const std::string stem = snapshot_stem(source_name);

@@ -6,11 +6,9 @@
 
 #include "frame.h"
 #include "png_encoder.h"
+#include "snapshot_name.h"
 
 namespace planeview {
-
-// "pics/cat.raw" -> "cat"; a leading dot is part of the name (".raw" -> ".raw").
-std::string snapshot_stem(const std::string& source_name);
 
 struct snapshot_options {
     png_shape shape = png_shape::screen;

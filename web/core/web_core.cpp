@@ -13,6 +13,7 @@
 #include "pixels.h"
 #include "picture_render.h"
 #include "row_source_factory.h"
+#include "snapshot_name.h"
 #include "video_memory.h"
 
 struct pv_screen {
@@ -114,6 +115,13 @@ int pv_input_kind(int choice, const char* name, const uint8_t* bytes, size_t siz
 int pv_looks_like_stream(int choice, const char* name, const uint8_t* bytes, size_t size)
 {
     return decide(choice, name, bytes, size).looks_like_stream ? 1 : 0;
+}
+
+const char* pv_snapshot_stem(const char* name)
+{
+    static std::string stem;
+    stem = planeview::snapshot_stem(name);
+    return stem.c_str();
 }
 
 } // extern "C"

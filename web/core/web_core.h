@@ -55,6 +55,10 @@ int pv_input_kind(int choice, const char* name, const uint8_t* bytes, size_t siz
 // 1 when auto reads the file as raw although it starts like a stream file (the program warns), else 0.
 int pv_looks_like_stream(int choice, const char* name, const uint8_t* bytes, size_t size);
 
+// The name a snapshot of the file takes, without ".png", as planeview --save names it (valid until the
+// next call).
+const char* pv_snapshot_stem(const char* name);
+
 #ifdef __cplusplus
 }
 #endif

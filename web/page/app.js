@@ -265,12 +265,6 @@
     });
   });
 
-  // The file name without its last extension, as the program's snapshots are named.
-  function stem(name) {
-    const dot = name.lastIndexOf(".");
-    return dot > 0 ? name.slice(0, dot) : name;
-  }
-
   async function savePng(repeat) {
     if (!page.shown) return;
     const { width, height } = page.core;
@@ -280,7 +274,7 @@
     const png = await planeviewPng.encodePng(width, height * repeat, format === "gray8" ? 1 : 3, bytes, repeat === 1);
     const link = document.createElement("a");
     link.href = URL.createObjectURL(new Blob([png], { type: "image/png" }));
-    link.download = stem(page.shown.name) + (repeat === 1 ? "" : `-${width}x${height * repeat}`) + ".png";
+    link.download = page.core.snapshotStem(page.shown.name) + (repeat === 1 ? "" : `-${width}x${height * repeat}`) + ".png";
     document.body.append(link);
     link.click();
     link.remove();

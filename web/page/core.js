@@ -84,6 +84,11 @@
         const at = module._pv_palette(name === "z100" ? 1 : 0);
         return module.HEAPU8.slice(at, at + 24);
       },
+      // The name a snapshot of the file takes (without ".png"), by the program's rule.
+      snapshotStem(name) {
+        const nameBytes = new TextEncoder().encode(name + "\0");
+        return withBytes(nameBytes, (nameAt) => module.UTF8ToString(module._pv_snapshot_stem(nameAt)));
+      },
       // The kind a file is read as: choice "auto" (the program's rule on its name and first bytes),
       // or "raw", "stream", "pgm". Also whether auto reads as raw what starts like a stream.
       inputKind(choice, name, bytes) {
