@@ -35,6 +35,8 @@ function(planeview_install_programs bindir mandir prefix component)
   endif()
   set(programs strip rawtovis planeview)
   string(REPLACE ";" " " program_words "${programs}")
+  # Those whose messages begin with the name they were run under (planeview's say "planeview").
+  set(self_named "strip rawtovis")
   foreach(program ${programs})
     install(PROGRAMS "$<TARGET_FILE:${program}>" DESTINATION "${bindir}" RENAME "${prefix}${program}"
             COMPONENT ${component} ${exclude})
@@ -55,7 +57,7 @@ function(planeview_install_programs bindir mandir prefix component)
       file(MAKE_DIRECTORY \"${PROJECT_BINARY_DIR}/man/${component}\")
       string(RANDOM LENGTH 12 tag)
       execute_process(
-        COMMAND \"${PLANEVIEW_AWK}\" -v \"prefix=${prefix}\" -v \"programs=${program_words}\"
+        COMMAND \"${PLANEVIEW_AWK}\" -v \"prefix=${prefix}\" -v \"programs=${program_words}\" -v \"self_named=${self_named}\"
                 -f \"${PROJECT_SOURCE_DIR}/cmake/installed_names.awk\" \"${page}\"
         COMMAND ${filter}
         OUTPUT_FILE \"${out}.\${tag}\" RESULTS_VARIABLE status)

@@ -1,13 +1,31 @@
 # A manual page with the programs under their installed names (a name prefix such as pv-):
-#   awk -v prefix=pv- -v programs="strip rawtovis planeview" -f installed_names.awk page.1
+#   awk -v prefix=pv- -v programs="strip rawtovis planeview" -v self_named="strip rawtovis" \
+#       -f installed_names.awk page.1
 # Renamed: the page's title (.TH), the name in the NAME section, the first argument of a font macro
 # (.B strip, .BR strip (1)), and in no-fill blocks (.nf to .fi: examples and quoted text) a program in
-# command position (at the start of the line, or after | ; & ( or a backquote, which covers && || $( ). Everything else,
-# such as the quoted usage text that the programs print under their own names, stays as it is.
+# command position (at the start of the line, or after | ; & ( or a backquote, which covers && || $( ).
+# A quoted message as the first argument of a font macro (.BR "strip: x.vis: ..."), when it starts with
+# the name of a program in self_named, which begins its messages with the name it was run under, gets
+# the prefix too. Everything else, such as the quoted usage text that the programs print under their
+# own names, stays as it is.
 BEGIN {
     count = split(programs, names, " ")
     for (i = 1; i <= count; i++)
         is_program[names[i]] = 1
+    count = split(self_named, names, " ")
+    for (i = 1; i <= count; i++)
+        names_itself[names[i]] = 1
+}
+
+# line with the quoted message that starts at position start (its opening quote) prefixed when it
+# begins with "NAME:" for a program that names itself in its messages.
+function rename_message_at(line, start,    word) {
+    word = substr(line, start + 1)
+    if (!match(word, /^[^ :"]+:/))
+        return line
+    if (!(substr(word, 1, RLENGTH - 1) in names_itself))
+        return line
+    return substr(line, 1, start) prefix substr(line, start + 1)
 }
 
 # line with the word at position start (1-based) prefixed when it is a program's name.
@@ -55,6 +73,8 @@ function rename_commands(line,    i, c, expect) {
 /^\.(B|I|BR|BI|IR|IB|RB|RI)( |$)/ {
     if ($2 in is_program)
         $0 = rename_word_at($0, index($0, " ") + 1)
+    else if (substr($2, 1, 1) == "\"")
+        $0 = rename_message_at($0, index($0, " ") + 1)
     print
     next
 }

@@ -116,6 +116,9 @@ failure convert_all(const input_side& in, block_codec& codec, const output_side&
     }
     if (!buffer.flush())
         return system_failure(cant_write, out.name, errno);
+    // Kept, as the raw image would be empty too, but told: most readers refuse a height of 0.
+    if (out.pgm && buffer.committed() == header)
+        say.detail(out.name, "warning: no rows: a graymap of height 0, which most readers refuse");
     if (in.counted && left != 0)
         return {cant_read, in.name,
                 "the file ends after " + std::to_string(in.samples - left) + " of the " + std::to_string(in.samples) +
@@ -183,6 +186,9 @@ exit_status run_conversion(int argc, char** argv, const converter& program, bloc
         return fail(system_failure(cant_open_input, in_name, errno));
     if (const char* stream = process::closed_stream_reached(input))
         return fail({cant_open_input, in_name, std::string(stream) + " is closed"});
+    // Refused here rather than failing at the first read, by when file2 would have been emptied.
+    if (S_ISDIR(input.st_mode))
+        return fail(system_failure(cant_open_input, in_name, EISDIR));
 
     page_block block(input_block);
     input_side source{input_fd, in_name, block.span(), {}, std::numeric_limits<std::uint64_t>::max(), false};

@@ -14,10 +14,24 @@ messages::messages(const char* argv0)
     program_ = text::escape_controls(slash ? slash + 1 : argv0 ? argv0 : "");
 }
 
+namespace {
+
+// Whether a message on standard stream fd would become part of the output file output_path. A
+// character device never does: a terminal shows it to the user, and /dev/null holds nothing to spoil.
+bool spoils_output(const char* output_path, int fd)
+{
+    struct stat stream {};
+    if (::fstat(fd, &stream) == 0 && S_ISCHR(stream.st_mode))
+        return false;
+    return leads_to_stream(output_path, fd);
+}
+
+} // namespace
+
 void messages::keep_out_of(const char* output_path)
 {
-    const bool output_is_stdout = leads_to_stream(output_path, STDOUT_FILENO);
-    const bool output_is_stderr = leads_to_stream(output_path, STDERR_FILENO);
+    const bool output_is_stdout = spoils_output(output_path, STDOUT_FILENO);
+    const bool output_is_stderr = spoils_output(output_path, STDERR_FILENO);
     fixed_ = !output_is_stdout ? stdout : !output_is_stderr ? stderr : nullptr;
     detail_ = !output_is_stderr ? stderr : !output_is_stdout ? stdout : nullptr;
 }

@@ -2,6 +2,7 @@
 // it, "PROGRAM: NAME: REASON" with the name's control characters escaped, to standard error, as do
 // warnings of the same form. A standard stream that is the output file never gets a message, so that
 // no message becomes picture data: the other stream takes it, or, when both are the output, nothing.
+// An output that is a character device, such as a terminal, has no picture to spoil and takes them.
 #pragma once
 
 #include <cstdio>
@@ -14,7 +15,8 @@ public:
     // The program's name in detail lines: the base name of argv0, as it was installed.
     explicit messages(const char* argv0);
 
-    // Keeps every message off the standard streams that output_path leads to.
+    // Keeps every message off the standard streams that output_path leads to, unless they are
+    // character devices.
     void keep_out_of(const char* output_path);
     // The fixed text and a line end.
     void fixed(const char* text) const;

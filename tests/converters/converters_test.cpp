@@ -91,13 +91,30 @@ TEST_P(EitherProgram, FullDeviceIsAWriteFailure)
     EXPECT_EQ(1, r.status);
 }
 
-TEST_P(EitherProgram, DirectoryAsInputIsAReadFailure)
+TEST_P(EitherProgram, DirectoryAsInputIsRefusedBeforeTheOutputIsOpened)
 {
     temp_dir dir;
     write_file(dir / "out", "kept");
-    const auto r = run_program({GetParam().program, dir.path(), dir / "out"});
+    for (const std::string& out : {dir / "out", dir / "new"}) {
+        const auto r = run_program({GetParam().program, dir.path(), out});
+        EXPECT_EQ("Cant Open Input File\n\n", r.out);
+        EXPECT_EQ(detail(GetParam(), dir.path(), "Is a directory"), r.err);
+        EXPECT_EQ(1, r.status);
+    }
+    EXPECT_EQ("kept", read_file(dir / "out"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "new"));
+}
+
+// A file that opens but cannot be read: its first read fails with EIO.
+const char* const unreadable = "/proc/self/mem";
+
+TEST_P(EitherProgram, ReadErrorIsAReadFailure)
+{
+    temp_dir dir;
+    write_file(dir / "out", "replaced");
+    const auto r = run_program({GetParam().program, unreadable, dir / "out"});
     EXPECT_EQ("cant read infile\n", r.out);
-    EXPECT_EQ(detail(GetParam(), dir.path(), "Is a directory"), r.err);
+    EXPECT_EQ(detail(GetParam(), unreadable, "Input/output error"), r.err);
     EXPECT_EQ(1, r.status);
     EXPECT_EQ(GetParam().written_before_input, read_file(dir / "out"));
 }
@@ -136,8 +153,8 @@ TEST_P(EitherProgram, StandardStreamsAsFileNames)
 TEST_P(EitherProgram, ClosedStandardStreamsAreNotTakenByTheFiles)
 {
     temp_dir dir;
-    // file1 a directory: the read failure's message would land in file2 if it took number 1.
-    const std::string command = "'" + GetParam().program + "' '" + dir.path() + "' '" + (dir / "out") + "' <&- >&-";
+    // The read failure's message would land in file2 if it took number 1.
+    const std::string command = "'" + GetParam().program + "' " + unreadable + " '" + (dir / "out") + "' <&- >&-";
     const auto r = run_program({"/bin/sh", "-c", command});
     EXPECT_EQ(1, r.status);
     EXPECT_EQ(GetParam().written_before_input, read_file(dir / "out"));

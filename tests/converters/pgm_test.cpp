@@ -102,6 +102,20 @@ TEST(strip_graymap, partial_last_row_is_padded_with_black_and_told)
     EXPECT_EQ(pgm::format_header(2) + read_file(dir / "in.raw") + std::string(212, '\0'), read_file(dir / "in.pgm"));
 }
 
+TEST(strip_graymap, no_rows_are_written_with_a_warning)
+{
+    temp_dir dir;
+    for (const std::string& vis : {std::string(), std::string("@AB")}) {
+        write_file(dir / "empty.vis", vis);
+        const auto r = run_program({strip_program, dir / "empty.vis", dir / "e.pgm"});
+        EXPECT_EQ(0, r.status);
+        EXPECT_EQ("", r.out);
+        EXPECT_EQ("strip: " + dir / "e.pgm" + ": warning: no rows: a graymap of height 0, which most readers refuse\n",
+                  r.err);
+        EXPECT_EQ(pgm::format_header(0), read_file(dir / "e.pgm"));
+    }
+}
+
 TEST(strip_graymap, output_that_cannot_seek_is_refused_before_it_is_opened)
 {
     temp_dir dir;
@@ -137,6 +151,18 @@ TEST(rawtovis_graymap, bytes_beyond_the_picture_are_not_samples)
     EXPECT_EQ(0, r.status);
     EXPECT_EQ("", r.out + r.err);
     EXPECT_EQ("@A" + std::string(256, '\x21') + "AB", read_file(dir / "out.vis"));
+}
+
+TEST(rawtovis_graymap, height_0_is_an_empty_picture)
+{
+    temp_dir dir;
+    for (const std::string& pgm : {std::string("P5 256 0 255\n"), std::string("P5\n256 0\n255\nnot samples")}) {
+        write_file(dir / "empty.pgm", pgm);
+        const auto r = run_program({rawtovis_program, dir / "empty.pgm", dir / "out.vis"});
+        EXPECT_EQ(0, r.status);
+        EXPECT_EQ("", r.out + r.err);
+        EXPECT_EQ("@AB", read_file(dir / "out.vis"));
+    }
 }
 
 TEST(rawtovis_graymap, without_p5_the_file_is_read_as_raw_with_a_warning)

@@ -84,10 +84,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "Cant Open Input File\n\nstrip: {D}/missing: No such file or directory\n"},
         stream_case{"rawtovis_missing_input_fd_1", rawtovis_program, "{D}/missing /dev/fd/1", "",
                     "Cant Open Input File\n\nrawtovis: {D}/missing: No such file or directory\n"},
-        stream_case{"strip_read_failure", strip_program, "{D}/sub /dev/stdout", "",
-                    "cant read infile\nstrip: {D}/sub: Is a directory\n"},
-        stream_case{"rawtovis_read_failure", rawtovis_program, "{D}/sub /dev/stdout", "@A",
-                    "cant read infile\nrawtovis: {D}/sub: Is a directory\n"},
+        stream_case{"strip_directory", strip_program, "{D}/sub /dev/stdout", "",
+                    "Cant Open Input File\n\nstrip: {D}/sub: Is a directory\n"},
+        stream_case{"rawtovis_directory", rawtovis_program, "{D}/sub /dev/stdout", "",
+                    "Cant Open Input File\n\nrawtovis: {D}/sub: Is a directory\n"},
+        stream_case{"strip_read_failure", strip_program, "/proc/self/mem /dev/stdout", "",
+                    "cant read infile\nstrip: /proc/self/mem: Input/output error\n"},
+        stream_case{"rawtovis_read_failure", rawtovis_program, "/proc/self/mem /dev/stdout", "@A",
+                    "cant read infile\nrawtovis: /proc/self/mem: Input/output error\n"},
         stream_case{"strip_into_its_input", strip_program, "{D}/pic.vis /dev/stdout >>{D}/pic.vis", "",
                     "Input And Output Are The Same File\n\nstrip: /dev/stdout: the same file as {D}/pic.vis\n"},
         stream_case{"rawtovis_into_its_input", rawtovis_program, "{D}/pic.raw /dev/fd/1 >>{D}/pic.raw", "",
@@ -112,7 +116,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "Cant Open Input File\n\nstrip: {D}/missing: No such file or directory\n", ""},
         stream_case{"rawtovis_wide_graymap_fd_2", rawtovis_program, "{D}/wide.pgm /dev/fd/2",
                     "Cant Open Input File\n\nrawtovis: {D}/wide.pgm: width 640, not 256\n", ""},
-        stream_case{"rawtovis_read_failure_both", rawtovis_program, "{D}/sub /dev/stdout 2>&1", "@A", ""}),
+        stream_case{"rawtovis_read_failure_both", rawtovis_program, "/proc/self/mem /dev/stdout 2>&1", "@A", ""},
+        // Both streams a regular file, the one file2 names: status 1 is the only word of the failure.
+        stream_case{"strip_both_the_output_file", strip_program,
+                    "{D}/missing /dev/stdout >{D}/got 2>&1; s=$?; cat {D}/got; exit $s", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A stream closed at the start cannot be reached by its name: an open failure, never /dev/null.

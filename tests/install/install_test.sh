@@ -2,8 +2,9 @@
 # install_test.sh CMAKE BUILD BINDIR MANDIR PREFIX: installs BUILD with DESTDIR into a temporary
 # directory and checks that the three programs and their pages are where the settings say, that the
 # installed programs run, that their pages have the sections of a manual page, pass mandoc's lint and
-# name the programs as installed (PREFIX in front), and that no program named strip lands in the
-# prefix's shared bin directory, where it would shadow the toolchain's.
+# name the programs as installed (PREFIX in front, also in the converters' example messages), and
+# that no program named strip lands in the prefix's shared bin directory, where it would shadow the
+# toolchain's.
 set -euo pipefail
 cmake=$1 build=$2 bindir=$3 mandir=$4 name_prefix=${5:-}
 
@@ -48,6 +49,14 @@ for program in strip rawtovis planeview; do
   out=$("$installed" </dev/null) || status=$?
   [ "$status" -eq 2 ] || fail "$installed without arguments ended with $status, not 2"
   case $out in Usage:*) ;; *) fail "$installed printed no usage text" ;; esac
+  # The converters name themselves in their messages as they were run: the page's example says so,
+  # and the installed program does.
+  if [ "$program" != planeview ]; then
+    section DESCRIPTION "$page" | grep -q "^\.BR\? \"$name: " ||
+      fail "$page: the example message in DESCRIPTION does not start with $name:"
+    said=$("$installed" "$stage/missing" "$stage/out" 2>&1 >/dev/null) || true
+    [ "$said" = "$name: $stage/missing: No such file or directory" ] || fail "$installed said '$said'"
+  fi
 done
 
 # With the programs' own bin directory in PATH, man finds their pages beside it.
