@@ -35,7 +35,9 @@ public:
         tcsetattr(slave_, TCSANOW, &raw);
         fcntl(master_, F_SETFD, FD_CLOEXEC);
         fcntl(slave_, F_SETFD, FD_CLOEXEC);
-        path_ = ttyname(slave_);
+        char name[256] = {};
+        if (ttyname_r(slave_, name, sizeof name) == 0)
+            path_ = name;
     }
     ~terminal()
     {
