@@ -63,6 +63,9 @@ $expected"
     mandoc -Tlint -Wwarning "$work/page.1" >&2 || fail "mandoc -Tlint finds warnings in pv-$p.1.gz"
     grep -q "^pv-$p \\\\-" "$work/page.1" || fail "pv-$p.1.gz: NAME does not say pv-$p"
     grep -qx "\.B pv-$p" "$work/page.1" || fail "pv-$p.1.gz: SYNOPSIS does not say pv-$p"
+    if [ "$p" != planeview ]; then
+      grep -q "^\.BR \"pv-$p: " "$work/page.1" || fail "pv-$p.1.gz: the example message does not say pv-$p"
+    fi
   done
 
   # Depends names the package of each library the programs need directly.
