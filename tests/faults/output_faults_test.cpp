@@ -8,7 +8,6 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <optional>
 #include <pwd.h>
 #include <string>
 #include <vector>
@@ -44,9 +43,6 @@ struct stdout_case {
     std::string program;
     int status;       // when the failed write is seen as an error (no SIGPIPE)
     std::string err;  // standard error, REASON standing for the failed write's reason
-    // Standard error when standard output is /dev/full, where that differs: a character device as
-    // file2 takes the messages as any other file2 does, so the fixed text is lost in it.
-    std::optional<std::string> err_full_device = std::nullopt;
 };
 
 struct stdout_param {
@@ -92,7 +88,7 @@ TEST_P(broken_stdout, ends_with_a_failure_and_does_not_hang)
     }
     EXPECT_EQ(0, end->signal) << strsignal(end->signal);
     EXPECT_EQ(c.status, end->status);
-    std::string expected = how == broken_output::full_device ? c.err_full_device.value_or(c.err) : c.err;
+    std::string expected = c.err;
     if (const std::size_t at = expected.find("REASON"); at != std::string::npos)
         expected.replace(at, 6, std::strerror(how == broken_output::full_device ? ENOSPC : EPIPE));
     EXPECT_EQ(expected, read_file(err_path));
@@ -106,12 +102,10 @@ std::vector<stdout_param> stdout_params()
     const std::vector<stdout_case> cases = {
         {"strip_usage", {}, strip_program, 2, ""},
         {"rawtovis_usage", {}, rawtovis_program, 2, ""},
-        // The picture itself goes to standard output, so "cant write outfile" goes to standard error,
-        // unless standard output is a device.
-        {"strip_to_stdout", {vis, "/dev/stdout"}, strip_program, 1, "cant write outfile\nstrip: /dev/stdout: REASON\n",
-         "strip: /dev/stdout: REASON\n"},
+        // The picture itself goes to standard output, so "cant write outfile" goes to standard error.
+        {"strip_to_stdout", {vis, "/dev/stdout"}, strip_program, 1, "cant write outfile\nstrip: /dev/stdout: REASON\n"},
         {"rawtovis_to_stdout", {raw, "/dev/stdout"}, rawtovis_program, 1,
-         "cant write outfile\nrawtovis: /dev/stdout: REASON\n", "rawtovis: /dev/stdout: REASON\n"},
+         "cant write outfile\nrawtovis: /dev/stdout: REASON\n"},
         // The fixed message is lost with standard output; the detail line is not.
         {"strip_open_failure", {"/nonexistent/in", "/dev/null"}, strip_program, 1,
          "strip: /nonexistent/in: No such file or directory\n"},
