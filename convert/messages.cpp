@@ -17,11 +17,11 @@ messages::messages(const char* argv0)
 namespace {
 
 // Whether a message on standard stream fd would become part of the output file output_path. A
-// character device never does: a terminal shows it to the user, and /dev/null holds nothing to spoil.
+// terminal never takes it as data: it shows it to the user, who may have no other stream to read.
+// Other devices (/dev/null, /dev/full) would swallow it, so there the message moves to the other stream.
 bool spoils_output(const char* output_path, int fd)
 {
-    struct stat stream {};
-    if (::fstat(fd, &stream) == 0 && S_ISCHR(stream.st_mode))
+    if (::isatty(fd))
         return false;
     return leads_to_stream(output_path, fd);
 }
