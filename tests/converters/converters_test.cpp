@@ -7,18 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "run_program.h"
+#include "converter_programs.h"
 
 namespace {
 
-using testing_support::read_file;
-using testing_support::run_program;
-using testing_support::temp_dir;
-using testing_support::write_file;
-
-const char* const strip_program = STRIP_PATH;
-const char* const rawtovis_program = RAWTOVIS_PATH;
-const char* const samples = SAMPLES_DIR;
+using namespace converter_tests;
 
 std::string random_bytes(std::size_t n, unsigned seed)
 {

@@ -11,17 +11,11 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include "run_program.h"
+#include "converter_programs.h"
 
 namespace {
 
-using testing_support::read_file;
-using testing_support::run_program;
-using testing_support::temp_dir;
-using testing_support::write_file;
-
-const char* const strip_program = STRIP_PATH;
-const char* const rawtovis_program = RAWTOVIS_PATH;
+using namespace converter_tests;
 
 // Runs the program under a time limit: status 124 tells of a hang.
 testing_support::program_result run_limited(const std::string& program, const std::string& in, const std::string& out)

@@ -9,17 +9,11 @@
 #include <unistd.h>
 
 #include "pgm_header.h"
-#include "run_program.h"
+#include "converter_programs.h"
 
 namespace {
 
-using testing_support::read_file;
-using testing_support::run_program;
-using testing_support::temp_dir;
-using testing_support::write_file;
-
-const char* const strip_program = STRIP_PATH;
-const char* const rawtovis_program = RAWTOVIS_PATH;
+using namespace converter_tests;
 const char* const camera = SAMPLES_DIR "/camera.vis";
 
 std::span<const std::uint8_t> bytes_of(const std::string& text)

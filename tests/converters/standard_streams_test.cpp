@@ -5,18 +5,11 @@
 #include <filesystem>
 #include <string>
 
-#include "run_program.h"
+#include "converter_programs.h"
 
 namespace {
 
-using testing_support::read_file;
-using testing_support::run_program;
-using testing_support::temp_dir;
-using testing_support::write_file;
-
-const char* const strip_program = STRIP_PATH;
-const char* const rawtovis_program = RAWTOVIS_PATH;
-const char* const samples = SAMPLES_DIR;
+using namespace converter_tests;
 
 // text with every "{D}" replaced by the directory.
 std::string in_dir(std::string text, const std::string& dir)

@@ -11,16 +11,11 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "run_program.h"
+#include "converter_programs.h"
 
 namespace {
 
-using testing_support::read_file;
-using testing_support::run_program;
-using testing_support::temp_dir;
-
-const char* const strip_program = STRIP_PATH;
-const char* const rawtovis_program = RAWTOVIS_PATH;
+using namespace converter_tests;
 
 // A pseudo-terminal in raw mode, so that what a program writes to it arrives as it was written.
 class terminal {
