@@ -1,5 +1,5 @@
 // The picture at the size it takes on the terminal, as levels: the frame with each row doubled (the
-// original's tall pixels), scaled by nearest pixel, so that only the eight levels occur.
+// Z-100 screen's tall pixels), scaled by nearest pixel, so that only the eight levels occur.
 #pragma once
 
 #include <cstdint>

@@ -112,7 +112,7 @@ async function main() {
   try {
     const cases = [];
     for (const name of fs.readdirSync(samples).sort()) {
-      if (/\.(vis|raw|pgm)$/.test(name)) cases.push({ spec: "auto", file: path.join(samples, name), name });
+      if (/\.(vis|raw|pgm)$/.test(name)) cases.push({ read_as: "auto", file: path.join(samples, name), name });
     }
     for (let i = 0; i < count; ++i) {
       const maker = makers[i % makers.length];
@@ -120,10 +120,10 @@ async function main() {
       const file = path.join(work, name);
       fs.writeFileSync(file, maker.make());
       // Half by the auto rule, half by the kind they were made as.
-      cases.push({ spec: below(2) ? "auto" : maker.kind, file, name });
+      cases.push({ read_as: below(2) ? "auto" : maker.kind, file, name });
     }
 
-    const expected = execFileSync(nativeFrames, cases.map((c) => c.spec + ":" + c.file),
+    const expected = execFileSync(nativeFrames, cases.map((c) => c.read_as + ":" + c.file),
       { maxBuffer: 1 << 30 });
     const screen = core.createScreen();
     let at = 0;
@@ -131,13 +131,13 @@ async function main() {
     const outcomes = { whole: 0, short: 0, refused: 0 };
     for (const c of cases) {
       const bytes = new Uint8Array(fs.readFileSync(c.file));
-      const kind = c.spec === "auto" ? core.inputKind("auto", c.name, bytes).kind : core.kinds[c.spec];
+      const kind = c.read_as === "auto" ? core.inputKind("auto", c.name, bytes).kind : core.kinds[c.read_as];
       const result = core.render(screen, kind, bytes);
       const expectedKind = expected[at];
       const expectedRows = expected.readInt32LE(at + 1);
       at += 5;
       ++outcomes[expectedRows < 0 ? "refused" : expectedRows < core.height ? "short" : "whole"];
-      const where = `${c.name} (${c.spec})`;
+      const where = `${c.name} (${c.read_as})`;
       if (kind !== expectedKind || result.rows !== expectedRows) {
         console.error(`FAIL ${where}: kind ${kind} rows ${result.rows}, native kind ${expectedKind} rows ${expectedRows}`);
         ++failures;
@@ -164,7 +164,7 @@ async function main() {
       }
     }
     core.destroyScreen(screen);
-    const byAuto = cases.filter((c) => c.spec === "auto").length;
+    const byAuto = cases.filter((c) => c.read_as === "auto").length;
     console.log(`seed ${seed}: ${cases.length} pictures (${byAuto} by the auto rule; ${outcomes.whole} whole, ` +
       `${outcomes.short} short, ${outcomes.refused} refused), ${failures} differing`);
     if (at !== expected.length) throw new Error("native output has " + (expected.length - at) + " bytes more");

@@ -13,7 +13,7 @@ extern "C" {
 
 // One emulated machine: its video memory and the frame last read back from it. The page keeps one for
 // the pictures it shows in turn (a short picture leaves the rows below it as they were, as on the
-// original screen) and one cleared for each small picture of the sheet.
+// Z-100's screen) and one cleared for each small picture of the sheet.
 typedef struct pv_screen pv_screen;
 
 enum { pv_kind_raw = 0, pv_kind_stream = 1, pv_kind_pgm = 2 };
