@@ -1,7 +1,11 @@
-// Encodes a frame as PNG: 8-bit gray for the gray palette, 8-bit RGB for the Z-100 colours.
+// Encodes pictures of levels as PNG with libpng: a frame as 8-bit gray for the gray palette or 8-bit RGB
+// for the Z-100 colours (the snapshots); a level picture of any size with the eight colours as its
+// palette (the terminal protocols that take image files).
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "frame.h"
@@ -24,5 +28,10 @@ enum class png_shape { screen, tall };
 // Replaces out with the PNG file's bytes; false if libpng reported an error (out is then unspecified).
 bool encode_png(const frame& picture, palette colours, std::vector<std::uint8_t>& out,
                 const png_settings& settings = {}, png_shape shape = png_shape::screen);
+
+// Replaces out with a palette PNG (colour type 3, one byte an index) of width x height levels, row by
+// row, with colours as the palette: small and exact. False if libpng reported an error.
+bool encode_indexed_png(std::span<const std::uint8_t> levels, int width, int height,
+                        const std::array<rgb, 8>& colours, std::vector<std::uint8_t>& out);
 
 } // namespace planeview

@@ -10,7 +10,8 @@
 
 namespace planeview {
 
-// The PNG file's bytes: colour type 3 (palette), 8 bits an index, no filter, zlib level 1.
+// The PNG file's bytes through the snapshots' encoder: colour type 3 (palette), 8 bits an index, no
+// filter, zlib level 1.
 std::string indexed_png(const level_image& image, const std::array<rgb, 8>& colours);
 
 } // namespace planeview

@@ -1,11 +1,10 @@
 #include "image_decoders.h"
 
+#include <algorithm>
 #include <cctype>
-#include <csetjmp>
-#include <cstring>
 #include <stdexcept>
 
-#include <png.h>
+#include "png_reader.h"
 
 namespace decoded {
 
@@ -35,48 +34,6 @@ std::string from_base64(const std::string& text)
 
 namespace {
 
-struct memory_source {
-    const std::string* file;
-    std::size_t at;
-};
-
-void read_memory(png_structp png, png_bytep out, png_size_t length)
-{
-    auto* source = static_cast<memory_source*>(png_get_io_ptr(png));
-    if (source->at + length > source->file->size())
-        png_error(png, "truncated");
-    std::memcpy(out, source->file->data() + source->at, length);
-    source->at += length;
-}
-
-// Plain data only between setjmp and libpng's longjmp.
-bool decode_png(memory_source& source, int& width, int& height, std::vector<std::uint8_t>& rgb_bytes)
-{
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        return false;
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return false;
-    }
-    png_set_read_fn(png, &source, read_memory);
-    png_read_png(png, info, PNG_TRANSFORM_EXPAND | PNG_TRANSFORM_STRIP_ALPHA | PNG_TRANSFORM_STRIP_16, nullptr);
-    width = static_cast<int>(png_get_image_width(png, info));
-    height = static_cast<int>(png_get_image_height(png, info));
-    const int channels = png_get_channels(png, info);
-    png_bytepp rows = png_get_rows(png, info);
-    rgb_bytes.clear();
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            for (int c = 0; c < 3; ++c)
-                rgb_bytes.push_back(rows[y][x * channels + (channels >= 3 ? c : 0)]);
-    png_destroy_read_struct(&png, &info, nullptr);
-    return true;
-}
-
 int number_at(const std::string& text, std::size_t& at)
 {
     if (at >= text.size() || !std::isdigit(static_cast<unsigned char>(text[at])))
@@ -104,13 +61,15 @@ std::map<std::string, std::string> key_values(const std::string& text, char sepa
 
 picture from_png(const std::string& file)
 {
-    memory_source source{&file, 0};
+    const planeview::testing_png::image decoded = planeview::testing_png::decode_png(file, true);
     picture result;
-    std::vector<std::uint8_t> bytes;
-    if (!decode_png(source, result.width, result.height, bytes))
-        throw std::runtime_error("not a readable PNG");
-    for (std::size_t i = 0; i + 2 < bytes.size(); i += 3)
-        result.pixels.emplace_back(rgb{bytes[i], bytes[i + 1], bytes[i + 2]});
+    result.width = decoded.width;
+    result.height = decoded.height;
+    for (int y = 0; y < decoded.height; ++y)
+        for (int x = 0; x < decoded.width; ++x) {
+            const std::uint8_t* p = decoded.at(x, y);
+            result.pixels.emplace_back(decoded.channels >= 3 ? rgb{p[0], p[1], p[2]} : rgb{p[0], p[0], p[0]});
+        }
     return result;
 }
 

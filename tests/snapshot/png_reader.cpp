@@ -1,7 +1,9 @@
 #include "png_reader.h"
 
+#include <algorithm>
 #include <csetjmp>
-#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include <png.h>
@@ -10,8 +12,22 @@ namespace planeview::testing_png {
 
 namespace {
 
+struct memory_source {
+    std::string_view bytes;
+    std::size_t at;
+};
+
+void read_memory(png_structp png, png_bytep out, png_size_t length)
+{
+    auto* source = static_cast<memory_source*>(png_get_io_ptr(png));
+    if (source->at + length > source->bytes.size())
+        png_error(png, "truncated");
+    std::copy_n(source->bytes.data() + source->at, length, out);
+    source->at += length;
+}
+
 // Plain data only between setjmp and libpng's longjmp.
-bool decode(std::FILE* file, image& result)
+bool decode(memory_source& source, int transforms, image& result)
 {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -23,8 +39,8 @@ bool decode(std::FILE* file, image& result)
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
-    png_init_io(png, file);
-    png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_set_read_fn(png, &source, read_memory);
+    png_read_png(png, info, transforms, nullptr);
     result.width = static_cast<int>(png_get_image_width(png, info));
     result.height = static_cast<int>(png_get_image_height(png, info));
     result.channels = png_get_channels(png, info);
@@ -47,17 +63,28 @@ bool decode(std::FILE* file, image& result)
 
 } // namespace
 
+image decode_png(std::string_view bytes, bool expand)
+{
+    memory_source source{bytes, 0};
+    image result;
+    const int transforms =
+        expand ? PNG_TRANSFORM_EXPAND | PNG_TRANSFORM_STRIP_ALPHA | PNG_TRANSFORM_STRIP_16 : PNG_TRANSFORM_IDENTITY;
+    if (!decode(source, transforms, result))
+        throw std::runtime_error("not a readable PNG");
+    return result;
+}
+
 image read_png(const std::string& path)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::ifstream file(path, std::ios::binary);
     if (!file)
         throw std::runtime_error("cannot open " + path);
-    image result;
-    const bool ok = decode(file, result);
-    std::fclose(file);
-    if (!ok)
+    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    try {
+        return decode_png(bytes, false);
+    } catch (const std::runtime_error&) {
         throw std::runtime_error(path + ": not a readable PNG");
-    return result;
+    }
 }
 
 } // namespace planeview::testing_png

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace planeview::testing_png {
@@ -27,5 +28,9 @@ struct image {
 
 // Throws std::runtime_error when the file is no readable PNG.
 image read_png(const std::string& path);
+
+// A PNG file's bytes decoded; expand: a palette as RGB, 8 bits a channel, no alpha (gray stays gray).
+// Throws std::runtime_error when they are no readable PNG.
+image decode_png(std::string_view bytes, bool expand);
 
 } // namespace planeview::testing_png
