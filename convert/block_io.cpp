@@ -1,9 +1,9 @@
-#include "block_io.h"
+#include "convert/block_io.h"
 
 #include <cerrno>
 #include <unistd.h>
 
-namespace convert {
+namespace planeview::convert {
 
 ssize_t read_block(int fd, std::span<std::uint8_t> in)
 {
@@ -29,4 +29,4 @@ std::size_t write_all(int fd, std::span<const std::uint8_t> out)
     return written;
 }
 
-} // namespace convert
+} // namespace planeview::convert

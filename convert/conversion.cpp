@@ -1,4 +1,4 @@
-#include "conversion.h"
+#include "convert/conversion.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,16 +10,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "block_io.h"
-#include "escape_controls.h"
-#include "messages.h"
-#include "output_buffer.h"
-#include "output_file.h"
-#include "pgm_files.h"
-#include "same_file.h"
-#include "standard_fds.h"
+#include "convert/block_io.h"
+#include "convert/messages.h"
+#include "convert/output_buffer.h"
+#include "convert/output_file.h"
+#include "convert/pgm_files.h"
+#include "convert/same_file.h"
+#include "names/file_names.h"
+#include "process/standard_fds.h"
+#include "text/escape_controls.h"
 
-namespace convert {
+namespace planeview::convert {
 namespace {
 
 // Large blocks keep the system calls few; the output block holds one input block's conversion for the
@@ -192,7 +193,7 @@ exit_status run_conversion(int argc, char** argv, const converter& program, bloc
 
     page_block block(input_block);
     input_side source{input_fd, in_name, block.span(), {}, std::numeric_limits<std::uint64_t>::max(), false};
-    if (program.reads_pgm && has_pgm_name(in_name)) {
+    if (program.reads_pgm && planeview::has_pgm_name(in_name)) {
         // Before the output is opened: a refused graymap leaves no output file.
         const pgm_input header = read_pgm_header(input_fd, block.span());
         switch (header.what) {
@@ -212,7 +213,7 @@ exit_status run_conversion(int argc, char** argv, const converter& program, bloc
         }
     }
 
-    const bool pgm_out = program.writes_pgm && has_pgm_name(out_name);
+    const bool pgm_out = program.writes_pgm && planeview::has_pgm_name(out_name);
     const output_file output = open_output(out_name, input, pgm_out);
     if (output.status != open_status::opened)
         return fail(output_failure(output, in_name, out_name));
@@ -241,4 +242,4 @@ exit_status run_conversion(int argc, char** argv, const converter& program, bloc
     return status;
 }
 
-} // namespace convert
+} // namespace planeview::convert

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-namespace convert {
+namespace planeview::convert {
 
 enum class exit_status : int { success = 0, failure = 1, usage = 2 };
 
@@ -45,4 +45,4 @@ public:
 // argv[1] is read, converted and written to argv[2]. Returns the exit status.
 exit_status run_conversion(int argc, char** argv, const converter& program, block_codec& codec);
 
-} // namespace convert
+} // namespace planeview::convert

@@ -1,12 +1,12 @@
-#include "messages.h"
+#include "convert/messages.h"
 
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "escape_controls.h"
+#include "text/escape_controls.h"
 
-namespace convert {
+namespace planeview::convert {
 
 messages::messages(const char* argv0)
 {
@@ -63,4 +63,4 @@ bool leads_to_stream(const char* path, int fd)
            named.st_ino == stream.st_ino;
 }
 
-} // namespace convert
+} // namespace planeview::convert

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-namespace convert {
+namespace planeview::convert {
 
 class messages {
 public:
@@ -34,4 +34,4 @@ private:
 // inode.
 bool leads_to_stream(const char* path, int fd);
 
-} // namespace convert
+} // namespace planeview::convert

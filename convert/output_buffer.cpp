@@ -1,12 +1,12 @@
-#include "output_buffer.h"
+#include "convert/output_buffer.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
-#include "block_io.h"
+#include "convert/block_io.h"
 
-namespace convert {
+namespace planeview::convert {
 namespace {
 
 constexpr std::size_t page = 4096;
@@ -36,4 +36,4 @@ bool output_buffer::flush_units() { return write_first(used_ / write_unit * writ
 
 bool output_buffer::flush() { return write_first(used_); }
 
-} // namespace convert
+} // namespace planeview::convert

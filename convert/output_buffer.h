@@ -6,7 +6,7 @@
 #include <memory>
 #include <span>
 
-namespace convert {
+namespace planeview::convert {
 
 // A page-aligned block: the kernel copies to and from such buffers fastest.
 class page_block {
@@ -51,4 +51,4 @@ private:
     std::uint64_t written_ = 0;
 };
 
-} // namespace convert
+} // namespace planeview::convert

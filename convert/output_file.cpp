@@ -1,13 +1,13 @@
-#include "output_file.h"
+#include "convert/output_file.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "same_file.h"
-#include "standard_fds.h"
+#include "convert/same_file.h"
+#include "process/standard_fds.h"
 
-namespace convert {
+namespace planeview::convert {
 namespace {
 
 output_file refused(int fd, open_status status)
@@ -55,4 +55,4 @@ output_file open_output(const char* path, const struct stat& input, bool must_se
     return {open_status::opened, fd, 0, nullptr};
 }
 
-} // namespace convert
+} // namespace planeview::convert

@@ -3,7 +3,7 @@
 
 #include <sys/stat.h>
 
-namespace convert {
+namespace planeview::convert {
 
 enum class open_status {
     opened,
@@ -26,4 +26,4 @@ struct output_file {
 // is opened, so that the open does not wait for a reader.
 output_file open_output(const char* path, const struct stat& input, bool must_seek);
 
-} // namespace convert
+} // namespace planeview::convert

@@ -1,20 +1,13 @@
-#include "pgm_files.h"
+#include "convert/pgm_files.h"
 
 #include <cerrno>
 #include <cstring>
-#include <strings.h>
 #include <unistd.h>
 
-#include "block_io.h"
-#include "pgm_header.h"
+#include "convert/block_io.h"
+#include "pgm/pgm_header.h"
 
-namespace convert {
-
-bool has_pgm_name(const char* path)
-{
-    const std::size_t n = std::strlen(path);
-    return n >= 4 && ::strcasecmp(path + n - 4, ".pgm") == 0;
-}
+namespace planeview::convert {
 
 pgm_input read_pgm_header(int fd, std::span<std::uint8_t> block)
 {
@@ -69,4 +62,4 @@ bool write_row_count(int fd, std::uint64_t rows)
     return n >= 0 && static_cast<std::size_t>(n) == header.size();
 }
 
-} // namespace convert
+} // namespace planeview::convert

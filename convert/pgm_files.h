@@ -8,10 +8,7 @@
 #include <span>
 #include <string>
 
-namespace convert {
-
-// The name ends in ".pgm", in any case.
-bool has_pgm_name(const char* path);
+namespace planeview::convert {
 
 struct pgm_input {
     enum class kind {
@@ -39,4 +36,4 @@ std::string pgm_placeholder();
 // set), also when rows has more digits than the placeholder holds.
 bool write_row_count(int fd, std::uint64_t rows);
 
-} // namespace convert
+} // namespace planeview::convert

@@ -1,6 +1,6 @@
-#include "same_file.h"
+#include "convert/same_file.h"
 
-namespace convert {
+namespace planeview::convert {
 
 bool same_file(const struct stat& a, const struct stat& b)
 {
@@ -18,4 +18,4 @@ bool same_file_paths(const char* a, const char* b)
     return ::stat(a, &sa) == 0 && ::stat(b, &sb) == 0 && same_file(sa, sb);
 }
 
-} // namespace convert
+} // namespace planeview::convert

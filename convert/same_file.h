@@ -3,7 +3,7 @@
 
 #include <sys/stat.h>
 
-namespace convert {
+namespace planeview::convert {
 
 // The same file of any kind (regular file, FIFO, directory, ...): same device and inode. Two nodes of
 // one block device count as the same. Character devices never do: a terminal or /dev/null may be
@@ -13,4 +13,4 @@ bool same_file(const struct stat& a, const struct stat& b);
 // Both paths exist and lead to the same file; decided without opening either.
 bool same_file_paths(const char* a, const char* b);
 
-} // namespace convert
+} // namespace planeview::convert

@@ -8,8 +8,8 @@
 #include <span>
 #include <vector>
 
-#include "block_split.h"
-#include "decoder.h"
+#include "fuzz/block_split.h"
+#include "stream/decoder.h"
 
 namespace {
 

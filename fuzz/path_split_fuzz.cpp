@@ -18,8 +18,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "exparg.h"
-#include "path_split.h"
+#include "viewer/exparg.h"
+#include "viewer/path_split.h"
 
 namespace {
 

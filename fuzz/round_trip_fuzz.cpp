@@ -10,9 +10,9 @@
 #include <span>
 #include <vector>
 
-#include "block_split.h"
-#include "decoder.h"
-#include "encoder.h"
+#include "fuzz/block_split.h"
+#include "stream/decoder.h"
+#include "stream/encoder.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "row_render.h"
-#include "video_memory.h"
+#include "machine/video_memory.h"
+#include "render/row_render.h"
 
 namespace {
 

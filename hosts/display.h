@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "frame.h"
+#include "machine/frame.h"
 
 namespace planeview {
 

@@ -1,4 +1,4 @@
-#include "display_factory.h"
+#include "hosts/display_factory.h"
 
 namespace planeview {
 

@@ -6,8 +6,8 @@
 #include <span>
 #include <string>
 
-#include "display.h"
-#include "display_table.h"
+#include "hosts/display.h"
+#include "hosts/display_table.h"
 
 namespace planeview {
 

@@ -1,12 +1,12 @@
-#include "display_table.h"
+#include "hosts/display_table.h"
 
-#include "none_display.h"
+#include "hosts/none_display.h"
 #ifdef PLANEVIEW_HAVE_TERMINAL
-#include "terminal_display.h"
+#include "hosts/terminal/terminal_display.h"
 #endif
 #ifdef PLANEVIEW_HAVE_WINDOW
-#include "window_display.h"
-#include "x11_probe.h"
+#include "hosts/window_display.h"
+#include "hosts/x11_probe.h"
 #endif
 
 // Optional host displays: each is compiled in with its library and announces itself with a definition.

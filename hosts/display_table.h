@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "display.h"
-#include "frame.h"
+#include "hosts/display.h"
+#include "machine/frame.h"
 
 namespace planeview {
 

@@ -1,8 +1,8 @@
-#include "none_display.h"
+#include "hosts/none_display.h"
 
 #include <unistd.h>
 
-#include "terminal_input.h"
+#include "keyboard/terminal_input.h"
 
 namespace planeview {
 

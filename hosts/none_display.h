@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "display.h"
+#include "hosts/display.h"
 
 namespace planeview {
 

@@ -1,4 +1,4 @@
-#include "window_display.h"
+#include "hosts/window_display.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -8,8 +8,8 @@
 
 #include <SDL.h>
 
-#include "pixels.h"
-#include "window_keys.h"
+#include "hosts/window_keys.h"
+#include "machine/pixels.h"
 
 namespace planeview {
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "display.h"
-#include "frame.h"
+#include "hosts/display.h"
+#include "machine/frame.h"
 
 struct SDL_Window;
 struct SDL_Renderer;

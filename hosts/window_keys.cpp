@@ -1,6 +1,6 @@
-#include "window_keys.h"
+#include "hosts/window_keys.h"
 
-#include "display.h"
+#include "hosts/display.h"
 
 namespace planeview {
 

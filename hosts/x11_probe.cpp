@@ -1,4 +1,4 @@
-#include "x11_probe.h"
+#include "hosts/x11_probe.h"
 
 #include <algorithm>
 #include <cerrno>

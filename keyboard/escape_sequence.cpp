@@ -1,4 +1,4 @@
-#include "escape_sequence.h"
+#include "keyboard/escape_sequence.h"
 
 namespace planeview {
 

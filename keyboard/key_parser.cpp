@@ -1,6 +1,6 @@
-#include "key_parser.h"
+#include "keyboard/key_parser.h"
 
-#include "escape_sequence.h"
+#include "keyboard/escape_sequence.h"
 
 namespace planeview {
 

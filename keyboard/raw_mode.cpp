@@ -1,4 +1,4 @@
-#include "raw_mode.h"
+#include "keyboard/raw_mode.h"
 
 #include <algorithm>
 #include <array>

@@ -1,11 +1,11 @@
-#include "terminal_input.h"
+#include "keyboard/terminal_input.h"
 
 #include <cerrno>
 
 #include <poll.h>
 #include <unistd.h>
 
-#include "key_parser.h"
+#include "keyboard/key_parser.h"
 
 namespace planeview {
 

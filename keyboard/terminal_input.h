@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "raw_mode.h"
+#include "keyboard/raw_mode.h"
 
 namespace planeview {
 

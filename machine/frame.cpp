@@ -1,4 +1,4 @@
-#include "frame.h"
+#include "machine/frame.h"
 
 namespace planeview {
 

@@ -1,4 +1,4 @@
-#include "pixels.h"
+#include "machine/pixels.h"
 
 #include <array>
 #include <cstring>

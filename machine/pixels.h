@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "frame.h"
+#include "machine/frame.h"
 
 namespace planeview {
 

@@ -1,4 +1,4 @@
-#include "video_memory.h"
+#include "machine/video_memory.h"
 
 namespace planeview {
 

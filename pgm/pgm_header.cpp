@@ -1,6 +1,6 @@
-#include "pgm_header.h"
+#include "pgm/pgm_header.h"
 
-namespace pgm {
+namespace planeview::pgm {
 
 namespace {
 
@@ -140,4 +140,4 @@ std::string format_header(std::uint64_t rows)
     return "P5\n" + std::to_string(picture_width) + " " + height + "\n" + std::to_string(picture_maxval) + "\n";
 }
 
-} // namespace pgm
+} // namespace planeview::pgm

@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-namespace pgm {
+namespace planeview::pgm {
 
 constexpr std::uint32_t picture_width = 256;  // samples in a row of a raw image
 constexpr std::uint32_t picture_maxval = 255; // one byte a sample
@@ -49,4 +49,4 @@ constexpr std::size_t height_digits = 10;  // rows up to 9,999,999,999
 constexpr std::size_t fixed_header_size = 3 + 4 + height_digits + 1 + 4;  // "P5\n" "256 " ROWS "\n" "255\n"
 std::string format_header(std::uint64_t rows);
 
-} // namespace pgm
+} // namespace planeview::pgm

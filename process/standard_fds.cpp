@@ -1,4 +1,4 @@
-#include "standard_fds.h"
+#include "process/standard_fds.h"
 
 #include <cerrno>
 
@@ -6,7 +6,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-namespace process {
+namespace planeview::process {
 namespace {
 
 // The identity of a traceable placeholder.
@@ -59,4 +59,4 @@ const char* closed_stream_reached(const struct stat& st)
     return nullptr;
 }
 
-} // namespace process
+} // namespace planeview::process

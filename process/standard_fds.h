@@ -3,7 +3,7 @@
 
 #include <sys/stat.h>
 
-namespace process {
+namespace planeview::process {
 
 // Opens /dev/null on each of descriptors 0 to 2 that the caller left closed, so that no file, socket or
 // pipe opened later takes one of their numbers and has messages written into it. Called first thing.
@@ -20,4 +20,4 @@ bool reserve_standard_fds_traceably();
 // other file.
 const char* closed_stream_reached(const struct stat& st);
 
-} // namespace process
+} // namespace planeview::process

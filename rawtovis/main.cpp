@@ -1,9 +1,10 @@
 // rawtovis file1 file2: the raw image file1, written to file2 as a stream file.
 #include <algorithm>
 
-#include "conversion.h"
-#include "encoder.h"
+#include "convert/conversion.h"
+#include "stream/encoder.h"
 
+namespace planeview {
 namespace {
 
 class rawtovis_codec final : public convert::block_codec {
@@ -27,14 +28,15 @@ private:
 };
 
 } // namespace
+} // namespace planeview
 
 int main(int argc, char** argv)
 {
-    rawtovis_codec codec;
-    const convert::converter program = {
+    planeview::rawtovis_codec codec;
+    const planeview::convert::converter program = {
         .usage = {"Usage: rawtovis  file1 file2\n\n", "\t converts raw binary file1 into Vistrel file 2 \n"},
         .reads_pgm = true,  // file1 *.pgm: a graymap header, then the raw image
         .writes_pgm = false,
     };
-    return static_cast<int>(convert::run_conversion(argc, argv, program, codec));
+    return static_cast<int>(planeview::convert::run_conversion(argc, argv, program, codec));
 }

@@ -10,12 +10,12 @@ jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -gt 8 ] && jobs=8
 
 cmake -S . -B "$build" -G Ninja >/dev/null
-dirs=(stream pgm text process convert strip rawtovis machine keyboard hosts hosts/terminal snapshot viewer viewer/sources
+dirs=(stream pgm text names process convert strip rawtovis machine keyboard hosts hosts/terminal render snapshot viewer
       web/core tests/converters tests/faults tests/web bench/web)
 files=()
 for d in "${dirs[@]}"; do files+=("$d"/*.cpp); done
 fuzz_files=(fuzz/*.cpp)
-fuzz_includes=(-Ifuzz -Istream -Iviewer -Imachine -Ihosts -Isnapshot)
+fuzz_includes=(-I.)
 
 failed=0
 echo "== cppcheck"

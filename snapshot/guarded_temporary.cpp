@@ -1,4 +1,4 @@
-#include "guarded_temporary.h"
+#include "snapshot/guarded_temporary.h"
 
 #include <cerrno>
 #include <climits>

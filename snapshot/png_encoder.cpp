@@ -1,4 +1,4 @@
-#include "png_encoder.h"
+#include "snapshot/png_encoder.h"
 
 #include <csetjmp>
 #include <cstring>
@@ -6,7 +6,7 @@
 
 #include <png.h>
 
-#include "pixels.h"
+#include "machine/pixels.h"
 
 namespace planeview {
 

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "frame.h"
+#include "machine/frame.h"
 
 namespace planeview {
 

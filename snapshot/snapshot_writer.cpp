@@ -1,4 +1,4 @@
-#include "snapshot_writer.h"
+#include "snapshot/snapshot_writer.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "guarded_temporary.h"
+#include "snapshot/guarded_temporary.h"
 
 namespace planeview {
 

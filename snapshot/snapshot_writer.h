@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "frame.h"
-#include "png_encoder.h"
-#include "snapshot_name.h"
+#include "machine/frame.h"
+#include "names/file_names.h"
+#include "snapshot/png_encoder.h"
 
 namespace planeview {
 

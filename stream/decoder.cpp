@@ -1,11 +1,11 @@
-#include "decoder.h"
+#include "stream/decoder.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "stream_format.h"
+#include "stream/stream_format.h"
 
-namespace stream {
+namespace planeview::stream {
 namespace {
 
 // Bytes examined at once on the fast path; a chunk of plain samples is converted without branches.
@@ -60,4 +60,4 @@ decode_result decoder::decode(std::span<const std::uint8_t> in, std::span<std::u
     return {i, o};
 }
 
-} // namespace stream
+} // namespace planeview::stream

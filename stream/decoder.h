@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <span>
 
-#include "stream_format.h"
+#include "stream/stream_format.h"
 
-namespace stream {
+namespace planeview::stream {
 
 struct decode_result {
     std::size_t consumed;  // input bytes taken
@@ -31,4 +31,4 @@ private:
     std::uint8_t last_value_ = 0;
 };
 
-} // namespace stream
+} // namespace planeview::stream

@@ -1,10 +1,10 @@
-#include "encoder.h"
+#include "stream/encoder.h"
 
 #include <algorithm>
 
-#include "stream_format.h"
+#include "stream/stream_format.h"
 
-namespace stream {
+namespace planeview::stream {
 
 std::size_t encoder::begin(std::span<std::uint8_t> out)
 {
@@ -38,4 +38,4 @@ std::size_t encoder::finish(std::span<std::uint8_t> out)
     return 1;
 }
 
-} // namespace stream
+} // namespace planeview::stream

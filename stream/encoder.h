@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-namespace stream {
+namespace planeview::stream {
 
 class encoder {
 public:
@@ -26,4 +26,4 @@ private:
     std::uint16_t sample_counter_ = 0;
 };
 
-} // namespace stream
+} // namespace planeview::stream

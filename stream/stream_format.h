@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-namespace stream {
+namespace planeview::stream {
 
 inline constexpr std::uint8_t start_marker = 0x40;   // '@'
 inline constexpr std::uint8_t row_marker = 0x41;     // 'A', after every 256th sample
@@ -39,4 +39,4 @@ constexpr std::uint8_t to_raw(std::uint8_t sample) { return static_cast<std::uin
 // 8-bit raw sample to 6-bit stream sample: the two low bits are dropped.
 constexpr std::uint8_t to_stream(std::uint8_t raw) { return static_cast<std::uint8_t>(raw >> 2); }
 
-} // namespace stream
+} // namespace planeview::stream

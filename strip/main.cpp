@@ -1,7 +1,8 @@
 // strip file1 file2: the raw image held in the stream file file1, written to file2.
-#include "conversion.h"
-#include "decoder.h"
+#include "convert/conversion.h"
+#include "stream/decoder.h"
 
+namespace planeview {
 namespace {
 
 class strip_codec final : public convert::block_codec {
@@ -20,14 +21,15 @@ private:
 };
 
 } // namespace
+} // namespace planeview
 
 int main(int argc, char** argv)
 {
-    strip_codec codec;
-    const convert::converter program = {
+    planeview::strip_codec codec;
+    const planeview::convert::converter program = {
         .usage = {"Usage: strip  file1 file2\n\n", "\t converts Vistrel file1 into raw binary file 2 \n"},
         .reads_pgm = false,
         .writes_pgm = true,  // file2 *.pgm: the raw image behind a graymap header
     };
-    return static_cast<int>(convert::run_conversion(argc, argv, program, codec));
+    return static_cast<int>(planeview::convert::run_conversion(argc, argv, program, codec));
 }

@@ -1,6 +1,6 @@
-#include "escape_controls.h"
+#include "text/escape_controls.h"
 
-namespace text {
+namespace planeview::text {
 
 namespace {
 
@@ -101,4 +101,4 @@ std::string escape_controls(std::string_view name)
     return shown;
 }
 
-} // namespace text
+} // namespace planeview::text

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace text {
+namespace planeview::text {
 
 // "a\x1b]2;x\a.raw" -> "a\e]2;x\a.raw" (as C escapes): \a \b \t \n \v \f \r \e, other bytes below 0x20
 // and 0x7f as \xHH, and a backslash as \\ so that the escaped form reads back unambiguously. Whole
@@ -15,4 +15,4 @@ namespace text {
 // UTF-8 character.
 std::string escape_controls(std::string_view name);
 
-} // namespace text
+} // namespace planeview::text

@@ -1,4 +1,4 @@
-#include "exparg.h"
+#include "viewer/exparg.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,7 +12,7 @@
 #include <fnmatch.h>
 #include <sys/stat.h>
 
-#include "path_split.h"
+#include "viewer/path_split.h"
 
 namespace planeview {
 

@@ -1,11 +1,11 @@
-#include "file_loop.h"
+#include "viewer/file_loop.h"
 
 #include <cstdio>
 #include <memory>
 
-#include "frame.h"
-#include "picture_file.h"
-#include "report.h"
+#include "machine/frame.h"
+#include "viewer/picture_file.h"
+#include "viewer/report.h"
 
 namespace planeview {
 

@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
-#include "display.h"
-#include "exit_status.h"
-#include "input_kind.h"
-#include "snapshot_writer.h"
-#include "video_memory.h"
+#include "hosts/display.h"
+#include "machine/video_memory.h"
+#include "render/input_kind.h"
+#include "snapshot/snapshot_writer.h"
+#include "viewer/exit_status.h"
 
 namespace planeview {
 

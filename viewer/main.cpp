@@ -10,16 +10,16 @@
 
 #include <unistd.h>
 
-#include "display_factory.h"
-#include "exparg.h"
-#include "exit_status.h"
-#include "file_loop.h"
-#include "nothing_shown.h"
-#include "options.h"
-#include "report.h"
-#include "snapshot_writer.h"
-#include "standard_fds.h"
-#include "video_memory.h"
+#include "hosts/display_factory.h"
+#include "machine/video_memory.h"
+#include "process/standard_fds.h"
+#include "snapshot/snapshot_writer.h"
+#include "viewer/exit_status.h"
+#include "viewer/exparg.h"
+#include "viewer/file_loop.h"
+#include "viewer/nothing_shown.h"
+#include "viewer/options.h"
+#include "viewer/report.h"
 
 using namespace planeview;
 

@@ -1,4 +1,4 @@
-#include "nothing_shown.h"
+#include "viewer/nothing_shown.h"
 
 namespace planeview {
 

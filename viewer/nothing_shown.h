@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "display_table.h"
+#include "hosts/display_table.h"
 
 namespace planeview {
 

@@ -1,4 +1,4 @@
-#include "options.h"
+#include "viewer/options.h"
 
 #include <cstdio>
 #include <string_view>

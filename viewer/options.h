@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "display_table.h"
-#include "input_kind.h"
+#include "hosts/display_table.h"
+#include "render/input_kind.h"
 
 namespace planeview {
 

@@ -1,4 +1,4 @@
-#include "path_split.h"
+#include "viewer/path_split.h"
 
 namespace planeview {
 

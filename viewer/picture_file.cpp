@@ -1,6 +1,6 @@
-#include "picture_file.h"
+#include "viewer/picture_file.h"
 
-#include "row_source_factory.h"
+#include "render/row_source_factory.h"
 
 namespace planeview {
 

@@ -4,10 +4,10 @@
 #include <memory>
 #include <string>
 
-#include "file_input.h"
-#include "input_kind.h"
-#include "lookahead_input.h"
-#include "picture_render.h"
+#include "render/file_input.h"
+#include "render/input_kind.h"
+#include "render/lookahead_input.h"
+#include "render/picture_render.h"
 
 namespace planeview {
 

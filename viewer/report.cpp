@@ -1,9 +1,9 @@
-#include "report.h"
+#include "viewer/report.h"
 
 #include <cstdio>
 #include <string>
 
-#include "escape_controls.h"
+#include "text/escape_controls.h"
 
 namespace planeview {
 

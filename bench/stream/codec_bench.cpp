@@ -4,8 +4,8 @@
 #include <random>
 #include <vector>
 
-#include "decoder.h"
-#include "encoder.h"
+#include "stream/decoder.h"
+#include "stream/encoder.h"
 
 namespace {
 
@@ -22,11 +22,11 @@ std::vector<std::uint8_t> random_raw(std::size_t n)
 
 std::vector<std::uint8_t> encoded(const std::vector<std::uint8_t>& raw)
 {
-    stream::encoder e;
-    std::vector<std::uint8_t> out(stream::encoder::max_output(raw.size()) + 3);
-    std::size_t n = stream::encoder::begin(out);
+    planeview::stream::encoder e;
+    std::vector<std::uint8_t> out(planeview::stream::encoder::max_output(raw.size()) + 3);
+    std::size_t n = planeview::stream::encoder::begin(out);
     n += e.encode(raw, std::span(out).subspan(n));
-    n += stream::encoder::finish(std::span(out).subspan(n));
+    n += planeview::stream::encoder::finish(std::span(out).subspan(n));
     out.resize(n);
     return out;
 }
@@ -34,8 +34,8 @@ std::vector<std::uint8_t> encoded(const std::vector<std::uint8_t>& raw)
 void BM_encode(benchmark::State& state)
 {
     const auto raw = random_raw(block);
-    std::vector<std::uint8_t> out(stream::encoder::max_output(block));
-    stream::encoder e;
+    std::vector<std::uint8_t> out(planeview::stream::encoder::max_output(block));
+    planeview::stream::encoder e;
     for (auto _ : state) {
         benchmark::DoNotOptimize(e.encode(raw, out));
         benchmark::ClobberMemory();
@@ -48,7 +48,7 @@ void BM_decode_samples(benchmark::State& state)
 {
     const auto in = encoded(random_raw(block));
     std::vector<std::uint8_t> out(512 * 1024);
-    stream::decoder d;
+    planeview::stream::decoder d;
     for (auto _ : state) {
         benchmark::DoNotOptimize(d.decode(in, out));
         benchmark::ClobberMemory();
@@ -64,7 +64,7 @@ void BM_decode_runs(benchmark::State& state)
     for (std::size_t i = 0; i < in.size(); ++i)
         in[i] = static_cast<std::uint8_t>(i % 2 ? 0x80 | (rng() % 4) : rng() % 64);
     std::vector<std::uint8_t> out(block * 3);
-    stream::decoder d;
+    planeview::stream::decoder d;
     for (auto _ : state) {
         benchmark::DoNotOptimize(d.decode(in, out));
         benchmark::ClobberMemory();

@@ -10,10 +10,10 @@
 #include <png.h>
 #include <zlib.h>
 
-#include "frame.h"
-#include "png_encoder.h"
-#include "picture_render.h"
-#include "video_memory.h"
+#include "machine/frame.h"
+#include "machine/video_memory.h"
+#include "render/picture_render.h"
+#include "snapshot/png_encoder.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "web_core.h"
+#include "web/core/web_core.h"
 
 int main(int argc, char** argv)
 {

@@ -1,4 +1,4 @@
-#include "base64.h"
+#include "hosts/terminal/base64.h"
 
 namespace planeview {
 

@@ -1,9 +1,9 @@
-#include "indexed_png.h"
+#include "hosts/terminal/indexed_png.h"
 
 #include <stdexcept>
 #include <vector>
 
-#include "png_encoder.h"
+#include "snapshot/png_encoder.h"
 
 namespace planeview {
 

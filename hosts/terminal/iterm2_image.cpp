@@ -1,7 +1,7 @@
-#include "iterm2_image.h"
+#include "hosts/terminal/iterm2_image.h"
 
-#include "base64.h"
-#include "indexed_png.h"
+#include "hosts/terminal/base64.h"
+#include "hosts/terminal/indexed_png.h"
 
 namespace planeview {
 

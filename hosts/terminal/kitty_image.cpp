@@ -1,9 +1,9 @@
-#include "kitty_image.h"
+#include "hosts/terminal/kitty_image.h"
 
 #include <algorithm>
 
-#include "base64.h"
-#include "indexed_png.h"
+#include "hosts/terminal/base64.h"
+#include "hosts/terminal/indexed_png.h"
 
 namespace planeview {
 

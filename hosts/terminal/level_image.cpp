@@ -1,4 +1,4 @@
-#include "level_image.h"
+#include "hosts/terminal/level_image.h"
 
 namespace planeview {
 

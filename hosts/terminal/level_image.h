@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "frame.h"
+#include "machine/frame.h"
 
 namespace planeview {
 

@@ -1,8 +1,8 @@
-#include "name_line.h"
+#include "hosts/terminal/name_line.h"
 
 #include <algorithm>
 
-#include "escape_controls.h"
+#include "text/escape_controls.h"
 
 namespace planeview {
 

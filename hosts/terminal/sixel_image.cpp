@@ -1,4 +1,4 @@
-#include "sixel_image.h"
+#include "hosts/terminal/sixel_image.h"
 
 #include <algorithm>
 #include <vector>

@@ -10,8 +10,8 @@
 #include <array>
 #include <string>
 
-#include "frame.h"
-#include "level_image.h"
+#include "hosts/terminal/level_image.h"
+#include "machine/frame.h"
 
 namespace planeview {
 

@@ -1,4 +1,4 @@
-#include "terminal_choice.h"
+#include "hosts/terminal/terminal_choice.h"
 
 #include <chafa.h>
 

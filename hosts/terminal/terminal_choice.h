@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "terminal_query.h"
+#include "hosts/terminal/terminal_query.h"
 
 namespace planeview {
 

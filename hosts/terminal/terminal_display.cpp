@@ -1,4 +1,4 @@
-#include "terminal_display.h"
+#include "hosts/terminal/terminal_display.h"
 
 #include <cerrno>
 #include <csignal>
@@ -9,10 +9,10 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "kitty_image.h"
-#include "name_line.h"
-#include "terminal_picture.h"
-#include "tmux_passthrough.h"
+#include "hosts/terminal/kitty_image.h"
+#include "hosts/terminal/name_line.h"
+#include "hosts/terminal/terminal_picture.h"
+#include "hosts/terminal/tmux_passthrough.h"
 
 extern char** environ;
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "display.h"
-#include "frame.h"
-#include "terminal_choice.h"
-#include "terminal_input.h"
-#include "terminal_layout.h"
-#include "terminal_query.h"
+#include "hosts/display.h"
+#include "hosts/terminal/terminal_choice.h"
+#include "hosts/terminal/terminal_layout.h"
+#include "hosts/terminal/terminal_query.h"
+#include "keyboard/terminal_input.h"
+#include "machine/frame.h"
 
 namespace planeview {
 

@@ -1,10 +1,10 @@
-#include "terminal_layout.h"
+#include "hosts/terminal/terminal_layout.h"
 
 #include <algorithm>
 
 #include <chafa.h>
 
-#include "frame.h"
+#include "machine/frame.h"
 
 namespace planeview {
 

@@ -3,8 +3,8 @@
 // functions, so that tests can hand in any size.
 #pragma once
 
-#include "terminal_choice.h"
-#include "terminal_query.h"
+#include "hosts/terminal/terminal_choice.h"
+#include "hosts/terminal/terminal_query.h"
 
 namespace planeview {
 

@@ -1,4 +1,4 @@
-#include "terminal_picture.h"
+#include "hosts/terminal/terminal_picture.h"
 
 #include <cstdint>
 #include <span>
@@ -6,11 +6,11 @@
 
 #include <chafa.h>
 
-#include "iterm2_image.h"
-#include "kitty_image.h"
-#include "level_image.h"
-#include "pixels.h"
-#include "sixel_image.h"
+#include "hosts/terminal/iterm2_image.h"
+#include "hosts/terminal/kitty_image.h"
+#include "hosts/terminal/level_image.h"
+#include "hosts/terminal/sixel_image.h"
+#include "machine/pixels.h"
 
 namespace planeview {
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "frame.h"
-#include "terminal_choice.h"
-#include "terminal_layout.h"
+#include "hosts/terminal/terminal_choice.h"
+#include "hosts/terminal/terminal_layout.h"
+#include "machine/frame.h"
 
 namespace planeview {
 

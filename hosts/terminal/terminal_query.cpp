@@ -1,4 +1,4 @@
-#include "terminal_query.h"
+#include "hosts/terminal/terminal_query.h"
 
 #include <cerrno>
 #include <charconv>
@@ -6,8 +6,8 @@
 
 #include <unistd.h>
 
-#include "escape_sequence.h"
-#include "tmux_passthrough.h"
+#include "hosts/terminal/tmux_passthrough.h"
+#include "keyboard/escape_sequence.h"
 
 namespace planeview {
 

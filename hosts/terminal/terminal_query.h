@@ -7,7 +7,7 @@
 #include <chrono>
 #include <string>
 
-#include "terminal_input.h"
+#include "keyboard/terminal_input.h"
 
 namespace planeview {
 

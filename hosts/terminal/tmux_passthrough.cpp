@@ -1,4 +1,4 @@
-#include "tmux_passthrough.h"
+#include "hosts/terminal/tmux_passthrough.h"
 
 namespace planeview {
 

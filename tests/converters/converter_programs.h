@@ -1,7 +1,7 @@
 // The built converters and the file helpers that every converter test uses.
 #pragma once
 
-#include "run_program.h"
+#include "tests/support/run_program.h"
 
 namespace converter_tests {
 

@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "converter_programs.h"
+#include "tests/converters/converter_programs.h"
 
 namespace {
 

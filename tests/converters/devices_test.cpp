@@ -11,7 +11,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include "converter_programs.h"
+#include "tests/converters/converter_programs.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "pgm_header.h"
-#include "converter_programs.h"
+#include "pgm/pgm_header.h"
+#include "tests/converters/converter_programs.h"
 
 namespace {
 
@@ -37,8 +37,8 @@ TEST(strip_graymap, header_and_samples_by_our_reader)
         ASSERT_EQ(0, r.status) << name;
         EXPECT_EQ("", r.out + r.err);
         const std::string pgm = read_file(dir / name);
-        const pgm::parse_result header = pgm::parse_header(bytes_of(pgm));
-        ASSERT_EQ(pgm::parse_status::complete, header.status) << header.problem;
+        const planeview::pgm::parse_result header = planeview::pgm::parse_header(bytes_of(pgm));
+        ASSERT_EQ(planeview::pgm::parse_status::complete, header.status) << header.problem;
         EXPECT_EQ(256u, header.fields.width);
         EXPECT_EQ(225u, header.fields.height);
         EXPECT_EQ(255u, header.fields.maxval);
@@ -93,7 +93,7 @@ TEST(strip_graymap, partial_last_row_is_padded_with_black_and_told)
     EXPECT_EQ(0, r.status);
     EXPECT_EQ("", r.out);
     EXPECT_EQ("strip: " + dir / "in.pgm" + ": warning: the last row has 44 of 256 samples; padded with black\n", r.err);
-    EXPECT_EQ(pgm::format_header(2) + read_file(dir / "in.raw") + std::string(212, '\0'), read_file(dir / "in.pgm"));
+    EXPECT_EQ(planeview::pgm::format_header(2) + read_file(dir / "in.raw") + std::string(212, '\0'), read_file(dir / "in.pgm"));
 }
 
 TEST(strip_graymap, no_rows_are_written_with_a_warning)
@@ -106,7 +106,7 @@ TEST(strip_graymap, no_rows_are_written_with_a_warning)
         EXPECT_EQ("", r.out);
         EXPECT_EQ("strip: " + dir / "e.pgm" + ": warning: no rows: a graymap of height 0, which most readers refuse\n",
                   r.err);
-        EXPECT_EQ(pgm::format_header(0), read_file(dir / "e.pgm"));
+        EXPECT_EQ(planeview::pgm::format_header(0), read_file(dir / "e.pgm"));
     }
 }
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "converter_programs.h"
+#include "tests/converters/converter_programs.h"
 
 namespace {
 

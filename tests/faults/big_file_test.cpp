@@ -14,8 +14,8 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include "fixtures.h"
-#include "run_program.h"
+#include "tests/faults/fixtures.h"
+#include "tests/support/run_program.h"
 
 namespace faults {
 namespace {

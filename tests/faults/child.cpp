@@ -1,4 +1,4 @@
-#include "child.h"
+#include "tests/faults/child.h"
 
 #include <cerrno>
 #include <chrono>

@@ -17,10 +17,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "child.h"
-#include "fixtures.h"
-#include "pgm_header.h"
-#include "run_program.h"
+#include "pgm/pgm_header.h"
+#include "tests/faults/child.h"
+#include "tests/faults/fixtures.h"
+#include "tests/support/run_program.h"
 
 namespace faults {
 namespace {
@@ -214,8 +214,8 @@ TEST(size_limit_graymap, strip_counts_the_rows_that_reached_the_file)
     const std::string cut = read_file(dir / "cut.pgm");
     ASSERT_EQ(limit, cut.size());
     // The header, rewritten in place, gives the whole rows written; the partial row after them stays.
-    const std::size_t header = pgm::fixed_header_size;
-    EXPECT_EQ(pgm::format_header((limit - header) / 256), cut.substr(0, header));
+    const std::size_t header = planeview::pgm::fixed_header_size;
+    EXPECT_EQ(planeview::pgm::format_header((limit - header) / 256), cut.substr(0, header));
     EXPECT_TRUE(whole.substr(0, limit - header) == cut.substr(header));
 }
 

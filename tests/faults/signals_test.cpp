@@ -14,9 +14,9 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "child.h"
-#include "fixtures.h"
-#include "run_program.h"
+#include "tests/faults/child.h"
+#include "tests/faults/fixtures.h"
+#include "tests/support/run_program.h"
 
 namespace faults {
 namespace {

@@ -9,10 +9,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "child.h"
-#include "fixtures.h"
-#include "run_program.h"
-#include "silent_server.h"
+#include "tests/faults/child.h"
+#include "tests/faults/fixtures.h"
+#include "tests/support/run_program.h"
+#include "tests/support/silent_server.h"
 
 namespace faults {
 namespace {

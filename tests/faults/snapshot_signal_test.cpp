@@ -11,9 +11,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "child.h"
-#include "fixtures.h"
-#include "run_program.h"
+#include "tests/faults/child.h"
+#include "tests/faults/fixtures.h"
+#include "tests/support/run_program.h"
 
 namespace faults {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "case_name.h"
-#include "display_factory.h"
-#include "display_table.h"
+#include "hosts/display_factory.h"
+#include "hosts/display_table.h"
+#include "tests/hosts/case_name.h"
 
 namespace planeview {
 namespace {

@@ -1,10 +1,10 @@
-#include "image_decoders.h"
+#include "tests/hosts/image_decoders.h"
 
 #include <algorithm>
 #include <cctype>
 #include <stdexcept>
 
-#include "png_reader.h"
+#include "tests/snapshot/png_reader.h"
 
 namespace decoded {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "frame.h"
+#include "machine/frame.h"
 
 namespace decoded {
 

@@ -1,8 +1,8 @@
 // The terminal display's choice of graphics: from an environment, the terminal's answers, the user.
 #include <gtest/gtest.h>
 
-#include "case_name.h"
-#include "terminal_choice.h"
+#include "hosts/terminal/terminal_choice.h"
+#include "tests/hosts/case_name.h"
 
 using namespace planeview;
 

@@ -2,8 +2,8 @@
 // the picture's cells and pixels there.
 #include <gtest/gtest.h>
 
-#include "case_name.h"
-#include "terminal_layout.h"
+#include "hosts/terminal/terminal_layout.h"
+#include "tests/hosts/case_name.h"
 
 using namespace planeview;
 

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <memory>
 
-#include "image_decoders.h"
-#include "level_image.h"
-#include "sixel_image.h"
-#include "terminal_picture.h"
+#include "hosts/terminal/level_image.h"
+#include "hosts/terminal/sixel_image.h"
+#include "hosts/terminal/terminal_picture.h"
+#include "tests/hosts/image_decoders.h"
 
 using namespace planeview;
 

@@ -9,9 +9,9 @@
 #include <pty.h>
 #include <unistd.h>
 
-#include "case_name.h"
-#include "key_parser.h"
-#include "terminal_query.h"
+#include "hosts/terminal/terminal_query.h"
+#include "keyboard/key_parser.h"
+#include "tests/hosts/case_name.h"
 
 using namespace planeview;
 

@@ -1,8 +1,8 @@
 // Escape sequences wrapped for tmux's passthrough.
 #include <gtest/gtest.h>
 
-#include "case_name.h"
-#include "tmux_passthrough.h"
+#include "hosts/terminal/tmux_passthrough.h"
+#include "tests/hosts/case_name.h"
 
 using namespace planeview;
 

@@ -1,8 +1,8 @@
 // The window's event-to-key mapping, fed hand-made SDL events (no video driver needed).
 #include <gtest/gtest.h>
 
-#include "case_name.h"
-#include "window_keys.h"
+#include "hosts/window_keys.h"
+#include "tests/hosts/case_name.h"
 
 using planeview::react_to_event;
 using planeview::window_reaction;

@@ -12,8 +12,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "silent_server.h"
-#include "x11_probe.h"
+#include "hosts/x11_probe.h"
+#include "tests/support/silent_server.h"
 
 namespace planeview {
 namespace {

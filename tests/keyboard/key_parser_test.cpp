@@ -2,7 +2,7 @@
 // tell apart from the timing (finished or not) and malformed input.
 #include <gtest/gtest.h>
 
-#include "key_parser.h"
+#include "keyboard/key_parser.h"
 
 using namespace planeview;
 

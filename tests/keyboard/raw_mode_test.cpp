@@ -17,9 +17,9 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "none_display.h"
-#include "raw_mode.h"
-#include "terminal_input.h"
+#include "hosts/none_display.h"
+#include "keyboard/raw_mode.h"
+#include "keyboard/terminal_input.h"
 
 namespace planeview {
 namespace {

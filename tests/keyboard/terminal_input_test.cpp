@@ -10,9 +10,9 @@
 #include <pty.h>
 #include <unistd.h>
 
-#include "key_parser.h"
-#include "none_display.h"
-#include "terminal_input.h"
+#include "hosts/none_display.h"
+#include "keyboard/key_parser.h"
+#include "keyboard/terminal_input.h"
 
 using namespace planeview;
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "pixels.h"
+#include "machine/pixels.h"
 
 namespace planeview {
 namespace {

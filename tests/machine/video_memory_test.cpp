@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "frame.h"
-#include "video_memory.h"
+#include "machine/frame.h"
+#include "machine/video_memory.h"
 
 namespace planeview {
 namespace {

@@ -1,4 +1,4 @@
-#include "pgm_header.h"
+#include "pgm/pgm_header.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +22,8 @@ TEST(pgm_header, complete_headers_give_fields_and_size)
         {"P5#c\n1 1 1\n", 1, 1, 1, 11},
     };
     for (const auto& c : cases) {
-        const pgm::parse_result r = pgm::parse_header(bytes_of(c.text));
-        ASSERT_EQ(pgm::parse_status::complete, r.status) << c.text << r.problem;
+        const planeview::pgm::parse_result r = planeview::pgm::parse_header(bytes_of(c.text));
+        ASSERT_EQ(planeview::pgm::parse_status::complete, r.status) << c.text << r.problem;
         EXPECT_EQ(c.width, r.fields.width);
         EXPECT_EQ(c.height, r.fields.height);
         EXPECT_EQ(c.maxval, r.fields.maxval);
@@ -34,7 +34,7 @@ TEST(pgm_header, complete_headers_give_fields_and_size)
 TEST(pgm_header, cut_headers_need_more_bytes)
 {
     for (const std::string text : {"", "P", "P5", "P5 256", "P5 256 225 255", "P5 256 # comment"})
-        EXPECT_EQ(pgm::parse_status::incomplete, pgm::parse_header(bytes_of(text)).status) << text;
+        EXPECT_EQ(planeview::pgm::parse_status::incomplete, planeview::pgm::parse_header(bytes_of(text)).status) << text;
 }
 
 TEST(pgm_header, broken_headers_are_refused_with_a_reason)
@@ -42,29 +42,29 @@ TEST(pgm_header, broken_headers_are_refused_with_a_reason)
     for (const std::string text : {"P6 256 225 255\n", "@A\x01\x02", "P55 225 255\n", "P5 x 225 255\n",
                                    "P5 256 -1 255\n", "P5 256 225 255x", "P5 0 225 255\n",
                                    "P5 256 225 0\n", "P5 256 225 65536\n", "P5 99999999999 1 255\n"}) {
-        const pgm::parse_result r = pgm::parse_header(bytes_of(text));
-        EXPECT_EQ(pgm::parse_status::bad, r.status) << text;
+        const planeview::pgm::parse_result r = planeview::pgm::parse_header(bytes_of(text));
+        EXPECT_EQ(planeview::pgm::parse_status::bad, r.status) << text;
         EXPECT_FALSE(r.problem.empty()) << text;
     }
 }
 
 TEST(pgm_header, only_256_wide_maxval_255_pictures_are_ours)
 {
-    EXPECT_EQ("", pgm::picture_problem({256, 7, 255, 15}));
-    EXPECT_EQ("width 255, not 256", pgm::picture_problem({255, 7, 255, 15}));
-    EXPECT_EQ("maxval 65535, not 255", pgm::picture_problem({256, 7, 65535, 15}));
+    EXPECT_EQ("", planeview::pgm::picture_problem({256, 7, 255, 15}));
+    EXPECT_EQ("width 255, not 256", planeview::pgm::picture_problem({255, 7, 255, 15}));
+    EXPECT_EQ("maxval 65535, not 255", planeview::pgm::picture_problem({256, 7, 65535, 15}));
 }
 
 TEST(pgm_header, formatted_header_has_a_fixed_size_and_parses_back)
 {
     for (const std::uint64_t rows : {0ULL, 225ULL, 9999999999ULL}) {
-        const std::string text = pgm::format_header(rows);
-        EXPECT_EQ(pgm::fixed_header_size, text.size());
-        const pgm::parse_result r = pgm::parse_header(bytes_of(text + "\x10"));
-        ASSERT_EQ(pgm::parse_status::complete, r.status) << r.problem;
+        const std::string text = planeview::pgm::format_header(rows);
+        EXPECT_EQ(planeview::pgm::fixed_header_size, text.size());
+        const planeview::pgm::parse_result r = planeview::pgm::parse_header(bytes_of(text + "\x10"));
+        ASSERT_EQ(planeview::pgm::parse_status::complete, r.status) << r.problem;
         EXPECT_EQ(rows, r.fields.height);
-        EXPECT_EQ(pgm::fixed_header_size, r.fields.size);
-        EXPECT_EQ("", pgm::picture_problem(r.fields));
+        EXPECT_EQ(planeview::pgm::fixed_header_size, r.fields.size);
+        EXPECT_EQ("", planeview::pgm::picture_problem(r.fields));
     }
 }
 

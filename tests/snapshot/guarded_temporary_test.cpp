@@ -10,8 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "guarded_temporary.h"
-#include "run_program.h"
+#include "snapshot/guarded_temporary.h"
+#include "tests/support/run_program.h"
 
 namespace planeview {
 namespace {

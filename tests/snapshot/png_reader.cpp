@@ -1,4 +1,4 @@
-#include "png_reader.h"
+#include "tests/snapshot/png_reader.h"
 
 #include <algorithm>
 #include <csetjmp>

@@ -7,9 +7,9 @@
 
 #include <sys/stat.h>
 
-#include "png_reader.h"
-#include "run_program.h"
-#include "snapshot_writer.h"
+#include "snapshot/snapshot_writer.h"
+#include "tests/snapshot/png_reader.h"
+#include "tests/support/run_program.h"
 
 namespace planeview {
 namespace {

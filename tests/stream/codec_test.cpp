@@ -4,9 +4,9 @@
 #include <random>
 #include <vector>
 
-#include "decoder.h"
-#include "encoder.h"
-#include "stream_format.h"
+#include "stream/decoder.h"
+#include "stream/encoder.h"
+#include "stream/stream_format.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ using bytes = std::vector<std::uint8_t>;
 // Decodes in blocks of block_size input bytes into an output of out_size, as a program would.
 bytes decode_all(const bytes& in, std::size_t block_size = 65536, std::size_t out_size = 4096)
 {
-    stream::decoder d;
+    planeview::stream::decoder d;
     bytes result;
     bytes out(out_size);
     for (std::size_t start = 0; start < in.size(); start += block_size) {
@@ -37,17 +37,17 @@ bytes decode_all(const bytes& in, std::size_t block_size = 65536, std::size_t ou
 
 bytes encode_all(const bytes& in, std::size_t block_size = 65536)
 {
-    stream::encoder e;
+    planeview::stream::encoder e;
     bytes out(2);
-    stream::encoder::begin(out);
+    planeview::stream::encoder::begin(out);
     for (std::size_t start = 0; start < in.size(); start += block_size) {
         std::span<const std::uint8_t> block(in.data() + start, std::min(block_size, in.size() - start));
-        bytes piece(stream::encoder::max_output(block.size()));
+        bytes piece(planeview::stream::encoder::max_output(block.size()));
         piece.resize(e.encode(block, piece));
         out.insert(out.end(), piece.begin(), piece.end());
     }
     bytes end(1);
-    stream::encoder::finish(end);
+    planeview::stream::encoder::finish(end);
     out.push_back(end[0]);
     return out;
 }
@@ -66,9 +66,9 @@ TEST(ByteClasses, EveryValueHasExactlyOneClass)
 {
     for (int c = 0; c < 256; ++c) {
         const auto b = static_cast<std::uint8_t>(c);
-        EXPECT_EQ(1, stream::is_sample(b) + stream::is_control(b) + stream::is_run(b)) << c;
-        EXPECT_EQ(c < 0x40, stream::is_sample(b)) << c;
-        EXPECT_EQ(c >= 0x80, stream::is_run(b)) << c;
+        EXPECT_EQ(1, planeview::stream::is_sample(b) + planeview::stream::is_control(b) + planeview::stream::is_run(b)) << c;
+        EXPECT_EQ(c < 0x40, planeview::stream::is_sample(b)) << c;
+        EXPECT_EQ(c >= 0x80, planeview::stream::is_run(b)) << c;
     }
 }
 
@@ -83,7 +83,7 @@ class RunCount : public ::testing::TestWithParam<run_case> {};
 
 TEST_P(RunCount, LowBitsTimesSixteenWhenBitFourIsSet)
 {
-    EXPECT_EQ(GetParam().count, stream::run_count(GetParam().code));
+    EXPECT_EQ(GetParam().count, planeview::stream::run_count(GetParam().code));
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, RunCount,
@@ -98,8 +98,8 @@ TEST(SampleScaling, RawToStreamDropsTwoBitsAndBack)
 {
     for (int v = 0; v < 256; ++v) {
         const auto raw = static_cast<std::uint8_t>(v);
-        EXPECT_EQ(v >> 2, stream::to_stream(raw));
-        EXPECT_EQ(v & ~3, stream::to_raw(stream::to_stream(raw)));
+        EXPECT_EQ(v >> 2, planeview::stream::to_stream(raw));
+        EXPECT_EQ(v & ~3, planeview::stream::to_raw(planeview::stream::to_stream(raw)));
     }
 }
 
@@ -117,7 +117,7 @@ TEST_P(Decode, GivesRawSamples)
 {
     EXPECT_EQ(GetParam().raw, decode_all(GetParam().in));
     // The same through one-byte blocks and the smallest output, so state crosses every edge.
-    EXPECT_EQ(GetParam().raw, decode_all(GetParam().in, 1, stream::decoder::min_output));
+    EXPECT_EQ(GetParam().raw, decode_all(GetParam().in, 1, planeview::stream::decoder::min_output));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -148,13 +148,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Decode, StopsWhenOutputRoomRunsShortAndResumes)
 {
-    stream::decoder d;
+    planeview::stream::decoder d;
     const bytes in(10, 0x9F);  // 10 runs of 240
-    bytes out(stream::decoder::min_output + 100);
+    bytes out(planeview::stream::decoder::min_output + 100);
     const auto r = d.decode(in, out);
     EXPECT_EQ(1u, r.consumed);  // 240 written, then less than min_output left
     EXPECT_EQ(240u, r.produced);
-    EXPECT_EQ(bytes(2400, 0), decode_all(in, 3, stream::decoder::min_output));
+    EXPECT_EQ(bytes(2400, 0), decode_all(in, 3, planeview::stream::decoder::min_output));
 }
 
 TEST(Encode, Layouts)

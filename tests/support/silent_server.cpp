@@ -1,4 +1,4 @@
-#include "silent_server.h"
+#include "tests/support/silent_server.h"
 
 #include <cstddef>
 #include <cstdint>

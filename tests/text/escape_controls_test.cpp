@@ -1,4 +1,4 @@
-#include "escape_controls.h"
+#include "text/escape_controls.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ class escape_controls_cases : public testing::TestWithParam<escape_case> {};
 
 TEST_P(escape_controls_cases, control_bytes_are_escaped)
 {
-    EXPECT_EQ(GetParam().shown, text::escape_controls(GetParam().name));
+    EXPECT_EQ(GetParam().shown, planeview::text::escape_controls(GetParam().name));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -43,7 +43,7 @@ TEST(escape_controls, no_control_byte_survives)
         every += static_cast<char>(c);
     for (int c = 0x80; c < 0xa0; ++c)
         every += std::string("\xc2") + static_cast<char>(c);
-    const std::string shown = text::escape_controls(every);
+    const std::string shown = planeview::text::escape_controls(every);
     for (const char byte : shown) {
         const auto c = static_cast<unsigned char>(byte);
         EXPECT_TRUE(c >= 0x20 && c < 0x7f) << static_cast<int>(c);

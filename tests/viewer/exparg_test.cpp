@@ -12,9 +12,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "exparg.h"
-#include "run_program.h"
-#include "worked_pictures.h"
+#include "tests/support/run_program.h"
+#include "tests/viewer/worked_pictures.h"
+#include "viewer/exparg.h"
 
 namespace planeview {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "file_loop.h"
-#include "run_program.h"
-#include "worked_pictures.h"
+#include "tests/support/run_program.h"
+#include "tests/viewer/worked_pictures.h"
+#include "viewer/file_loop.h"
 
 namespace planeview {
 namespace {

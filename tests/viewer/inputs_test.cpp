@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "program_fixture.h"
+#include "tests/viewer/program_fixture.h"
 
 namespace planeview {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "display_table.h"
-#include "nothing_shown.h"
+#include "hosts/display_table.h"
+#include "viewer/nothing_shown.h"
 
 namespace planeview {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "path_split.h"
+#include "viewer/path_split.h"
 
 namespace planeview {
 namespace {

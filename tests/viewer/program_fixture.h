@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "png_reader.h"
-#include "run_program.h"
-#include "worked_pictures.h"
+#include "tests/snapshot/png_reader.h"
+#include "tests/support/run_program.h"
+#include "tests/viewer/worked_pictures.h"
 
 namespace planeview {
 

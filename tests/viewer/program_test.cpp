@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "png_reader.h"
-#include "program_fixture.h"
-#include "run_program.h"
-#include "worked_pictures.h"
+#include "tests/snapshot/png_reader.h"
+#include "tests/support/run_program.h"
+#include "tests/viewer/program_fixture.h"
+#include "tests/viewer/worked_pictures.h"
 
 namespace planeview {
 namespace {

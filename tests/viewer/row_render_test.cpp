@@ -4,10 +4,10 @@
 #include <random>
 #include <vector>
 
-#include "frame.h"
-#include "picture_render.h"
-#include "row_render.h"
-#include "worked_pictures.h"
+#include "machine/frame.h"
+#include "render/picture_render.h"
+#include "render/row_render.h"
+#include "tests/viewer/worked_pictures.h"
 
 namespace planeview {
 namespace {

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "input_kind.h"
-#include "lookahead_input.h"
-#include "memory_input.h"
-#include "pgm_row_source.h"
-#include "raw_row_source.h"
-#include "row_source_factory.h"
-#include "stream_row_source.h"
+#include "render/input_kind.h"
+#include "render/lookahead_input.h"
+#include "render/memory_input.h"
+#include "render/pgm_row_source.h"
+#include "render/raw_row_source.h"
+#include "render/row_source_factory.h"
+#include "render/stream_row_source.h"
 
 namespace planeview {
 namespace {

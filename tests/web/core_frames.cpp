@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "web_core.h"
+#include "web/core/web_core.h"
 
 namespace {
 

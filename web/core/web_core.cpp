@@ -1,4 +1,4 @@
-#include "web_core.h"
+#include "web/core/web_core.h"
 
 #include <array>
 #include <algorithm>
@@ -7,14 +7,14 @@
 #include <span>
 #include <string>
 
-#include "frame.h"
-#include "input_kind.h"
-#include "memory_input.h"
-#include "pixels.h"
-#include "picture_render.h"
-#include "row_source_factory.h"
-#include "snapshot_name.h"
-#include "video_memory.h"
+#include "machine/frame.h"
+#include "machine/pixels.h"
+#include "machine/video_memory.h"
+#include "names/file_names.h"
+#include "render/input_kind.h"
+#include "render/memory_input.h"
+#include "render/picture_render.h"
+#include "render/row_source_factory.h"
 
 struct pv_screen {
     planeview::video_memory memory;

@@ -1,4 +1,4 @@
-#include "picture_render.h"
+#include "render/picture_render.h"
 
 #include <algorithm>
 

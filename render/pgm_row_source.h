@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "byte_input.h"
-#include "picture_render.h"
+#include "render/byte_input.h"
+#include "render/picture_render.h"
 
 namespace planeview {
 

@@ -1,7 +1,7 @@
 // Bytes held in memory, read from the front.
 #pragma once
 
-#include "byte_input.h"
+#include "render/byte_input.h"
 
 namespace planeview {
 

@@ -1,4 +1,4 @@
-#include "lookahead_input.h"
+#include "render/lookahead_input.h"
 
 #include <algorithm>
 

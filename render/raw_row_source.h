@@ -1,8 +1,8 @@
 // The rows of a raw image: 256 samples a row, no header; a partial last row is no row.
 #pragma once
 
-#include "byte_input.h"
-#include "picture_render.h"
+#include "render/byte_input.h"
+#include "render/picture_render.h"
 
 namespace planeview {
 

@@ -1,4 +1,4 @@
-#include "memory_input.h"
+#include "render/memory_input.h"
 
 #include <algorithm>
 

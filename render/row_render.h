@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "video_memory.h"
+#include "machine/video_memory.h"
 
 namespace planeview {
 

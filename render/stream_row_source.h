@@ -5,9 +5,9 @@
 
 #include <array>
 
-#include "byte_input.h"
-#include "decoder.h"
-#include "picture_render.h"
+#include "render/byte_input.h"
+#include "render/picture_render.h"
+#include "stream/decoder.h"
 
 namespace planeview {
 

@@ -1,8 +1,8 @@
-#include "pgm_row_source.h"
+#include "render/pgm_row_source.h"
 
 #include <algorithm>
 
-#include "pgm_header.h"
+#include "pgm/pgm_header.h"
 
 namespace planeview {
 

@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "byte_input.h"
-#include "input_kind.h"
-#include "picture_render.h"
+#include "render/byte_input.h"
+#include "render/input_kind.h"
+#include "render/picture_render.h"
 
 namespace planeview {
 

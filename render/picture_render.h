@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <span>
 
-#include "row_render.h"
-#include "video_memory.h"
+#include "machine/video_memory.h"
+#include "render/row_render.h"
 
 namespace planeview {
 

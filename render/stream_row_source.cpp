@@ -1,4 +1,4 @@
-#include "stream_row_source.h"
+#include "render/stream_row_source.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "byte_input.h"
+#include "render/byte_input.h"
 
 namespace planeview {
 

@@ -1,8 +1,8 @@
-#include "row_source_factory.h"
+#include "render/row_source_factory.h"
 
-#include "pgm_row_source.h"
-#include "raw_row_source.h"
-#include "stream_row_source.h"
+#include "render/pgm_row_source.h"
+#include "render/raw_row_source.h"
+#include "render/stream_row_source.h"
 
 namespace planeview {
 

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "byte_input.h"
+#include "render/byte_input.h"
 
 namespace planeview {
 

@@ -1,4 +1,4 @@
-#include "raw_row_source.h"
+#include "render/raw_row_source.h"
 
 namespace planeview {
 

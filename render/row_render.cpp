@@ -1,4 +1,4 @@
-#include "row_render.h"
+#include "render/row_render.h"
 
 namespace planeview {
 

@@ -1,25 +1,12 @@
-#include "input_kind.h"
+#include "render/input_kind.h"
 
-#include "pgm_header.h"
-#include "stream_format.h"
+#include "names/file_names.h"
+#include "pgm/pgm_header.h"
+#include "stream/stream_format.h"
 
 namespace planeview {
 
 namespace {
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// suffix is lower case.
-bool ends_with_any_case(std::string_view name, std::string_view suffix)
-{
-    if (name.size() < suffix.size())
-        return false;
-    const std::string_view end = name.substr(name.size() - suffix.size());
-    for (std::size_t i = 0; i < suffix.size(); ++i)
-        if (lower(end[i]) != suffix[i])
-            return false;
-    return true;
-}
 
 bool starts_with(std::span<const std::uint8_t> head, std::uint8_t first, std::uint8_t second)
 {
@@ -40,9 +27,9 @@ input_decision choose_input(input_choice choice, std::string_view name, std::spa
     case input_choice::automatic:
         break;
     }
-    if (ends_with_any_case(name, ".vis") && !head.empty() && head[0] == stream::start_marker)
+    if (has_stream_name(name) && !head.empty() && head[0] == stream::start_marker)
         return {input_kind::stream, false};
-    if (ends_with_any_case(name, ".pgm") && pgm::has_magic(head))
+    if (has_pgm_name(name) && pgm::has_magic(head))
         return {input_kind::pgm, false};
     return {input_kind::raw, starts_with(head, stream::start_marker, stream::row_marker)};
 }

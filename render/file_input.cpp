@@ -1,4 +1,4 @@
-#include "file_input.h"
+#include "render/file_input.h"
 
 #include <sys/stat.h>
 
