@@ -49,24 +49,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzing::block_split split(input);
     const std::span<const std::uint8_t> stream_bytes = input;
 
-    stream::decoder decoder;
+    planeview::stream::decoder decoder;
     std::vector<std::uint8_t> decoded;
     while (!input.empty()) {
         std::span<const std::uint8_t> block = input.first(std::min(split.size(), input.size()));
         input = input.subspan(block.size());
         while (!block.empty()) {
             // A room of exactly its size, so that a write past it is caught; sometimes too small.
-            const std::size_t room = stream::decoder::min_output + split.below(300) -
-                                     (split.below(8) == 0 ? split.below(stream::decoder::min_output) + 1 : 0);
+            const std::size_t room = planeview::stream::decoder::min_output + split.below(300) -
+                                     (split.below(8) == 0 ? split.below(planeview::stream::decoder::min_output) + 1 : 0);
             std::vector<std::uint8_t> out(room);
             const auto [consumed, produced] = decoder.decode(block, out);
             require(consumed <= block.size() && produced <= room, "result beyond its spans");
-            if (room < stream::decoder::min_output) {
+            if (room < planeview::stream::decoder::min_output) {
                 require(consumed == 0 && produced == 0, "decoded into less than min_output");
                 continue;
             }
             require(consumed > 0, "no progress with min_output room");
-            require(consumed == block.size() || room - produced < stream::decoder::min_output,
+            require(consumed == block.size() || room - produced < planeview::stream::decoder::min_output,
                     "stopped early with room left");
             decoded.insert(decoded.end(), out.begin(), out.begin() + static_cast<std::ptrdiff_t>(produced));
             block = block.subspan(consumed);
@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(reference_decode(stream_bytes, last) == decoded, "output differs from the reference");
     require(decoder.last_value() == last, "last value differs from the reference");
     // The empty input is taken as it is.
-    std::vector<std::uint8_t> out(stream::decoder::min_output);
+    std::vector<std::uint8_t> out(planeview::stream::decoder::min_output);
     const auto [consumed, produced] = decoder.decode({}, out);
     require(consumed == 0 && produced == 0, "empty input gave output");
     return 0;

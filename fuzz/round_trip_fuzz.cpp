@@ -25,14 +25,14 @@ void require(bool ok, const char* what)
 }
 
 // Encodes all of raw in blocks of the split's sizes, each into an output of exactly max_output room.
-std::vector<std::uint8_t> encode_blocks(stream::encoder& encoder, std::span<const std::uint8_t> raw,
+std::vector<std::uint8_t> encode_blocks(planeview::stream::encoder& encoder, std::span<const std::uint8_t> raw,
                                         fuzzing::block_split& split)
 {
     std::vector<std::uint8_t> encoded;
     while (!raw.empty()) {
         const auto block = raw.first(std::min(split.size(), raw.size()));
         raw = raw.subspan(block.size());
-        std::vector<std::uint8_t> out(stream::encoder::max_output(block.size()));
+        std::vector<std::uint8_t> out(planeview::stream::encoder::max_output(block.size()));
         const std::size_t n = encoder.encode(block, out);
         require(n <= out.size(), "encoded beyond max_output");
         encoded.insert(encoded.end(), out.begin(), out.begin() + static_cast<std::ptrdiff_t>(n));
@@ -42,10 +42,10 @@ std::vector<std::uint8_t> encode_blocks(stream::encoder& encoder, std::span<cons
 
 std::vector<std::uint8_t> decode_blocks(std::span<const std::uint8_t> in, fuzzing::block_split& split)
 {
-    stream::decoder decoder;
+    planeview::stream::decoder decoder;
     std::vector<std::uint8_t> decoded;
     while (!in.empty()) {
-        std::vector<std::uint8_t> out(stream::decoder::min_output + split.below(1000));
+        std::vector<std::uint8_t> out(planeview::stream::decoder::min_output + split.below(1000));
         const auto [consumed, produced] = decoder.decode(in.first(std::min(split.size(), in.size())), out);
         require(consumed > 0, "decoder made no progress");
         decoded.insert(decoded.end(), out.begin(), out.begin() + static_cast<std::ptrdiff_t>(produced));
@@ -61,19 +61,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::span<const std::uint8_t> raw(data, size);
     fuzzing::block_split split(raw);
 
-    stream::encoder encoder;
+    planeview::stream::encoder encoder;
     std::vector<std::uint8_t> begin(2);
-    require(stream::encoder::begin(begin) == 2 && begin[0] == 0x40 && begin[1] == 0x41, "bad start markers");
+    require(planeview::stream::encoder::begin(begin) == 2 && begin[0] == 0x40 && begin[1] == 0x41, "bad start markers");
 
     // Samples before the checked ones: 0 most of the time, else up to just over 65536.
     const std::size_t before = split.below(16) == 0 ? split.below(70000) : 0;
     const std::vector<std::uint8_t> lead(before, 0x55);
-    std::vector<std::uint8_t> lead_out(stream::encoder::max_output(before));
+    std::vector<std::uint8_t> lead_out(planeview::stream::encoder::max_output(before));
     require(encoder.encode(lead, lead_out) == before + before / 256, "lead-in has the wrong length");
 
     const std::vector<std::uint8_t> encoded = encode_blocks(encoder, raw, split);
     std::vector<std::uint8_t> end(1);
-    require(stream::encoder::finish(end) == 1 && end[0] == 0x42, "bad end marker");
+    require(planeview::stream::encoder::finish(end) == 1 && end[0] == 0x42, "bad end marker");
 
     // The layout, byte by byte, with the sample count taken from the start of the picture.
     std::vector<std::uint8_t> expected;

@@ -81,20 +81,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto memory = std::make_unique<planeview::video_memory>();
     const auto reference = std::make_unique<reference_renderer>();
     std::vector<std::uint8_t> levels(rows * shown);
-    planeview::start_picture();
+    planeview::row_renderer renderer;
+    renderer.start_picture();
     for (std::size_t r = 0; r < rows; ++r) {
         const std::uint8_t* row = &picture[r * samples];
-        planeview::expand_row(row);
-        planeview::dither_row(*memory, static_cast<std::int16_t>(y0 + static_cast<int>(r)));
-        planeview::swap_rows();
+        renderer.expand_row(row);
+        renderer.dither_row(*memory, static_cast<std::int16_t>(y0 + static_cast<int>(r)));
+        renderer.swap_rows();
         reference->render(row, &levels[r * shown]);
     }
 
     require(memory->control() == planeview::video_memory::open_all_planes, "control register not 0x78");
     require(memory->control_writes() == rows * shown, "not one port write per pixel");
     for (int j = 0; j < expanded - 2; ++j)
-        require(planeview::previous_row()[j] == reference->prev[j] &&
-                    planeview::current_row()[j] == reference->cur[j],
+        require(renderer.previous_row()[j] == reference->prev[j] &&
+                    renderer.current_row()[j] == reference->cur[j],
                 "error rows differ from the reference");
 
     // The drawn rows hold the reference's levels; the rows just above and below them stay black.

@@ -1,29 +1,19 @@
 #include "render/picture_render.h"
 
-#include <algorithm>
-
 namespace planeview {
 
-bool raw_bytes_source::next_row(std::span<std::uint8_t, row_samples> row)
+int render_picture(row_source& source, emulated_screen& screen)
 {
-    if (bytes_.size() < row.size())
-        return false;
-    std::copy_n(bytes_.begin(), row.size(), row.begin());
-    bytes_ = bytes_.subspan(row.size());
-    return true;
-}
-
-int render_picture(row_source& source, video_memory& memory)
-{
-    static std::uint8_t row_buffer[row_samples];
-    start_picture();
+    std::uint8_t row_buffer[row_samples];
+    row_renderer& renderer = screen.renderer;
+    renderer.start_picture();
     int row = 0;
     for (; row < video_memory::height; ++row) {
         if (!source.next_row(row_buffer))
             break;
-        expand_row(row_buffer);
-        dither_row(memory, static_cast<std::int16_t>(row));
-        swap_rows();
+        renderer.expand_row(row_buffer);
+        renderer.dither_row(screen.memory, static_cast<std::int16_t>(row));
+        renderer.swap_rows();
     }
     return row;
 }

@@ -18,18 +18,15 @@ public:
     virtual bool next_row(std::span<std::uint8_t, row_samples> row) = 0;
 };
 
-// A raw image held in memory: 256 samples a row, no header; a partial last row is no row.
-class raw_bytes_source final : public row_source {
-public:
-    explicit raw_bytes_source(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-    bool next_row(std::span<std::uint8_t, row_samples> row) override;
-
-private:
-    std::span<const std::uint8_t> bytes_;
+// One emulated screen: the video memory and the diffusion state that draws into it. Screens share
+// nothing, so that several render at once.
+struct emulated_screen {
+    video_memory memory;
+    row_renderer renderer;
 };
 
 // Starts a picture (cleared error rows) and draws its rows on screen rows 0 to 224 until the source
 // ends. Returns the number of rows drawn: video_memory::height for a complete picture.
-int render_picture(row_source& source, video_memory& memory);
+int render_picture(row_source& source, emulated_screen& screen);
 
 } // namespace planeview

@@ -39,17 +39,33 @@ constexpr dither_result dither_pixel(std::int16_t value, std::int16_t left, std:
     return {level, wrap16(v - 36 * q)};
 }
 
-// Start of a picture: clears the previous-row buffer and resets the roles of the two error rows.
-void start_picture();
-// Enlarges the 256 samples of row into all 768 entries of the current error row.
-void expand_row(const std::uint8_t* row);
-// Diffuses the current row into levels and plots them on screen row y.
-void dither_row(video_memory& memory, std::int16_t y);
-// Exchanges the roles of the current and the previous error row.
-void swap_rows();
+// The diffusion's state for one screen: two error rows of 768 values, the current row's and the
+// previous row's, whose roles swap after every row. Each screen owns one beside its video memory, so
+// that screens render independently (and at once, on separate threads).
+class row_renderer {
+public:
+    row_renderer() = default;
+    row_renderer(const row_renderer&) = delete;
+    row_renderer& operator=(const row_renderer&) = delete;
 
-// The two error rows as they stand, for tests and benchmarks.
-const std::int16_t* current_row();
-const std::int16_t* previous_row();
+    // Start of a picture: clears the previous-row buffer and resets the roles of the two error rows.
+    void start_picture();
+    // Enlarges the 256 samples of row into all 768 entries of the current error row.
+    void expand_row(const std::uint8_t* row);
+    // Diffuses the current row into levels and plots them on screen row y.
+    void dither_row(video_memory& memory, std::int16_t y);
+    // Exchanges the roles of the current and the previous error row.
+    void swap_rows();
+
+    // The two error rows as they stand.
+    const std::int16_t* current_row() const { return cur_; }
+    const std::int16_t* previous_row() const { return prev_; }
+
+private:
+    std::int16_t row_a_[expanded_length] = {};
+    std::int16_t row_b_[expanded_length] = {};
+    std::int16_t* cur_ = row_a_;
+    std::int16_t* prev_ = row_b_;
+};
 
 } // namespace planeview

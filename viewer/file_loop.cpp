@@ -44,7 +44,7 @@ void write_usage()
     write_message("\thit SP bar for next file, or CR to exit");
 }
 
-exit_status show_files(int count, char** names, display& screen, video_memory& memory,
+exit_status show_files(int count, char** names, display& screen, emulated_screen& machine,
                        snapshot_writer* snapshots, input_choice inputs)
 {
     bool shown = false;  // a picture is on the screen
@@ -66,10 +66,10 @@ exit_status show_files(int count, char** names, display& screen, video_memory& m
         if (file.looks_like_stream())
             tell_about(names[i], "starts like a stream file but is shown as a raw image; "
                                  "--input=stream reads it as a stream");
-        const int rows = render_picture(file.rows(), memory);
+        const int rows = render_picture(file.rows(), machine);
         file.close();
         const bool complete = rows == video_memory::height;
-        const frame picture = read_frame(memory);
+        const frame picture = read_frame(machine.memory);
         if (!complete) {
             // The rows drawn so far stay on the screen, and in the snapshot.
             write_message("ERR found\n");

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "hosts/display.h"
-#include "machine/video_memory.h"
 #include "render/input_kind.h"
+#include "render/picture_render.h"
 #include "snapshot/snapshot_writer.h"
 #include "viewer/exit_status.h"
 
@@ -18,7 +18,7 @@ void write_usage();
 // Shows names[1] .. names[count - 1] in order, each read as inputs and its first bytes say. snapshots
 // may be null (no saving). A run that ends by a failure while a picture is on the screen asks the
 // display to hold it.
-exit_status show_files(int count, char** names, display& screen, video_memory& memory,
+exit_status show_files(int count, char** names, display& screen, emulated_screen& machine,
                        snapshot_writer* snapshots, input_choice inputs = input_choice::automatic);
 
 } // namespace planeview

@@ -71,8 +71,8 @@ std::vector<char*> expand_arguments(std::vector<char*>& arguments, bool no_limit
     return {table, table + count};
 }
 
-// The video memory lives as long as the program, like the machine's.
-video_memory screen_memory;
+// The emulated screen lives as long as the program, like the machine's video memory.
+emulated_screen machine;
 
 } // namespace
 
@@ -130,6 +130,6 @@ int main(int argc, char** argv)
                           snapshot_options{options.tall ? png_shape::tall : png_shape::screen, options.replace});
 
     screen->prepare_screen();
-    return status(show_files(static_cast<int>(names.size()), names.data(), *screen, screen_memory,
+    return status(show_files(static_cast<int>(names.size()), names.data(), *screen, machine,
                              snapshots ? &*snapshots : nullptr, options.inputs));
 }

@@ -12,6 +12,8 @@
 
 #include "machine/frame.h"
 #include "machine/video_memory.h"
+#include "render/memory_input.h"
+#include "render/raw_row_source.h"
 #include "render/picture_render.h"
 #include "snapshot/png_encoder.h"
 
@@ -32,18 +34,19 @@ std::vector<std::uint8_t> sample_picture()
     return raw;
 }
 
-void render(video_memory& memory, const std::vector<std::uint8_t>& raw)
+void render(emulated_screen& screen, const std::vector<std::uint8_t>& raw)
 {
-    raw_bytes_source rows(raw);
-    render_picture(rows, memory);
+    memory_input bytes(raw);
+    raw_row_source rows(bytes);
+    render_picture(rows, screen);
 }
 
 void render_loop(benchmark::State& state)
 {
     const auto raw = sample_picture();
-    auto memory = std::make_unique<video_memory>();
+    auto screen = std::make_unique<emulated_screen>();
     for (auto _ : state) {
-        render(*memory, raw);
+        render(*screen, raw);
         benchmark::ClobberMemory();
     }
     state.counters["pixels/s"] = benchmark::Counter(
@@ -54,8 +57,9 @@ BENCHMARK(render_loop)->Unit(benchmark::kMicrosecond);
 
 void read_back_frame(benchmark::State& state)
 {
-    auto memory = std::make_unique<video_memory>();
-    render(*memory, sample_picture());
+    auto screen = std::make_unique<emulated_screen>();
+    render(*screen, sample_picture());
+    const video_memory* const memory = &screen->memory;
     auto picture = std::make_unique<frame>();
     for (auto _ : state) {
         *picture = read_frame(*memory);
@@ -67,8 +71,9 @@ BENCHMARK(read_back_frame)->Unit(benchmark::kMicrosecond);
 // Args: palette (0 gray, 1 z100), filter, zlib level, zlib strategy.
 void encode_snapshot(benchmark::State& state)
 {
-    auto memory = std::make_unique<video_memory>();
-    render(*memory, sample_picture());
+    auto screen = std::make_unique<emulated_screen>();
+    render(*screen, sample_picture());
+    const video_memory* const memory = &screen->memory;
     const auto picture = std::make_unique<frame>(read_frame(*memory));
     const palette colours = state.range(0) ? palette::z100 : palette::gray;
     const png_settings settings{static_cast<int>(state.range(1)), static_cast<int>(state.range(2)),

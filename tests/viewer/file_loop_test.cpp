@@ -75,10 +75,10 @@ TEST_P(file_loop, holds_the_screen_after_a_failure_with_a_picture)
     if (c.snapshots_blocked)
         snapshots.emplace(dir / "blocker", palette::gray);
     recording_display screen(c.keys);
-    static video_memory memory;
+    static emulated_screen machine;
     testing::internal::CaptureStdout();
     const exit_status status = show_files(static_cast<int>(names.size()), names.data(), screen,
-                                          memory, snapshots ? &*snapshots : nullptr);
+                                          machine, snapshots ? &*snapshots : nullptr);
     EXPECT_EQ(c.out, testing::internal::GetCapturedStdout());
     EXPECT_EQ(c.status, status);
     EXPECT_EQ(c.calls, screen.calls);

@@ -2,10 +2,13 @@
 
 #include <memory>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "machine/frame.h"
+#include "render/memory_input.h"
 #include "render/picture_render.h"
+#include "render/raw_row_source.h"
 #include "render/row_render.h"
 #include "tests/viewer/worked_pictures.h"
 
@@ -13,11 +16,12 @@ namespace planeview {
 namespace {
 
 // Renders the raw image through the program's render loop and reads the screen back.
-std::unique_ptr<frame> render(video_memory& memory, const std::string& raw)
+std::unique_ptr<frame> render(emulated_screen& screen, const std::string& raw)
 {
-    raw_bytes_source rows({reinterpret_cast<const std::uint8_t*>(raw.data()), raw.size()});
-    EXPECT_EQ(video_memory::height, render_picture(rows, memory));
-    return std::make_unique<frame>(read_frame(memory));
+    memory_input bytes({reinterpret_cast<const std::uint8_t*>(raw.data()), raw.size()});
+    raw_row_source rows(bytes);
+    EXPECT_EQ(video_memory::height, render_picture(rows, screen));
+    return std::make_unique<frame>(read_frame(screen.memory));
 }
 
 std::string noise_raw(unsigned seed)
@@ -33,8 +37,8 @@ class worked_picture : public testing::TestWithParam<int> {};
 
 TEST_P(worked_picture, every_level_follows_the_rule)
 {
-    auto memory = std::make_unique<video_memory>();
-    const auto picture = render(*memory, worked::uniform_raw(GetParam()));
+    auto screen = std::make_unique<emulated_screen>();
+    const auto picture = render(*screen, worked::uniform_raw(GetParam()));
     worked::expect_worked_levels(GetParam(), [&](int x, int y) { return picture->level(x, y); });
 }
 
@@ -43,13 +47,37 @@ INSTANTIATE_TEST_SUITE_P(uniform, worked_picture, testing::ValuesIn(worked::work
 TEST(row_render, second_picture_does_not_depend_on_the_first)
 {
     const std::string second = noise_raw(2);
-    auto fresh = std::make_unique<video_memory>();
+    auto fresh = std::make_unique<emulated_screen>();
     const auto alone = render(*fresh, second);
     for (const std::string& first : {noise_raw(1), worked::uniform_raw(255), worked::uniform_raw(0)}) {
-        auto memory = std::make_unique<video_memory>();
-        render(*memory, first);
-        EXPECT_EQ(alone->levels, render(*memory, second)->levels);
+        auto screen = std::make_unique<emulated_screen>();
+        render(*screen, first);
+        EXPECT_EQ(alone->levels, render(*screen, second)->levels);
     }
+}
+
+TEST(row_render, screens_rendering_at_once_match_each_alone)
+{
+    constexpr unsigned screens = 4;
+    std::vector<std::string> raws;
+    std::vector<std::unique_ptr<frame>> alone;
+    for (unsigned i = 0; i < screens; ++i) {
+        raws.push_back(noise_raw(10 + i));
+        auto screen = std::make_unique<emulated_screen>();
+        alone.push_back(render(*screen, raws.back()));
+    }
+    std::vector<std::unique_ptr<frame>> together(screens);
+    std::vector<std::thread> threads;
+    for (unsigned i = 0; i < screens; ++i)
+        threads.emplace_back([&, i] {
+            auto screen = std::make_unique<emulated_screen>();
+            for (int round = 0; round < 3; ++round)
+                together[i] = render(*screen, raws[i]);
+        });
+    for (std::thread& t : threads)
+        t.join();
+    for (unsigned i = 0; i < screens; ++i)
+        EXPECT_EQ(alone[i]->levels, together[i]->levels) << "screen " << i;
 }
 
 TEST(expand_row, interpolates_two_values_between_neighbours)
@@ -60,14 +88,15 @@ TEST(expand_row, interpolates_two_values_between_neighbours)
     } cases[] = {
         {0, 10, {0, 3, 6}}, {10, 0, {10, 7, 4}}, {0, 2, {0, 0, 0}}, {255, 0, {255, 170, 85}}, {7, 7, {7, 7, 7}},
     };
-    start_picture();
+    row_renderer renderer;
+    renderer.start_picture();
     for (const auto& c : cases) {
         std::uint8_t row[row_samples] = {};
         row[100] = c.s;
         row[101] = c.t;
-        expand_row(row);
+        renderer.expand_row(row);
         for (int k = 0; k < 3; ++k)
-            EXPECT_EQ(c.expanded[k], current_row()[300 + k]) << int(c.s) << "->" << int(c.t) << " +" << k;
+            EXPECT_EQ(c.expanded[k], renderer.current_row()[300 + k]) << int(c.s) << "->" << int(c.t) << " +" << k;
     }
 }
 
@@ -77,38 +106,53 @@ TEST(dither_row, writes_errors_only_inside_the_visible_window)
     for (int i = 0; i < row_samples; ++i)
         row[i] = static_cast<std::uint8_t>(i);
     auto memory = std::make_unique<video_memory>();
-    start_picture();
-    expand_row(row);
-    const std::vector<std::int16_t> expanded(current_row(), current_row() + expanded_length);
-    dither_row(*memory, 0);
+    row_renderer renderer;
+    renderer.start_picture();
+    renderer.expand_row(row);
+    const std::vector<std::int16_t> expanded(renderer.current_row(), renderer.current_row() + expanded_length);
+    renderer.dither_row(*memory, 0);
     for (int j = 0; j < expanded_length; ++j) {
         if (j < first_shown || j >= first_shown + 640) {
-            EXPECT_EQ(expanded[static_cast<std::size_t>(j)], current_row()[j]) << j;
+            EXPECT_EQ(expanded[static_cast<std::size_t>(j)], renderer.current_row()[j]) << j;
         }
     }
 }
 
-TEST(swap_rows, exchanges_the_two_rows_without_copying)
+TEST(swap_rows, hands_the_row_just_diffused_to_the_next_as_its_row_above)
 {
-    start_picture();
-    const std::int16_t* cur = current_row();
-    const std::int16_t* prev = previous_row();
-    swap_rows();
-    EXPECT_EQ(prev, current_row());
-    EXPECT_EQ(cur, previous_row());
+    std::uint8_t row[row_samples];
+    for (int i = 0; i < row_samples; ++i)
+        row[i] = static_cast<std::uint8_t>(3 * i);
+    auto memory = std::make_unique<video_memory>();
+    row_renderer renderer;
+    renderer.start_picture();
+    renderer.expand_row(row);
+    renderer.dither_row(*memory, 0);
+    const std::vector<std::int16_t> errors(renderer.current_row(), renderer.current_row() + expanded_length);
+    renderer.swap_rows();
+    EXPECT_EQ(errors, std::vector<std::int16_t>(renderer.previous_row(), renderer.previous_row() + expanded_length));
+    // The next row's first visible pixel takes its error from above and above left.
+    renderer.expand_row(row);
+    const std::int16_t value = renderer.current_row()[first_shown];
+    const dither_result expected =
+        dither_pixel(value, renderer.current_row()[first_shown - 1], errors[first_shown], errors[first_shown - 1]);
+    renderer.dither_row(*memory, 1);
+    EXPECT_EQ(expected.error, renderer.current_row()[first_shown]);
+    EXPECT_EQ(expected.level, read_frame(*memory).level(0, 1));
 }
 
 TEST(start_picture, clears_the_previous_row)
 {
     std::uint8_t row[row_samples];
     std::fill(std::begin(row), std::end(row), 200);
-    start_picture();
-    expand_row(row);
-    swap_rows();
-    expand_row(row);  // both rows now hold 200s
-    start_picture();
+    row_renderer renderer;
+    renderer.start_picture();
+    renderer.expand_row(row);
+    renderer.swap_rows();
+    renderer.expand_row(row);  // both rows now hold 200s
+    renderer.start_picture();
     for (int j = 0; j < expanded_length; ++j)
-        ASSERT_EQ(0, previous_row()[j]) << j;
+        ASSERT_EQ(0, renderer.previous_row()[j]) << j;
 }
 
 TEST(dither_pixel, follows_the_weights_and_the_signed_16_bit_arithmetic)

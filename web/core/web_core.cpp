@@ -17,7 +17,7 @@
 #include "render/row_source_factory.h"
 
 struct pv_screen {
-    planeview::video_memory memory;
+    planeview::emulated_screen screen;
     planeview::frame shown;
 };
 
@@ -55,8 +55,8 @@ int pv_render(pv_screen* screen, int kind, const uint8_t* bytes, size_t size)
     const std::unique_ptr<planeview::row_source> rows = planeview::make_row_source(read_as, input, last_problem);
     if (!rows)
         return -1;
-    const int drawn = planeview::render_picture(*rows, screen->memory);
-    screen->shown = planeview::read_frame(screen->memory);
+    const int drawn = planeview::render_picture(*rows, screen->screen);
+    screen->shown = planeview::read_frame(screen->screen.memory);
     return drawn;
 }
 
