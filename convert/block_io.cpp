@@ -14,19 +14,4 @@ ssize_t read_block(int fd, std::span<std::uint8_t> in)
     }
 }
 
-std::size_t write_all(int fd, std::span<const std::uint8_t> out)
-{
-    std::size_t written = 0;
-    while (written < out.size()) {
-        const ssize_t n = ::write(fd, out.data() + written, out.size() - written);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            break;
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    return written;
-}
-
 } // namespace planeview::convert

@@ -18,6 +18,7 @@
 #include "convert/same_file.h"
 #include "names/file_names.h"
 #include "process/standard_fds.h"
+#include "stream/stream_format.h"
 #include "text/escape_controls.h"
 
 namespace planeview::convert {
@@ -27,7 +28,7 @@ namespace {
 // encoder, and a decoder that expands runs simply fills it several times.
 constexpr std::size_t input_block = std::size_t{128} * 1024;
 constexpr std::size_t output_block = std::size_t{512} * 1024;
-constexpr std::size_t row_samples = 256;
+constexpr std::size_t row_samples = stream::row_samples;
 
 const char* const cant_open_input = "Cant Open Input File\n";
 const char* const cant_open_output = "Cant Open Output File\n";

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "convert/block_io.h"
+#include "process/write_all.h"
 
 namespace planeview::convert {
 namespace {
@@ -25,7 +26,7 @@ void page_block::release::operator()(std::uint8_t* p) const { std::free(p); }
 
 bool output_buffer::write_first(std::size_t n)
 {
-    const std::size_t done = write_all(fd_, data_.span().first(n));
+    const std::size_t done = process::write_all(fd_, data_.span().data(), n);
     written_ += done;
     std::memmove(data_.span().data(), data_.span().data() + done, used_ - done);
     used_ -= done;

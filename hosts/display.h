@@ -5,14 +5,10 @@
 
 #include <string>
 
+#include "keyboard/key_codes.h"
 #include "machine/frame.h"
 
 namespace planeview {
-
-// The key codes that the viewer acts on: carriage return ends the run, and what a display reports when
-// its input ends (the space bar: go on; closing: carriage return) or for a key without a character code.
-inline constexpr int carriage_return = 13;
-inline constexpr int space_bar = 32;
 
 class display {
 public:

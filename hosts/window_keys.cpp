@@ -6,10 +6,6 @@ namespace planeview {
 
 namespace {
 
-// Keys without an ASCII character (arrows, F keys, the keypad, Menu, Insert, Page Down, keys whose
-// symbol lies beyond ASCII such as é) all count as the space bar, the key the usage text asks for to go on.
-constexpr int another_key = space_bar;
-
 window_reaction key_code(int code) { return {window_reaction::key, code}; }
 
 // Modifier and lock keys change other keys; pressed alone they are no key.
@@ -57,7 +53,7 @@ window_reaction react_to_event(const SDL_Event& event)
         // Keys without a character carry the scancode mask and lie above 127, as do symbols beyond
         // ASCII; SDLK_UNKNOWN (0) is a key without a known symbol.
         if (sym <= 0 || sym > 127)
-            return key_code(another_key);
+            return key_code(other_key);  // arrows, F keys, keypad, Menu, symbols beyond ASCII such as é
         if ((event.key.keysym.mod & KMOD_CTRL) && sym >= 'a' && sym <= 'z')
             return key_code(sym - 'a' + 1);
         return key_code(sym);

@@ -4,7 +4,6 @@ namespace planeview {
 
 namespace {
 
-constexpr char escape = '\033';
 constexpr char bell = '\a';
 
 bool in(char c, int low, int high)

@@ -12,6 +12,8 @@
 
 namespace planeview {
 
+inline constexpr char escape = '\033';  // ESC, the byte that starts every sequence above
+
 enum class escape_kind { csi, ss3, string, meta, lone };
 
 struct escape_scan {

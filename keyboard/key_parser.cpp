@@ -6,7 +6,6 @@ namespace planeview {
 
 namespace {
 
-constexpr char escape = '\033';
 
 unsigned byte_at(std::string_view bytes, std::size_t i) { return static_cast<unsigned char>(bytes[i]); }
 

@@ -5,13 +5,9 @@
 #include <cstddef>
 #include <string_view>
 
-namespace planeview {
+#include "keyboard/key_codes.h"
 
-// The code of a key that has no character of its own below 256: arrows, F keys, Home, Alt+key, and
-// characters beyond U+00FF. Like every code but 13 it means "another key"; it is the space bar's, as
-// the window gives such keys.
-constexpr int other_key = 32;
-constexpr int escape_key = 27;
+namespace planeview {
 
 struct key_scan {
     enum kind_t {
@@ -26,7 +22,7 @@ struct key_scan {
 };
 
 // The key at the start of bytes. ASCII and control bytes are their own codes (13 for Enter); a UTF-8
-// character gives its code point when below 256 (é is 233), else other_key; escape sequences give
+// character gives its code point when below 256 (é is 233), else other_key (keyboard/key_codes.h); escape sequences give
 // other_key, the Escape key alone 27; a byte that starts no valid UTF-8 character is its own code (a
 // Latin-1 terminal). finished: no more bytes are coming soon, so a partial sequence is what it is (an
 // ESC alone is the Escape key, an unfinished string is Alt and its first character).

@@ -11,6 +11,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "process/write_all.h"
+
 namespace planeview {
 
 namespace {
@@ -42,19 +44,6 @@ termios raw_settings_of(const termios& cooked)
 }
 
 // Every write here is async-signal-safe: handlers call these.
-void write_all(int fd, const char* bytes, std::size_t length)
-{
-    while (length > 0) {
-        const ssize_t n = write(fd, bytes, length);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;  // the terminal is gone; nothing left to clean
-        bytes += n;
-        length -= static_cast<std::size_t>(n);
-    }
-}
-
 void note_wake()
 {
     const int saved = errno;
@@ -74,7 +63,7 @@ void leave_raw()
     sigemptyset(&hold_ttou);
     sigaddset(&hold_ttou, SIGTTOU);
     sigprocmask(SIG_BLOCK, &hold_ttou, &previous);
-    write_all(raw_fd, farewell.data(), farewell_length);
+    process::write_all(raw_fd, farewell.data(), farewell_length);  // a terminal that is gone needs no cleaning
     tcsetattr(raw_fd, TCSANOW, &saved_settings);
     sigprocmask(SIG_SETMASK, &previous, nullptr);
     raw_active = 0;

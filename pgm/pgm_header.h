@@ -9,9 +9,11 @@
 #include <span>
 #include <string>
 
+#include "stream/stream_format.h"
+
 namespace planeview::pgm {
 
-constexpr std::uint32_t picture_width = 256;  // samples in a row of a raw image
+constexpr std::uint32_t picture_width = stream::row_samples;  // samples in a row of a raw image
 constexpr std::uint32_t picture_maxval = 255; // one byte a sample
 
 struct header {

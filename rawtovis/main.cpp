@@ -17,7 +17,7 @@ public:
     step convert(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) override
     {
         // As many whole samples as out has room for, with their row markers.
-        const std::size_t fits = out.size() - out.size() / 256 - 1;  // max_output(fits) <= out.size()
+        const std::size_t fits = out.size() - out.size() / stream::row_samples - 1;  // max_output(fits) <= out.size()
         const std::size_t n = std::min(in.size(), fits);
         return {n, encoder_.encode(in.first(n), out)};
     }

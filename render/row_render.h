@@ -6,10 +6,11 @@
 #include <cstdint>
 
 #include "machine/video_memory.h"
+#include "stream/stream_format.h"
 
 namespace planeview {
 
-inline constexpr int row_samples = 256;
+using stream::row_samples;
 inline constexpr int expanded_length = 3 * row_samples;
 // Expanded positions first_shown .. first_shown + 639 are the visible window.
 inline constexpr int first_shown = 70;

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "process/write_all.h"
 #include "snapshot/guarded_temporary.h"
 
 namespace planeview {
@@ -38,19 +39,11 @@ int make_directories(const std::string& path)
 }
 
 // Writes all bytes to fd; 0 or errno.
-int write_all(int fd, const std::vector<std::uint8_t>& bytes)
+int write_whole(int fd, const std::vector<std::uint8_t>& bytes)
 {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return 0;
+    if (process::write_all(fd, bytes.data(), bytes.size()) == bytes.size())
+        return 0;
+    return errno != 0 ? errno : EIO;
 }
 
 // The permissions an ordinary new file gets (mkstemp makes its file 0600).
@@ -104,7 +97,7 @@ bool snapshot_writer::save(const std::string& source_name, const frame& picture,
         return fail(errno);
     const std::string& temporary = temporary_file.path();
     const int fd = temporary_file.fd();
-    int code = write_all(fd, encoded_);
+    int code = write_whole(fd, encoded_);
     if (code == 0 && fchmod(fd, new_file_mode()) != 0)
         code = errno;
     if (close(fd) != 0 && code == 0)

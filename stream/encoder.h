@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <span>
 
+#include "stream/stream_format.h"
+
 namespace planeview::stream {
 
 class encoder {
 public:
     // Output room that encode needs for n input samples: one row marker per 256 samples at most.
-    static constexpr std::size_t max_output(std::size_t n) { return n + n / 256 + 1; }
+    static constexpr std::size_t max_output(std::size_t n) { return n + n / row_samples + 1; }
 
     // Writes the start and first row marker; out holds at least 2 bytes. Returns the bytes written.
     static std::size_t begin(std::span<std::uint8_t> out);

@@ -13,8 +13,8 @@
 #include "machine/frame.h"
 #include "machine/video_memory.h"
 #include "render/memory_input.h"
-#include "render/raw_row_source.h"
 #include "render/picture_render.h"
+#include "render/raw_row_source.h"
 #include "snapshot/png_encoder.h"
 
 namespace {

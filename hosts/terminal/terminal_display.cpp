@@ -13,6 +13,7 @@
 #include "hosts/terminal/name_line.h"
 #include "hosts/terminal/terminal_picture.h"
 #include "hosts/terminal/tmux_passthrough.h"
+#include "process/write_all.h"
 
 extern char** environ;
 
@@ -32,15 +33,7 @@ void write_whole(const std::string& text)
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP})
         sigaddset(&held, sig);
     sigprocmask(SIG_BLOCK, &held, &previous);
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(STDOUT_FILENO, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;  // the screen is gone; nothing useful to report
-        done += static_cast<std::size_t>(n);
-    }
+    process::write_all(STDOUT_FILENO, text);  // a screen that is gone has nothing left to show
     sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 

@@ -8,12 +8,12 @@
 
 #include "hosts/terminal/tmux_passthrough.h"
 #include "keyboard/escape_sequence.h"
+#include "process/write_all.h"
 
 namespace planeview {
 
 namespace {
 
-constexpr char escape = '\033';
 
 // The numbers of a list like "63;1;2;4"; an empty field is 0, anything else ends the list.
 std::vector<int> numbers_of(std::string_view list)
@@ -82,19 +82,6 @@ bool take_report(std::string_view sequence, terminal_answers& answers)
     return false;
 }
 
-void write_all(int fd, const std::string& bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        done += static_cast<std::size_t>(n);
-    }
-}
-
 } // namespace
 
 std::string query_text(bool ask_sizes, bool through_tmux)
@@ -137,7 +124,7 @@ bool take_answers(std::string& pending, terminal_answers& answers)
 terminal_query::terminal_query(int out_fd, bool ask_sizes, bool through_tmux)
     : deadline_(terminal_input::clock::now() + patience)
 {
-    write_all(out_fd, query_text(ask_sizes, through_tmux));
+    process::write_all(out_fd, query_text(ask_sizes, through_tmux));
 }
 
 const terminal_answers& terminal_query::answers(terminal_input& input)

@@ -1,5 +1,7 @@
 #include "hosts/terminal/tmux_passthrough.h"
 
+#include "keyboard/escape_sequence.h"
+
 namespace planeview {
 
 namespace {
@@ -14,8 +16,8 @@ std::string wrap_sequence(std::string_view sequence)
     std::string piece = "\033Ptmux;";
     piece.reserve(sequence.size() + sequence.size() / 64 + 16);
     for (const char c : sequence) {
-        if (c == '\033')
-            piece += '\033';
+        if (c == escape)
+            piece += escape;
         piece += c;
     }
     piece += "\033\\";
@@ -28,7 +30,7 @@ std::optional<std::string> wrap_for_tmux(std::string_view text)
     wrapped.reserve(text.size() + text.size() / 8);
     std::size_t at = 0;
     while (at < text.size()) {
-        const bool sequence_start = text[at] == '\033' && at + 1 < text.size() &&
+        const bool sequence_start = text[at] == escape && at + 1 < text.size() &&
                                     (text[at + 1] == '_' || text[at + 1] == 'P');
         if (!sequence_start) {
             wrapped += text[at++];
