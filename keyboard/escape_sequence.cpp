@@ -1,5 +1,9 @@
 #include "keyboard/escape_sequence.h"
 
+#include <algorithm>
+
+#include "text/utf8.h"
+
 namespace planeview {
 
 namespace {
@@ -47,18 +51,6 @@ escape_scan scan_string(std::string_view bytes)
     return {escape_kind::string, bytes.size(), false};
 }
 
-// The length of one UTF-8 character from its first byte (1 for ASCII and for stray bytes).
-std::size_t utf8_length(char first)
-{
-    if (in(first, 0xC2, 0xDF))
-        return 2;
-    if (in(first, 0xE0, 0xEF))
-        return 3;
-    if (in(first, 0xF0, 0xF4))
-        return 4;
-    return 1;
-}
-
 } // namespace
 
 escape_scan scan_escape(std::string_view bytes)
@@ -85,7 +77,8 @@ escape_scan scan_escape(std::string_view bytes)
         const escape_scan inner = scan_escape(bytes.substr(1));
         return {escape_kind::meta, inner.length + 1, inner.complete};
     }
-    const std::size_t character = utf8_length(second);
+    // one character after ESC: a stray byte stands for itself
+    const std::size_t character = std::max<std::size_t>(1, text::utf8_lead_length(static_cast<unsigned char>(second)));
     if (bytes.size() < 1 + character)
         return {escape_kind::meta, bytes.size(), false};
     return {escape_kind::meta, 1 + character, true};

@@ -1,6 +1,7 @@
 #include "keyboard/key_parser.h"
 
 #include "keyboard/escape_sequence.h"
+#include "text/utf8.h"
 
 namespace planeview {
 
@@ -42,37 +43,20 @@ key_scan scan_escape_key(std::string_view bytes, bool finished)
     return {key_scan::key, sequence.length, other_key};
 }
 
-// A UTF-8 character of length bytes led by first: its code, or -1 when the bytes are not one.
-int utf8_code(std::string_view bytes, std::size_t length)
-{
-    const unsigned first = byte_at(bytes, 0);
-    unsigned code = length == 2 ? first & 0x1Fu : length == 3 ? first & 0x0Fu : first & 0x07u;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte_at(bytes, i) & 0xC0u) != 0x80u)
-            return -1;
-        code = (code << 6) | (byte_at(bytes, i) & 0x3Fu);
-    }
-    // Overlong forms and values beyond Unicode are no characters.
-    if ((length == 3 && code < 0x800) || (length == 4 && (code < 0x10000 || code > 0x10FFFF)))
-        return -1;
-    return code < 256 ? static_cast<int>(code) : other_key;
-}
-
 key_scan scan_utf8_key(std::string_view bytes, bool finished)
 {
-    const unsigned first = byte_at(bytes, 0);
-    const std::size_t length = first >= 0xF0 && first <= 0xF4 ? 4 : first >= 0xE0 ? 3 : first >= 0xC2 ? 2 : 1;
-    const key_scan alone{key_scan::key, 1, static_cast<int>(first)};
-    if (length == 1)
-        return alone;
-    // What arrived so far must still be able to become the character.
-    for (std::size_t i = 1; i < length && i < bytes.size(); ++i)
-        if ((byte_at(bytes, i) & 0xC0u) != 0x80u)
-            return alone;
-    if (bytes.size() < length)
-        return finished ? alone : key_scan{key_scan::incomplete, bytes.size(), 0};
-    const int code = utf8_code(bytes, length);
-    return code < 0 ? alone : key_scan{key_scan::key, length, code};
+    const text::utf8_char character = text::decode_utf8(bytes);
+    switch (character.status) {
+    case text::utf8_char::ok:
+        return {key_scan::key, character.length, character.code < 256 ? static_cast<int>(character.code) : other_key};
+    case text::utf8_char::incomplete:
+        if (!finished)
+            return {key_scan::incomplete, character.length, 0};
+        break;
+    case text::utf8_char::invalid:
+        break;
+    }
+    return {key_scan::key, 1, static_cast<int>(byte_at(bytes, 0))};  // a byte of its own (Latin-1)
 }
 
 } // namespace

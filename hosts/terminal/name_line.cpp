@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "text/escape_controls.h"
+#include "text/utf8.h"
 
 namespace planeview {
 
@@ -11,17 +12,13 @@ namespace {
 constexpr char dim[] = "\033[2m";
 constexpr char normal[] = "\033[0m";
 
-// The first most characters of text (UTF-8: a character is a byte that is no continuation byte and
-// the continuation bytes after it).
-std::string first_characters(const std::string& text, int most)
+// The first most characters of shown, whose UTF-8 is well formed (it has been escaped).
+std::string first_characters(const std::string& shown, int most)
 {
     std::size_t end = 0;
-    for (int count = 0; end < text.size(); ++end) {
-        const bool starts_character = (static_cast<unsigned char>(text[end]) & 0xC0u) != 0x80u;
-        if (starts_character && count++ == most)
-            break;
-    }
-    return text.substr(0, end);
+    for (int count = 0; end < shown.size() && count < most; ++count)
+        end += text::decode_utf8(std::string_view(shown).substr(end)).length;
+    return shown.substr(0, end);
 }
 
 } // namespace
