@@ -5,12 +5,13 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <iterator>
+#include <optional>
 
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include "process/ending_signals.h"
 #include "process/write_all.h"
 
 namespace planeview {
@@ -26,9 +27,8 @@ std::array<char, raw_mode::farewell_capacity> farewell{};
 std::size_t farewell_length = 0;
 int wake_pipe[2] = {-1, -1};
 
-// Signals that end the program: the terminal is restored, then the signal goes on to the action it had.
-constexpr int ending_signals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
-struct sigaction previous_ending[std::size(ending_signals)];
+// The signals that end the program restore the terminal before they take their course.
+std::optional<process::ending_signal_cleanup> ending_guard;
 struct sigaction previous_stop {}, previous_winch {};
 bool resizes_watched = false;
 
@@ -85,20 +85,6 @@ bool enter_raw()
 
 extern "C" void restore_at_exit() { leave_raw(); }
 
-// Restores the terminal, puts back whatever handled the signal before, and raises it again; the signal
-// is blocked while this runs, so it arrives at the previous action once the handler returns.
-extern "C" void restore_and_reraise(int sig)
-{
-    const int saved = errno;
-    leave_raw();
-    for (std::size_t i = 0; i < std::size(ending_signals); ++i)
-        if (ending_signals[i] == sig)
-            sigaction(sig, &previous_ending[i], nullptr);
-    raise(sig);
-    // cppcheck-suppress unreachableCode ; raise() returns once the handler is done
-    errno = saved;
-}
-
 extern "C" void stop_and_resume(int);
 
 struct sigaction handler_action(void (*handler)(int))
@@ -137,10 +123,7 @@ extern "C" void note_resize(int) { note_wake(); }
 // The handled signals, for holding them while the shared state changes.
 sigset_t handled_signals()
 {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int sig : ending_signals)
-        sigaddset(&set, sig);
+    sigset_t set = process::ending_signal_set();
     sigaddset(&set, SIGTSTP);
     sigaddset(&set, SIGWINCH);
     return set;
@@ -161,8 +144,7 @@ void install_handlers(bool watch_resizes)
     static bool exit_hook = false;
     if (!exit_hook)
         exit_hook = std::atexit(restore_at_exit) == 0;
-    for (std::size_t i = 0; i < std::size(ending_signals); ++i)
-        take_signal(ending_signals[i], restore_and_reraise, previous_ending[i]);
+    ending_guard.emplace(leave_raw);
     take_signal(SIGTSTP, stop_and_resume, previous_stop);
     resizes_watched = watch_resizes;
     if (watch_resizes)
@@ -171,8 +153,7 @@ void install_handlers(bool watch_resizes)
 
 void remove_handlers()
 {
-    for (std::size_t i = 0; i < std::size(ending_signals); ++i)
-        sigaction(ending_signals[i], &previous_ending[i], nullptr);
+    ending_guard.reset();
     sigaction(SIGTSTP, &previous_stop, nullptr);
     if (resizes_watched)
         sigaction(SIGWINCH, &previous_winch, nullptr);

@@ -6,10 +6,10 @@
 
 namespace planeview {
 
-// Creates a temporary file from a mkstemp pattern and, while the guard holds it, removes it when
-// SIGINT, SIGTERM, SIGHUP, SIGQUIT or SIGXFSZ arrives, before the signal takes its course as before
-// (a signal the program was started with ignored stays ignored). Only one guard may hold a file at a
-// time; the caller publishes or removes the file itself and then releases it.
+// Creates a temporary file from a mkstemp pattern and, while the guard holds it, removes it when a
+// signal that ends the program arrives (process/ending_signals.h), before the signal takes its course
+// as before (a signal the program was started with ignored stays ignored). Only one guard may hold a
+// file at a time; the caller publishes or removes the file itself and then releases it.
 class guarded_temporary {
 public:
     // Replaces the XXXXXX of pattern and opens the file; valid() tells whether that worked (errno set

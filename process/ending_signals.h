@@ -1,0 +1,46 @@
+// The signals that end the program, and clean-ups that run before they do: the terminal's settings put
+// back, a half-written temporary file removed. The handler runs every registered clean-up, puts back the
+// action the signal had before and raises it again, so that the program still ends by that signal and
+// the shell sees so in its status.
+#pragma once
+
+#include <csignal>
+
+namespace planeview::process {
+
+// SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGXFSZ.
+sigset_t ending_signal_set();
+
+// Called inside a signal handler: async-signal-safe calls only, and harmless when there is nothing left
+// to clean.
+using cleanup_function = void (*)();
+
+// While it lives, cleanup runs when an ending signal arrives. The first such guard installs the
+// handlers (a signal ignored from the start, as under nohup, stays ignored); the last puts back the
+// actions they replaced. At most four guards at a time; the program is single-threaded when they are
+// made and destroyed.
+class ending_signal_cleanup {
+public:
+    explicit ending_signal_cleanup(cleanup_function cleanup);
+    ~ending_signal_cleanup();
+    ending_signal_cleanup(const ending_signal_cleanup&) = delete;
+    ending_signal_cleanup& operator=(const ending_signal_cleanup&) = delete;
+
+private:
+    cleanup_function cleanup_;
+};
+
+// Holds the ending signals back for its lifetime (and the extra signal, when given), so that no handler
+// finds the state it cleans half made.
+class ending_signals_held {
+public:
+    explicit ending_signals_held(int extra = 0);
+    ~ending_signals_held();
+    ending_signals_held(const ending_signals_held&) = delete;
+    ending_signals_held& operator=(const ending_signals_held&) = delete;
+
+private:
+    sigset_t previous_{};
+};
+
+} // namespace planeview::process

@@ -1,0 +1,87 @@
+#include "process/ending_signals.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace planeview::process {
+namespace {
+
+int report_fd = -1;
+void note_first() { [[maybe_unused]] const ssize_t n = write(report_fd, "1", 1); }
+void note_second() { [[maybe_unused]] const ssize_t n = write(report_fd, "2", 1); }
+
+struct outcome {
+    std::string cleaned;  // what the clean-ups wrote, in order
+    int status = 0;
+};
+
+// Runs body in a child whose clean-ups write to a pipe; what they wrote and how the child ended.
+template <typename Body> outcome in_child(Body body)
+{
+    int fds[2];
+    EXPECT_EQ(0, pipe(fds));
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        report_fd = fds[1];
+        body();
+        _exit(0);
+    }
+    close(fds[1]);
+    outcome result;
+    char c;
+    while (read(fds[0], &c, 1) == 1)
+        result.cleaned += c;
+    close(fds[0]);
+    waitpid(child, &result.status, 0);
+    return result;
+}
+
+TEST(ending_signal_cleanup, runs_every_guard_then_ends_by_the_signal)
+{
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP, SIGXFSZ}) {
+        const outcome got = in_child([sig] {
+            const ending_signal_cleanup first(note_first);
+            const ending_signal_cleanup second(note_second);
+            raise(sig);
+        });
+        EXPECT_EQ("21", got.cleaned) << sig;  // the last made cleans first
+        ASSERT_TRUE(WIFSIGNALED(got.status)) << sig;
+        EXPECT_EQ(sig, WTERMSIG(got.status));
+    }
+}
+
+TEST(ending_signal_cleanup, a_released_guard_no_longer_runs_and_the_last_puts_the_action_back)
+{
+    const outcome released = in_child([] {
+        const ending_signal_cleanup first(note_first);
+        { const ending_signal_cleanup second(note_second); }
+        raise(SIGTERM);
+    });
+    EXPECT_EQ("1", released.cleaned);
+    const outcome none_left = in_child([] {
+        { const ending_signal_cleanup first(note_first); }
+        raise(SIGTERM);
+    });
+    EXPECT_EQ("", none_left.cleaned);
+    EXPECT_TRUE(WIFSIGNALED(none_left.status) && WTERMSIG(none_left.status) == SIGTERM);
+}
+
+TEST(ending_signal_cleanup, a_signal_ignored_from_the_start_stays_ignored)
+{
+    const outcome got = in_child([] {
+        signal(SIGHUP, SIG_IGN);
+        const ending_signal_cleanup first(note_first);
+        raise(SIGHUP);
+    });
+    EXPECT_EQ("", got.cleaned);
+    ASSERT_TRUE(WIFEXITED(got.status));
+    EXPECT_EQ(0, WEXITSTATUS(got.status));
+}
+
+} // namespace
+} // namespace planeview::process
