@@ -33,48 +33,44 @@ std::unique_ptr<window_display> window_display::open(palette colours, const std:
         error = SDL_GetError();
         return nullptr;
     }
-    SDL_Window* window = SDL_CreateWindow(program_name, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          shown_width, shown_height,
-                                          SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
-    SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                                        SDL_TEXTUREACCESS_STREAMING, frame::width,
-                                                        frame::height)
-                                    : nullptr;
+    auto video = std::make_unique<sdl_video>();
+    window_ptr window(SDL_CreateWindow(program_name, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, shown_width,
+                                       shown_height,
+                                       SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+    renderer_ptr renderer(window ? SDL_CreateRenderer(window.get(), -1, 0) : nullptr);
+    texture_ptr texture(renderer ? SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888,
+                                                     SDL_TEXTUREACCESS_STREAMING, frame::width, frame::height)
+                                 : nullptr);
     if (!texture) {
         error = SDL_GetError();
-        if (renderer)
-            SDL_DestroyRenderer(renderer);
-        if (window)
-            SDL_DestroyWindow(window);
-        SDL_Quit();
         return nullptr;
     }
     // Logical size with whole steps: letterboxed, the shape kept, every pixel the same size; the
     // renderer works in the window's real pixels, so high-density screens stay sharp.
-    SDL_RenderSetLogicalSize(renderer, shown_width, shown_height);
-    SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
-    SDL_SetWindowMinimumSize(window, shown_width, shown_height);  // whole steps never shrink below 1
-    return std::unique_ptr<window_display>(new window_display(colours, window, renderer, texture));
+    SDL_RenderSetLogicalSize(renderer.get(), shown_width, shown_height);
+    SDL_RenderSetIntegerScale(renderer.get(), SDL_TRUE);
+    SDL_SetWindowMinimumSize(window.get(), shown_width, shown_height);  // whole steps never shrink below 1
+    return std::unique_ptr<window_display>(new window_display(colours, std::move(video), std::move(window),
+                                                              std::move(renderer), std::move(texture)));
 }
 
-window_display::window_display(palette colours, SDL_Window* window, SDL_Renderer* renderer,
-                               SDL_Texture* texture)
-    : colours_(colours), window_(window), renderer_(renderer), texture_(texture)
+void window_display::sdl_release::operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+void window_display::sdl_release::operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
+void window_display::sdl_release::operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
+window_display::sdl_video::~sdl_video() { SDL_Quit(); }
+
+window_display::window_display(palette colours, std::unique_ptr<sdl_video> video, window_ptr window,
+                               renderer_ptr renderer, texture_ptr texture)
+    : colours_(colours), video_(std::move(video)), window_(std::move(window)), renderer_(std::move(renderer)),
+      texture_(std::move(texture))
 {
 }
 
-window_display::~window_display()
-{
-    SDL_DestroyTexture(texture_);
-    SDL_DestroyRenderer(renderer_);
-    SDL_DestroyWindow(window_);
-    SDL_Quit();
-}
+window_display::~window_display() = default;
 
 void window_display::prepare_screen()
 {
-    SDL_ShowWindow(window_);
+    SDL_ShowWindow(window_.get());
     present();
 }
 
@@ -82,26 +78,26 @@ void window_display::show(const frame& picture, const std::string& file_name)
 {
     void* pixels = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0)
+    if (SDL_LockTexture(texture_.get(), nullptr, &pixels, &pitch) != 0)
         return;
     const std::span<const std::uint8_t> levels(picture.levels);
     for (int y = 0; y < frame::height; ++y)
         levels_to_pixels(levels.subspan(static_cast<std::size_t>(y) * frame::width, frame::width), colours_,
                          pixel_format::argb8888,
                          static_cast<std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch);
-    SDL_UnlockTexture(texture_);
+    SDL_UnlockTexture(texture_.get());
     has_picture_ = true;
-    SDL_SetWindowTitle(window_, (std::string(program_name) + " - " + file_name).c_str());
+    SDL_SetWindowTitle(window_.get(), (std::string(program_name) + " - " + file_name).c_str());
     present();
 }
 
 void window_display::present()
 {
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+    SDL_RenderClear(renderer_.get());
     if (has_picture_)
-        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);  // 640 x 225 onto 640 x 450
-    SDL_RenderPresent(renderer_);
+        SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, nullptr);  // 640 x 225 onto 640 x 450
+    SDL_RenderPresent(renderer_.get());
 }
 
 int window_display::read_key()

@@ -39,13 +39,32 @@ public:
     void hold_last_screen() override;
 
 private:
-    window_display(palette colours, SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* texture);
+    // SDL's objects, each released by its own call; the video subsystem, by SDL_Quit, after them.
+    struct sdl_release {
+        void operator()(SDL_Window* window) const;
+        void operator()(SDL_Renderer* renderer) const;
+        void operator()(SDL_Texture* texture) const;
+    };
+    struct sdl_video {
+        sdl_video() = default;
+        ~sdl_video();
+        sdl_video(const sdl_video&) = delete;
+        sdl_video& operator=(const sdl_video&) = delete;
+    };
+
+    using window_ptr = std::unique_ptr<SDL_Window, sdl_release>;
+    using renderer_ptr = std::unique_ptr<SDL_Renderer, sdl_release>;
+    using texture_ptr = std::unique_ptr<SDL_Texture, sdl_release>;
+
+    window_display(palette colours, std::unique_ptr<sdl_video> video, window_ptr window, renderer_ptr renderer,
+                   texture_ptr texture);
     void present();
 
     palette colours_;
-    SDL_Window* window_;
-    SDL_Renderer* renderer_;
-    SDL_Texture* texture_;
+    std::unique_ptr<sdl_video> video_;  // declared first: released last
+    window_ptr window_;
+    renderer_ptr renderer_;
+    texture_ptr texture_;
     bool has_picture_ = false;
 };
 

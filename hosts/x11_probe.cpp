@@ -16,6 +16,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "process/unique_fd.h"
+
 namespace planeview {
 
 namespace {
@@ -139,35 +141,27 @@ short wait_for(int fd, short events, clock::time_point deadline)
 // The answer of the server at address; unknown when nothing listens there.
 x11_answer ask(const socket_address& address, clock::time_point deadline)
 {
-    const int fd = socket(address.storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const process::unique_fd socket_fd(
+        socket(address.storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    const int fd = socket_fd.get();
     if (fd < 0)
         return x11_answer::unknown;
     if (connect(fd, reinterpret_cast<const sockaddr*>(&address.storage), address.length) != 0) {
-        if (errno == EAGAIN) {
-            // A local listener whose queue is full: it accepts nobody.
-            close(fd);
-            return x11_answer::silent;
-        }
-        if (errno != EINPROGRESS) {
-            close(fd);
+        if (errno == EAGAIN)
+            return x11_answer::silent;  // a local listener whose queue is full: it accepts nobody
+        if (errno != EINPROGRESS)
             return x11_answer::unknown;
-        }
-        if (!(wait_for(fd, POLLOUT, deadline) & (POLLOUT | POLLERR | POLLHUP))) {
-            close(fd);
+        if (!(wait_for(fd, POLLOUT, deadline) & (POLLOUT | POLLERR | POLLHUP)))
             return x11_answer::silent;
-        }
         int error = 0;
         socklen_t length = sizeof error;
-        if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
-            close(fd);
+        if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)
             return x11_answer::unknown;
-        }
     }
     // A failed send is a server that closed at once; a reply, an end or a reset all come without
     // waiting: the library then gets its answer as quickly.
     const bool sent = send(fd, setup_request, sizeof setup_request, MSG_NOSIGNAL) == sizeof setup_request;
     const bool answered = !sent || wait_for(fd, POLLIN, deadline) != 0;
-    close(fd);
     return answered ? x11_answer::answered : x11_answer::silent;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "hosts/terminal/level_image.h"
@@ -11,7 +12,7 @@
 namespace planeview {
 
 // The PNG file's bytes through the snapshots' encoder: colour type 3 (palette), 8 bits an index, no
-// filter, zlib level 1.
-std::string indexed_png(const level_image& image, const std::array<rgb, 8>& colours);
+// filter, zlib level 1. Nothing when libpng cannot encode it.
+std::optional<std::string> indexed_png(const level_image& image, const std::array<rgb, 8>& colours);
 
 } // namespace planeview

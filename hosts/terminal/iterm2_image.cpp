@@ -5,9 +5,12 @@
 
 namespace planeview {
 
-std::string iterm2_image(const level_image& image, const std::array<rgb, 8>& colours)
+std::optional<std::string> iterm2_image(const level_image& image, const std::array<rgb, 8>& colours)
 {
-    const std::string png = indexed_png(image, colours);
+    const std::optional<std::string> encoded = indexed_png(image, colours);
+    if (!encoded)
+        return std::nullopt;
+    const std::string& png = *encoded;
     return "\033]1337;File=inline=1;size=" + std::to_string(png.size()) + ";width=" + std::to_string(image.width) +
            "px;height=" + std::to_string(image.height) + "px;preserveAspectRatio=0:" + base64(png) + "\a";
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "hosts/terminal/level_image.h"
@@ -11,6 +12,7 @@
 
 namespace planeview {
 
-std::string iterm2_image(const level_image& image, const std::array<rgb, 8>& colours);
+// Nothing when the PNG cannot be made.
+std::optional<std::string> iterm2_image(const level_image& image, const std::array<rgb, 8>& colours);
 
 } // namespace planeview

@@ -13,9 +13,12 @@ constexpr std::size_t chunk_size = 4096;
 
 } // namespace
 
-std::string kitty_image(const level_image& image, const std::array<rgb, 8>& colours, int image_id)
+std::optional<std::string> kitty_image(const level_image& image, const std::array<rgb, 8>& colours, int image_id)
 {
-    const std::string data = base64(indexed_png(image, colours));
+    const std::optional<std::string> png = indexed_png(image, colours);
+    if (!png)
+        return std::nullopt;
+    const std::string data = base64(*png);
     std::string out;
     out.reserve(data.size() + data.size() / chunk_size * 16 + 64);
     for (std::size_t at = 0; at < data.size() || at == 0; at += chunk_size) {

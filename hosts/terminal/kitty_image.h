@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "hosts/terminal/level_image.h"
@@ -13,7 +14,8 @@
 
 namespace planeview {
 
-std::string kitty_image(const level_image& image, const std::array<rgb, 8>& colours, int image_id);
+// Nothing when the PNG cannot be made.
+std::optional<std::string> kitty_image(const level_image& image, const std::array<rgb, 8>& colours, int image_id);
 
 // ESC _ G a=d,d=I,i=ID,q=2 ESC \ : the image and its placements gone.
 std::string kitty_delete(int image_id);

@@ -2,6 +2,8 @@
 
 #include <chafa.h>
 
+#include "hosts/terminal/chafa_objects.h"
+
 namespace planeview {
 
 namespace {
@@ -19,7 +21,8 @@ abilities detect_abilities(const std::vector<std::string>& environment)
     for (const std::string& entry : environment)
         envp.push_back(const_cast<gchar*>(entry.c_str()));
     envp.push_back(nullptr);
-    ChafaTermInfo* info = chafa_term_db_detect(chafa_term_db_get_default(), envp.data());
+    const chafa_term_info_ptr detected(chafa_term_db_detect(chafa_term_db_get_default(), envp.data()));
+    ChafaTermInfo* const info = detected.get();
 
     abilities found;
     found.kitty = chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1);
@@ -31,7 +34,6 @@ abilities detect_abilities(const std::vector<std::string>& environment)
         found.colours = symbol_colours::indexed_240;
     else if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_16))
         found.colours = symbol_colours::indexed_16;
-    chafa_term_info_unref(info);
     return found;
 }
 

@@ -98,14 +98,12 @@ terminal_display::terminal_display(palette colours, setup surroundings, int tty)
     : colours_(colours), surroundings_(std::move(surroundings)), tty_(tty), input_(tty, true)
 {
     if (input_.raw() && worth_asking(surroundings_.environment, surroundings_.tmux)) {
-        const winsize ws = window_size(tty_.fd);
+        const winsize ws = window_size(tty_.get());
         const bool pixels_known = ws.ws_xpixel > 0 && ws.ws_ypixel > 0;
         const bool in_tmux = environment_value(surroundings_.environment, "TMUX").has_value();
-        query_.emplace(tty_.fd, !pixels_known, in_tmux);
+        query_.emplace(tty_.get(), !pixels_known, in_tmux);
     }
 }
-
-terminal_display::owned_fd::~owned_fd() { close(fd); }
 
 terminal_display::~terminal_display() = default;
 
@@ -120,7 +118,7 @@ const terminal_choice& terminal_display::choice()
 
 terminal_size terminal_display::measure()
 {
-    const winsize ws = window_size(tty_.fd);
+    const winsize ws = window_size(tty_.get());
     const terminal_answers answers = query_ ? query_->answers(input_) : terminal_answers{};
     return size_of_terminal(ws.ws_col, ws.ws_row, ws.ws_xpixel, ws.ws_ypixel, answers);
 }
@@ -150,22 +148,21 @@ void terminal_display::draw()
     };
 
     picture_layout layout = layout_picture(chosen.graphics, size);
-    std::string image = terminal_image(*shown_, colours_, chosen, layout);
-    if (chosen.tmux_wrap) {
-        std::optional<std::string> wrapped = wrap_for_tmux(image);
-        if (!wrapped) {
-            // Too big to pass through tmux: symbols, which tmux shows itself.
-            const terminal_choice symbols{terminal_graphics::symbols, chosen.colours, false};
-            layout = layout_picture(symbols.graphics, size);
-            wrapped = terminal_image(*shown_, colours_, symbols, layout);
-        }
-        image = std::move(*wrapped);
+    std::optional<std::string> image = terminal_image(*shown_, colours_, chosen, layout);
+    if (image && chosen.tmux_wrap)
+        image = wrap_for_tmux(*image);
+    if (!image) {
+        // A pixel image that cannot be encoded, or too big to pass through tmux: symbols, which any
+        // terminal (and tmux itself) shows.
+        const terminal_choice symbols{terminal_graphics::symbols, chosen.colours, false};
+        layout = layout_picture(symbols.graphics, size);
+        image = terminal_image(*shown_, colours_, symbols, layout);
     }
 
     std::string out = kitty ? through(kitty_delete(kitty_picture_id)) : "";
     if (styled)
         out += clear_screen;
-    out += image;
+    out += *image;
     // The name on the line under the picture, wherever the image left the cursor.
     out += styled ? "\033[" + std::to_string(layout.rows + 1) + ";1H" : "\r\n";
     out += name_line(shown_name_, size.columns, styled);

@@ -14,6 +14,7 @@
 #include "hosts/terminal/terminal_query.h"
 #include "keyboard/terminal_input.h"
 #include "machine/frame.h"
+#include "process/unique_fd.h"
 
 namespace planeview {
 
@@ -55,18 +56,9 @@ private:
     terminal_size measure();
     void draw();
 
-    // Closes the terminal after everything that uses it is gone.
-    struct owned_fd {
-        int fd;
-        explicit owned_fd(int f) : fd(f) {}
-        ~owned_fd();
-        owned_fd(const owned_fd&) = delete;
-        owned_fd& operator=(const owned_fd&) = delete;
-    };
-
     palette colours_;
     setup surroundings_;
-    owned_fd tty_;
+    process::unique_fd tty_;  // closed after everything that uses it is gone
     terminal_input input_;
     std::optional<terminal_query> query_;
     std::optional<terminal_choice> choice_;

@@ -6,6 +6,7 @@
 
 #include <chafa.h>
 
+#include "hosts/terminal/chafa_objects.h"
 #include "hosts/terminal/iterm2_image.h"
 #include "hosts/terminal/kitty_image.h"
 #include "hosts/terminal/level_image.h"
@@ -39,27 +40,21 @@ std::string symbol_image(const frame& picture, palette colours, symbol_colours m
         levels_to_pixels(std::span(image.levels).subspan(y * width, width), colours, pixel_format::rgb8,
                          &pixels[y * stride]);
 
-    ChafaCanvasConfig* config = chafa_canvas_config_new();
-    chafa_canvas_config_set_canvas_mode(config, canvas_mode_of(mode));
-    chafa_canvas_config_set_geometry(config, layout.columns, layout.rows);
-    ChafaCanvas* canvas = chafa_canvas_new(config);
-    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, pixels.data(), image.width, image.height,
+    const chafa_canvas_config_ptr config(chafa_canvas_config_new());
+    chafa_canvas_config_set_canvas_mode(config.get(), canvas_mode_of(mode));
+    chafa_canvas_config_set_geometry(config.get(), layout.columns, layout.rows);
+    const chafa_canvas_ptr canvas(chafa_canvas_new(config.get()));
+    chafa_canvas_draw_all_pixels(canvas.get(), CHAFA_PIXEL_RGB8, pixels.data(), image.width, image.height,
                                  static_cast<int>(stride));
     // The mode is chosen already; the fallback description knows every sequence it needs.
-    ChafaTermInfo* info = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
-    GString* printed = chafa_canvas_print(canvas, info);
-    std::string text(printed->str, printed->len);
-
-    g_string_free(printed, TRUE);
-    chafa_term_info_unref(info);
-    chafa_canvas_unref(canvas);
-    chafa_canvas_config_unref(config);
-    return text;
+    const chafa_term_info_ptr info(chafa_term_db_get_fallback_info(chafa_term_db_get_default()));
+    const glib_string_ptr printed(chafa_canvas_print(canvas.get(), info.get()));
+    return {printed->str, printed->len};
 }
 
 } // namespace
 
-std::string terminal_image(const frame& picture, palette colours, const terminal_choice& choice,
+std::optional<std::string> terminal_image(const frame& picture, palette colours, const terminal_choice& choice,
                            const picture_layout& layout)
 {
     if (choice.graphics == terminal_graphics::symbols)

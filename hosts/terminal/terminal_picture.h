@@ -2,6 +2,7 @@
 // pixels, or Unicode symbols through libchafa.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "hosts/terminal/terminal_choice.h"
@@ -15,8 +16,8 @@ constexpr int kitty_picture_id = 2251;
 
 // The terminal output that draws picture with its top left at the cursor. Pixel images leave the
 // cursor where the terminal puts it; symbols are layout.rows lines separated by line ends, with no line
-// end after the last.
-std::string terminal_image(const frame& picture, palette colours, const terminal_choice& choice,
+// end after the last. Nothing when a pixel image cannot be encoded (symbols always can).
+std::optional<std::string> terminal_image(const frame& picture, palette colours, const terminal_choice& choice,
                            const picture_layout& layout);
 
 } // namespace planeview

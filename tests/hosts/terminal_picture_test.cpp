@@ -89,7 +89,7 @@ TEST_P(every_width, kitty_sends_the_exact_pixels_as_png)
     const width_case& c = GetParam();
     const auto picture = striped_frame();
     const picture_layout layout = layout_picture(terminal_graphics::kitty, {c.columns, 40, c.cell_width, c.cell_height});
-    const std::string out = terminal_image(*picture, palette::z100, {terminal_graphics::kitty}, layout);
+    const std::string out = terminal_image(*picture, palette::z100, {terminal_graphics::kitty}, layout).value();
     const decoded::kitty_commands commands = decoded::parse_kitty(out);
     EXPECT_EQ("T", commands.keys.at("a"));
     EXPECT_EQ("100", commands.keys.at("f"));
@@ -107,7 +107,7 @@ TEST_P(every_width, sixels_send_every_level_within_one_on_the_background)
     const width_case& c = GetParam();
     const auto picture = striped_frame();
     const picture_layout layout = layout_picture(terminal_graphics::sixels, {c.columns, 40, c.cell_width, c.cell_height});
-    const std::string out = terminal_image(*picture, palette::gray, {terminal_graphics::sixels}, layout);
+    const std::string out = terminal_image(*picture, palette::gray, {terminal_graphics::sixels}, layout).value();
     // P2 = 1: what no colour sets stays the terminal's background, so nothing pads the picture.
     EXPECT_EQ(0u, out.find("\033P0;1;0q"));
     const decoded::picture image = decoded::from_sixels(out);
@@ -121,7 +121,7 @@ TEST_P(every_width, iterm2_sends_the_exact_pixels_at_their_size)
     const width_case& c = GetParam();
     const auto picture = striped_frame();
     const picture_layout layout = layout_picture(terminal_graphics::iterm2, {c.columns, 40, c.cell_width, c.cell_height});
-    const std::string out = terminal_image(*picture, palette::gray, {terminal_graphics::iterm2}, layout);
+    const std::string out = terminal_image(*picture, palette::gray, {terminal_graphics::iterm2}, layout).value();
     const decoded::iterm2_file file = decoded::parse_iterm2(out);
     EXPECT_EQ("1", file.arguments.at("inline"));
     EXPECT_EQ(std::to_string(layout.image_width) + "px", file.arguments.at("width"));
@@ -153,8 +153,7 @@ TEST(terminal_image, symbols_fill_the_layout_rows)
     };
     for (const colour_case& c : {colour_case{symbol_colours::direct, true}, colour_case{symbol_colours::indexed_16, true},
                                  colour_case{symbol_colours::none, false}}) {
-        const std::string out =
-            terminal_image(*picture, palette::gray, {terminal_graphics::symbols, c.colours, false}, layout);
+        const std::string out = terminal_image(*picture, palette::gray, {terminal_graphics::symbols, c.colours, false}, layout).value();
         EXPECT_EQ(22, std::count(out.begin(), out.end(), '\n'));
         EXPECT_EQ(c.escapes, out.find('\033') != std::string::npos);
     }
