@@ -43,40 +43,44 @@ int raise_in_child(const std::string& directory, int sig, before_signal then)
     return status;
 }
 
-class ending_signal : public testing::TestWithParam<int> {};
+// Each mode before the signal: what the process ends by, and how many files the directory keeps.
+struct signal_case {
+    const char* name;
+    before_signal mode;
+    bool ends_by_the_signal;
+    std::size_t files_left;
+};
 
-TEST_P(ending_signal, removes_the_temporary_and_ends_the_process_by_the_signal)
+class ending_signal : public testing::TestWithParam<std::tuple<int, signal_case>> {};
+
+TEST_P(ending_signal, removes_the_held_temporary_and_nothing_else)
 {
-    const int sig = GetParam();
+    const auto& [sig, c] = GetParam();
     temp_dir dir;
-    const int status = raise_in_child(dir.path(), sig, before_signal::hold);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
-    EXPECT_EQ(sig, WTERMSIG(status));
-    EXPECT_EQ(std::vector<std::string>{}, sorted_names(dir.path()));
+    const int status = raise_in_child(dir.path(), sig, c.mode);
+    if (c.ends_by_the_signal) {
+        ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+        EXPECT_EQ(sig, WTERMSIG(status));
+    } else {
+        ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+        EXPECT_EQ(0, WEXITSTATUS(status));
+    }
+    EXPECT_EQ(c.files_left, sorted_names(dir.path()).size());
 }
 
-TEST_P(ending_signal, ignored_from_the_start_stays_ignored_and_keeps_the_file)
-{
-    const int sig = GetParam();
-    temp_dir dir;
-    const int status = raise_in_child(dir.path(), sig, before_signal::ignore_first);
-    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
-    EXPECT_EQ(0, WEXITSTATUS(status));
-    EXPECT_EQ(1u, sorted_names(dir.path()).size());
-}
-
-TEST_P(ending_signal, after_release_leaves_the_file_to_its_owner)
-{
-    const int sig = GetParam();
-    temp_dir dir;
-    const int status = raise_in_child(dir.path(), sig, before_signal::release_first);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
-    EXPECT_EQ(sig, WTERMSIG(status));
-    EXPECT_EQ(1u, sorted_names(dir.path()).size());
-}
-
-INSTANTIATE_TEST_SUITE_P(snapshot, ending_signal, testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXFSZ),
-                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+INSTANTIATE_TEST_SUITE_P(
+    snapshot, ending_signal,
+    testing::Combine(testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXFSZ),
+                     testing::Values(
+                         // held: removed, and the process ends by the signal
+                         signal_case{"held", before_signal::hold, true, 0},
+                         // ignored from the start: stays ignored, and the file stays
+                         signal_case{"ignored_from_the_start", before_signal::ignore_first, false, 1},
+                         // released: the file is its owner's
+                         signal_case{"released", before_signal::release_first, true, 1})),
+    [](const auto& info) {
+        return std::string(sigabbrev_np(std::get<0>(info.param))) + "_" + std::get<1>(info.param).name;
+    });
 
 TEST(guarded_temporary, a_pattern_that_cannot_be_created_says_why)
 {
