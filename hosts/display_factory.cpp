@@ -5,14 +5,14 @@ namespace planeview {
 namespace {
 
 std::unique_ptr<display> make_automatic(std::span<const display_entry> table, const display_options& options,
-                                        const host_facts& host, std::string& error, display_kind& chosen)
+                                        const host_facts& host, std::string& error, const display_entry*& chosen)
 {
     for (const display_entry& row : table) {
         if (!row.built || !row.suits(host))
             continue;
         std::string ignored;
         if (std::unique_ptr<display> opened = row.open(options, host, ignored)) {
-            chosen = row.kind;
+            chosen = &row;
             return opened;
         }
     }
@@ -23,14 +23,14 @@ std::unique_ptr<display> make_automatic(std::span<const display_entry> table, co
 } // namespace
 
 std::unique_ptr<display> make_display(std::span<const display_entry> table, const display_options& options,
-                                      const host_facts& host, std::string& error, display_kind* chosen)
+                                      const host_facts& host, std::string& error, const display_entry** chosen)
 {
-    display_kind ignored = display_kind::automatic;
-    display_kind& kind = chosen ? *chosen : ignored;
-    if (options.kind == display_kind::automatic)
-        return make_automatic(table, options, host, error, kind);
+    const display_entry* ignored = nullptr;
+    const display_entry*& row_chosen = chosen ? *chosen : ignored;
+    if (options.display == automatic_name)
+        return make_automatic(table, options, host, error, row_chosen);
     for (const display_entry& row : table) {
-        if (row.kind != options.kind)
+        if (options.display != row.name)
             continue;
         if (!row.built) {
             error = std::string("this build has no ") + row.name + " display support";
@@ -38,7 +38,7 @@ std::unique_ptr<display> make_display(std::span<const display_entry> table, cons
         }
         std::unique_ptr<display> opened = row.open(options, host, error);
         if (opened)
-            kind = row.kind;
+            row_chosen = &row;
         return opened;
     }
     error = "no such display";
@@ -46,7 +46,7 @@ std::unique_ptr<display> make_display(std::span<const display_entry> table, cons
 }
 
 std::unique_ptr<display> make_display(const display_options& options, const host_facts& host,
-                                      std::string& error, display_kind* chosen)
+                                      std::string& error, const display_entry** chosen)
 {
     return make_display(display_table(), options, host, error, chosen);
 }

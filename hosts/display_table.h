@@ -1,6 +1,8 @@
 // The table of host displays: one row per display, in the order in which auto tries them. The option
-// parser takes its --display= values and their error text from it, --help its lines, and the factory
-// the way to open each one. A new display is one final class, one row here and one CMake block.
+// parser takes its --display= values and their error text from it, --help its lines, the advice when
+// nothing is shown its names, and the factory the way to open each one. A new display is one final
+// class, one row (a function NAME_display_row() beside the class) and one planeview_display() block in
+// hosts/CMakeLists.txt, which lists the rows of this build, in auto's order, for the table.
 #pragma once
 
 #include <functional>
@@ -8,31 +10,35 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "hosts/display.h"
 #include "machine/frame.h"
 
 namespace planeview {
 
-// automatic is no display of its own: the first row that suits the host and opens.
-enum class display_kind { automatic, terminal, window, none };
+// The word of --display= that asks for the automatic choice: the first row that suits the host and
+// opens.
+inline constexpr std::string_view automatic_name = "auto";
 
 // The terminal's graphics as --graphics= names them; automatic: what the terminal answers, else what
 // its environment suggests.
 enum class graphics_choice { automatic, kitty, sixels, iterm2, symbols };
 
 struct display_options {
-    display_kind kind = display_kind::automatic;
+    std::string display{automatic_name};  // a row's name, or automatic_name
     palette colours = palette::gray;
     graphics_choice graphics = graphics_choice::automatic;
 };
 
 // What the host is, gathered once by main and handed in, so that tests can hand in any host.
 struct host_facts {
-    std::string x11_display;      // DISPLAY; empty when unset
-    std::string wayland_display;  // WAYLAND_DISPLAY; empty when unset
+    std::vector<std::string> environment;  // NAME=value, as the program found it
     bool stdin_is_terminal = false;
     bool stdout_is_terminal = false;
+
+    // The value of the variable name; empty when it is unset.
+    std::string value_of(std::string_view name) const;
 };
 
 // Opens a display: nullptr, with a one-line reason in error, when it cannot.
@@ -41,15 +47,12 @@ using display_opener =
 
 struct display_entry {
     const char* name;   // its --display= value
-    display_kind kind;
     bool built;         // compiled into this build
     const char* help;   // what it shows, for --help; a '\n' breaks the line
     bool (*suits)(const host_facts&);  // whether auto tries it on this host
     display_opener open;  // empty when not built
+    bool shows_pictures = true;  // false for a display that shows nothing
 };
-
-// The word of --display= that asks for the automatic choice.
-inline constexpr std::string_view automatic_name = "auto";
 
 // Every display, built or not, in auto's order.
 std::span<const display_entry> display_table();

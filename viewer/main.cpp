@@ -40,18 +40,12 @@ int status(exit_status s)
     return static_cast<int>(s == exit_status::success ? exit_status::failure : s);
 }
 
-std::string variable(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
-// The host as the display factory needs it: the graphical sessions and which streams are terminals.
+// The host as the display factory needs it: the environment and which streams are terminals.
 host_facts gather_host_facts()
 {
     host_facts host;
-    host.x11_display = variable("DISPLAY");
-    host.wayland_display = variable("WAYLAND_DISPLAY");
+    for (char** entry = environ; entry && *entry; ++entry)
+        host.environment.emplace_back(*entry);
     host.stdin_is_terminal = isatty(STDIN_FILENO) != 0;
     host.stdout_is_terminal = isatty(STDOUT_FILENO) != 0;
     return host;
@@ -109,14 +103,14 @@ int main(int argc, char** argv)
         return status(exit_status::usage);
     }
 
-    display_kind chosen = display_kind::automatic;
+    const display_entry* chosen = nullptr;
     const std::unique_ptr<display> screen = make_display(options.display, gather_host_facts(), error, &chosen);
     if (!screen) {
         report(error);
         return status(exit_status::failure);
     }
     // The run goes on as asked: keys are still read, and the status is as with a display.
-    const std::string hint = nothing_shown_hint(options.display.kind, chosen, !options.save_directory.empty());
+    const std::string hint = nothing_shown_hint(options.display.display, *chosen, !options.save_directory.empty());
     if (!hint.empty())
         report(hint);
     if (options.save_directory.empty() && (options.tall || options.replace))

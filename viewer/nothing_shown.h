@@ -2,14 +2,15 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "hosts/display_table.h"
 
 namespace planeview {
 
-// When auto (asked) found no window or terminal and chose none, and no snapshots are saved: a reason
-// for report() that says so and how to save or pick a display. Empty otherwise: then something is
-// shown or saved, or none was asked for by name.
-std::string nothing_shown_hint(display_kind asked, display_kind chosen, bool saving);
+// When auto (asked) found no display that shows pictures and chose one that shows nothing, and no
+// snapshots are saved: a reason for report() that says so and how to save or pick a display. Empty
+// otherwise: then something is shown or saved, or the display was asked for by name.
+std::string nothing_shown_hint(std::string_view asked, const display_entry& chosen, bool saving);
 
 } // namespace planeview

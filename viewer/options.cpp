@@ -29,16 +29,12 @@ constexpr option long_options[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-bool parse_display(const std::string& value, display_kind& kind)
+bool parse_display(const std::string& value, std::string& display)
 {
-    if (value == automatic_name) {
-        kind = display_kind::automatic;
-        return true;
-    }
-    const display_entry* row = find_display(value);
-    if (row)
-        kind = row->kind;
-    return row != nullptr;
+    if (value != automatic_name && !find_display(value))
+        return false;
+    display = value;
+    return true;
 }
 
 // The --display lines of --help: one line for each display of the table, its continuation lines
@@ -132,7 +128,7 @@ option_result parse_options(int argc, char** argv, viewer_options& options, std:
         const std::string value = optarg ? optarg : "";
         switch (code) {
         case opt_display:
-            if (!parse_display(value, options.display.kind)) {
+            if (!parse_display(value, options.display.display)) {
                 error = "bad value '" + value + "' for --display (" + display_names(", ", " or ") + ")";
                 return option_result::bad;
             }

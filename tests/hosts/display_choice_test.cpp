@@ -15,14 +15,14 @@ namespace {
 // Stands for the display of one row; remembers which.
 class fake_display final : public display {
 public:
-    explicit fake_display(display_kind kind) : kind_(kind) {}
+    explicit fake_display(std::string kind) : kind_(std::move(kind)) {}
     void prepare_screen() override {}
     void show(const frame&, const std::string&) override {}
     int read_key() override { return carriage_return; }
-    display_kind kind() const { return kind_; }
+    const std::string& kind() const { return kind_; }
 
 private:
-    display_kind kind_;
+    std::string kind_;
 };
 
 struct display_state {
@@ -35,8 +35,8 @@ struct choice_case {
     const char* name;
     host_facts host;
     display_state window, terminal;
-    display_kind chosen;
-    std::vector<display_kind> tried;  // the displays whose open was tried, in order
+    std::string chosen;
+    std::vector<std::string> tried;  // the displays whose open was tried, in order
 };
 
 void PrintTo(const choice_case& c, std::ostream* os) { *os << c.name; }
@@ -45,22 +45,30 @@ constexpr display_state missing{false, false};
 constexpr display_state fails{true, false};
 constexpr display_state works{true, true};
 
-host_facts host(const char* x11, const char* wayland, bool stdout_terminal, bool stdin_terminal = false)
+// The rows' names, as the cases use them.
+const std::string window = "window", terminal = "terminal", none = "none";
+
+host_facts host(const std::string& x11, const std::string& wayland, bool stdout_terminal, bool stdin_terminal = false)
 {
-    return {x11, wayland, stdin_terminal, stdout_terminal};
+    host_facts facts{{}, stdin_terminal, stdout_terminal};
+    if (!x11.empty())
+        facts.environment.push_back("DISPLAY=" + x11);
+    if (!wayland.empty())
+        facts.environment.push_back("WAYLAND_DISPLAY=" + wayland);
+    return facts;
 }
 
 // The real table with its build and open per display replaced; the tried opens land in tried.
-std::vector<display_entry> faked_table(const choice_case& c, std::vector<display_kind>& tried)
+std::vector<display_entry> faked_table(const choice_case& c, std::vector<std::string>& tried)
 {
     std::vector<display_entry> table(display_table().begin(), display_table().end());
     for (display_entry& row : table) {
-        const display_state state = row.kind == display_kind::window     ? c.window
-                                    : row.kind == display_kind::terminal ? c.terminal
-                                                                         : works;
+        const display_state state = row.name == window     ? c.window
+                                    : row.name == terminal ? c.terminal
+                                                           : works;
         row.built = state.built;
-        row.open = [&tried, state, kind = row.kind](const display_options&, const host_facts&,
-                                                    std::string& error) -> std::unique_ptr<display> {
+        row.open = [&tried, state, kind = std::string(row.name)](const display_options&, const host_facts&,
+                                                                 std::string& error) -> std::unique_ptr<display> {
             tried.push_back(kind);
             if (!state.opens) {
                 error = "does not open";
@@ -77,18 +85,17 @@ class automatic_choice : public testing::TestWithParam<choice_case> {};
 TEST_P(automatic_choice, takes_the_first_display_that_is_built_suits_and_opens)
 {
     const choice_case& c = GetParam();
-    std::vector<display_kind> tried;
+    std::vector<std::string> tried;
     const std::vector<display_entry> table = faked_table(c, tried);
     std::string error;
-    display_kind said = display_kind::automatic;
+    const display_entry* said = nullptr;
     const std::unique_ptr<display> chosen = make_display(table, {}, c.host, error, &said);
     ASSERT_NE(nullptr, chosen) << error;
     EXPECT_EQ(c.chosen, static_cast<const fake_display&>(*chosen).kind());
-    EXPECT_EQ(c.chosen, said) << "the kind reported for the display built";
+    ASSERT_NE(nullptr, said);
+    EXPECT_EQ(c.chosen, said->name) << "the row reported for the display built";
     EXPECT_EQ(c.tried, tried);
 }
-
-using enum display_kind;
 
 INSTANTIATE_TEST_SUITE_P(
     hosts, automatic_choice,
@@ -111,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct named_case {
     const char* name;
-    display_kind kind;
+    std::string kind;
     display_state state;
     const char* error;  // empty: it opens
 };
@@ -126,23 +133,24 @@ TEST_P(named_choice, opens_that_display_or_says_why_not)
     choice_case faked{};
     faked.window = c.kind == window ? c.state : fails;
     faked.terminal = c.kind == terminal ? c.state : fails;
-    std::vector<display_kind> tried;
+    std::vector<std::string> tried;
     const std::vector<display_entry> table = faked_table(faked, tried);
     std::string error;
-    display_kind said = display_kind::automatic;
+    const display_entry* said = nullptr;
     // The host has every display, so that no rule of auto's could be what decides.
     const std::unique_ptr<display> shown =
         make_display(table, {c.kind, palette::gray}, host(":0", "", true), error, &said);
     if (*c.error) {
         EXPECT_EQ(nullptr, shown);
         EXPECT_EQ(c.error, error);
-        EXPECT_EQ(display_kind::automatic, said) << "no kind is reported when nothing is built";
+        EXPECT_EQ(nullptr, said) << "no row is reported when nothing is built";
         return;
     }
     ASSERT_NE(nullptr, shown) << error;
     EXPECT_EQ(c.kind, static_cast<const fake_display&>(*shown).kind());
-    EXPECT_EQ(c.kind, said);
-    EXPECT_EQ(std::vector<display_kind>{c.kind}, tried);
+    ASSERT_NE(nullptr, said);
+    EXPECT_EQ(c.kind, said->name);
+    EXPECT_EQ(std::vector<std::string>{c.kind}, tried);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -10,38 +10,39 @@
 namespace planeview {
 namespace {
 
-using enum display_kind;
+// A row that shows pictures and one that shows nothing, as the table has them.
+const display_entry showing{"window", true, "", nullptr, {}, true};
+const display_entry blank{"none", true, "", nullptr, {}, false};
 
-TEST(nothing_shown_hint, only_when_auto_chose_none_and_nothing_is_saved)
+TEST(nothing_shown_hint, only_when_auto_chose_a_display_that_shows_nothing_and_nothing_is_saved)
 {
     struct hint_case {
-        display_kind asked, chosen;
+        std::string_view asked;
+        const display_entry& chosen;
         bool saving, said;
     };
     const hint_case cases[] = {
-        {automatic, none, false, true},
-        {automatic, none, true, false},
-        {automatic, window, false, false},
-        {automatic, terminal, false, false},
-        {none, none, false, false},  // asked for by name: the user knows
-        {window, window, false, false},
+        {automatic_name, blank, false, true},
+        {automatic_name, blank, true, false},
+        {automatic_name, showing, false, false},
+        {"none", blank, false, false},  // asked for by name: the user knows
+        {"window", showing, false, false},
     };
     for (const hint_case& c : cases) {
         const std::string hint = nothing_shown_hint(c.asked, c.chosen, c.saving);
-        EXPECT_EQ(c.said, !hint.empty()) << static_cast<int>(c.asked) << " " << static_cast<int>(c.chosen)
-                                         << " " << c.saving << ": " << hint;
+        EXPECT_EQ(c.said, !hint.empty()) << c.asked << " " << c.chosen.name << " " << c.saving << ": " << hint;
     }
 }
 
 TEST(nothing_shown_hint, says_how_to_save_or_pick_a_display_this_build_has)
 {
-    const std::string hint = nothing_shown_hint(automatic, none, false);
+    const std::string hint = nothing_shown_hint(automatic_name, blank, false);
     EXPECT_EQ(0u, hint.find("no window or terminal here: nothing will be shown and nothing saved")) << hint;
     EXPECT_NE(std::string::npos, hint.find("--save=DIR")) << hint;
     EXPECT_EQ(std::string::npos, hint.find('\n')) << hint;
     for (const display_entry& row : display_table()) {
         const bool named = hint.find(std::string("--display=") + row.name) != std::string::npos;
-        EXPECT_EQ(row.built && row.kind != none, named) << row.name << ": " << hint;
+        EXPECT_EQ(row.built && row.shows_pictures, named) << row.name << ": " << hint;
     }
 }
 

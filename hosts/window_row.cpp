@@ -1,0 +1,64 @@
+// The window's row of the table of displays.
+#include <chrono>
+
+#include "hosts/display_table.h"
+#include "hosts/window_display.h"
+#include "hosts/x11_probe.h"
+
+namespace planeview {
+
+namespace {
+
+bool in_graphical_session(const host_facts& host)
+{
+    return !host.value_of("DISPLAY").empty() || !host.value_of("WAYLAND_DISPLAY").empty();
+}
+
+// How long an X server may take to answer before the window gives up on it: far beyond any live
+// server's reply, short enough that auto's fallback is not a wait.
+constexpr std::chrono::milliseconds x11_answer_limit{1000};
+
+// SDL's video drivers for the graphical sessions the host has, so that no invisible offscreen driver is
+// ever picked: X11 only when its server answers. Empty, with the reason in error, when there is none.
+std::string window_drivers(const host_facts& host, std::string& error)
+{
+    std::string drivers;
+    const std::string x11_display = host.value_of("DISPLAY");
+    if (!x11_display.empty()) {
+        if (probe_x11_server(x11_display, x11_answer_limit) == x11_answer::silent)
+            error = "the X server of DISPLAY=" + x11_display + " does not answer";
+        else
+            drivers = "x11";
+    }
+    if (!host.value_of("WAYLAND_DISPLAY").empty())
+        drivers += drivers.empty() ? "wayland" : ",wayland";
+    if (drivers.empty() && error.empty())
+        error = "no graphical session (DISPLAY and WAYLAND_DISPLAY are unset)";
+    return drivers;
+}
+
+std::unique_ptr<display> open_window(const display_options& options, const host_facts& host,
+                                     std::string& error)
+{
+    std::string reason;
+    const std::string drivers = window_drivers(host, reason);
+    if (drivers.empty()) {
+        error = "cannot open a window: " + reason;
+        return nullptr;
+    }
+    std::unique_ptr<display> window = window_display::open(options.colours, drivers, error);
+    if (!window)
+        error = "cannot open a window: " + error;
+    return window;
+}
+
+} // namespace
+
+const display_entry& window_display_row()
+{
+    static const display_entry row{"window", true, "a window (when DISPLAY or WAYLAND_DISPLAY is set)",
+                                   in_graphical_session, open_window};
+    return row;
+}
+
+} // namespace planeview
