@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "machine/video_memory.h"
+#include "tests/machine/shown_level.h"
 #include "render/row_render.h"
 
 namespace {
@@ -106,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool drawn = r >= 0 && r < static_cast<int>(rows);
         for (int x = 0; x < shown; ++x) {
             const int expected = drawn ? levels[static_cast<std::size_t>(r) * shown + static_cast<std::size_t>(x)] : 0;
-            require(memory->shown_level(x, y) == expected, "a pixel differs from the reference");
+            require(planeview::shown_level(*memory, x, y) == expected, "a pixel differs from the reference");
         }
     }
     return 0;

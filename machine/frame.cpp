@@ -2,8 +2,7 @@
 
 namespace planeview {
 
-// A byte of each plane at a time: eight pixels per offset. Hidden planes contribute 0, as in
-// video_memory::shown_level.
+// A byte of each plane at a time: eight pixels per offset. Hidden planes contribute 0.
 frame read_frame(const video_memory& memory)
 {
     frame f;

@@ -58,8 +58,6 @@ public:
                 planes_[static_cast<std::size_t>(p)][offset] = value;
     }
 
-    // What the screen shows of a pixel: its level, with the bits of hidden planes read as 0.
-    int shown_level(int x, int y) const;
     // What the screen shows of a plane byte: 0 while the plane is hidden; the lock does not matter.
     std::uint8_t shown_byte(int plane, std::uint16_t offset) const
     {

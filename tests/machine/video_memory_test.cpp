@@ -4,6 +4,7 @@
 
 #include "machine/frame.h"
 #include "machine/video_memory.h"
+#include "tests/machine/shown_level.h"
 
 namespace planeview {
 namespace {
@@ -37,7 +38,7 @@ TEST_P(plot_pixel_cases, touches_one_bit_in_each_plane)
                static_cast<std::int16_t>(c.level));
     for (int p = 0; p < 3; ++p)
         EXPECT_EQ(c.set[p] ? 0xFF : others, memory->read(p, c.offset)) << "plane " << p;
-    EXPECT_EQ(c.level & 7, memory->shown_level(c.x, c.y));
+    EXPECT_EQ(c.level & 7, shown_level(*memory, c.x, c.y));
 }
 
 INSTANTIATE_TEST_SUITE_P(worked, plot_pixel_cases, testing::Values(
@@ -69,7 +70,7 @@ TEST(plot_pixel, opens_locked_memory_before_writing)
 {
     video_memory memory;  // power-up: locked
     plot_pixel(memory, 3, 4, 6);
-    EXPECT_EQ(6, memory.shown_level(3, 4));
+    EXPECT_EQ(6, shown_level(memory, 3, 4));
 }
 
 TEST(video_memory, writes_are_ignored_and_reads_are_zero_while_locked)
@@ -98,7 +99,7 @@ TEST(video_memory, hidden_planes_read_as_zero_on_the_screen)
     for (int hidden = 0; hidden < 3; ++hidden) {
         memory->out_port(video_memory::control_port,
                          static_cast<std::uint8_t>(video_memory::open_all_planes | (video_memory::show_plane_off << hidden)));
-        EXPECT_EQ(7 & ~(1 << hidden), memory->shown_level(8, 0)) << "plane " << hidden << " hidden";
+        EXPECT_EQ(7 & ~(1 << hidden), shown_level(*memory, 8, 0)) << "plane " << hidden << " hidden";
     }
     // Hiding is a matter of the screen only: the processor still reads the bits.
     EXPECT_EQ(0x80, memory->read(2, 1));
@@ -139,7 +140,7 @@ TEST(read_frame, matches_the_shown_level_of_every_pixel)
         const auto picture = std::make_unique<frame>(read_frame(*memory));
         for (int y = 0; y < video_memory::height; ++y)
             for (int x = 0; x < video_memory::width; ++x)
-                ASSERT_EQ(memory->shown_level(x, y), picture->level(x, y))
+                ASSERT_EQ(shown_level(*memory, x, y), picture->level(x, y))
                     << x << "," << y << " control " << int(control);
     }
 }
