@@ -59,46 +59,39 @@ std::string display_help()
     return help;
 }
 
+// A value named in names: stored in choice, or false when value names none.
+template <typename T, std::size_t N>
+bool parse_named(const std::string& value, const std::pair<const char*, T> (&names)[N], T& choice)
+{
+    for (const auto& [name, named] : names)
+        if (value == name) {
+            choice = named;
+            return true;
+        }
+    return false;
+}
+
 bool parse_palette(const std::string& value, palette& colours)
 {
-    if (value == "gray")
-        colours = palette::gray;
-    else if (value == "z100")
-        colours = palette::z100;
-    else
-        return false;
-    return true;
+    static const std::pair<const char*, palette> names[] = {{"gray", palette::gray}, {"z100", palette::z100}};
+    return parse_named(value, names, colours);
 }
 
 bool parse_input(const std::string& value, input_choice& choice)
 {
-    const struct {
-        const char* name;
-        input_choice choice;
-    } choices[] = {{"auto", input_choice::automatic}, {"raw", input_choice::raw},
-                   {"stream", input_choice::stream}, {"pgm", input_choice::pgm}};
-    for (const auto& c : choices)
-        if (value == c.name) {
-            choice = c.choice;
-            return true;
-        }
-    return false;
+    static const std::pair<const char*, input_choice> names[] = {
+        {"auto", input_choice::automatic}, {"raw", input_choice::raw},
+        {"stream", input_choice::stream},  {"pgm", input_choice::pgm}};
+    return parse_named(value, names, choice);
 }
 
 bool parse_graphics(const std::string& value, graphics_choice& choice)
 {
-    const struct {
-        const char* name;
-        graphics_choice choice;
-    } choices[] = {{"auto", graphics_choice::automatic}, {"kitty", graphics_choice::kitty},
-                   {"sixels", graphics_choice::sixels}, {"iterm2", graphics_choice::iterm2},
-                   {"symbols", graphics_choice::symbols}};
-    for (const auto& c : choices)
-        if (value == c.name) {
-            choice = c.choice;
-            return true;
-        }
-    return false;
+    static const std::pair<const char*, graphics_choice> names[] = {
+        {"auto", graphics_choice::automatic}, {"kitty", graphics_choice::kitty},
+        {"sixels", graphics_choice::sixels},  {"iterm2", graphics_choice::iterm2},
+        {"symbols", graphics_choice::symbols}};
+    return parse_named(value, names, choice);
 }
 
 // The reason getopt_long gave '?' or ':' for the argument before optind.
