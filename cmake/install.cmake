@@ -23,12 +23,14 @@ if(PLANEVIEW_PROGRAM_PREFIX STREQUAL "" AND
                       "set PLANEVIEW_PROGRAM_PREFIX (e.g. pv-) or keep the default PLANEVIEW_INSTALL_BINDIR")
 endif()
 
-# planeview_install_programs(BINDIR MANDIR PREFIX COMPONENT [EXCLUDE_FROM_ALL] [GZIP_PAGES]): install
-# rules for the programs as PREFIX<name> in BINDIR and their pages as PREFIX<name>.1 in MANDIR/man1.
-# With a prefix the pages say the installed names (cmake/installed_names.awk, run at install time, so
-# that the page installed is the current one); GZIP_PAGES compresses them as Debian wants.
+# planeview_install_programs(BINDIR MANDIR PREFIX COMPONENT [EXCLUDE_FROM_ALL] [GZIP_PAGES] [STRIP]):
+# install rules for the programs as PREFIX<name> in BINDIR and their pages as PREFIX<name>.1 in
+# MANDIR/man1. With a prefix the pages say the installed names (cmake/installed_names.awk, run at install
+# time, so that the page installed is the current one). For Debian: GZIP_PAGES compresses the pages, and
+# STRIP strips the installed programs with the toolchain's strip (CMAKE_STRIP, a full path: never ours)
+# as Debian's packages are stripped, symbols and comment sections out.
 function(planeview_install_programs bindir mandir prefix component)
-  cmake_parse_arguments(PARSE_ARGV 4 arg "EXCLUDE_FROM_ALL;GZIP_PAGES" "" "")
+  cmake_parse_arguments(PARSE_ARGV 4 arg "EXCLUDE_FROM_ALL;GZIP_PAGES;STRIP" "" "")
   set(exclude "")
   if(arg_EXCLUDE_FROM_ALL)
     set(exclude EXCLUDE_FROM_ALL)
@@ -40,6 +42,15 @@ function(planeview_install_programs bindir mandir prefix component)
   foreach(program ${programs})
     install(PROGRAMS "$<TARGET_FILE:${program}>" DESTINATION "${bindir}" RENAME "${prefix}${program}"
             COMPONENT ${component} ${exclude})
+    if(arg_STRIP)
+      install(CODE "
+        set(installed \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${bindir}/${prefix}${program}\")
+        execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                                --strip-unneeded \"\${installed}\" RESULT_VARIABLE status)
+        if(NOT status STREQUAL \"0\")
+          message(FATAL_ERROR \"cannot strip \${installed}: \${status}\")
+        endif()" COMPONENT ${component} ${exclude})
+    endif()
     set(page "${PROJECT_SOURCE_DIR}/man/${program}.1")
     if(prefix STREQUAL "" AND NOT arg_GZIP_PAGES)
       install(FILES "${page}" DESTINATION "${mandir}/man1" COMPONENT ${component} ${exclude})

@@ -1,22 +1,93 @@
 # A Debian package through CPack: cmake --build build --target package writes
 # planeview_VERSION_ARCH.deb into the build directory. The programs go to /usr/bin with the name prefix
 # pv- (pv-strip, pv-rawtovis, pv-planeview), since a plain strip there would take the place of
-# binutils' own; their pages, compressed, to /usr/share/man/man1. The dependencies are read from the
-# built programs by dpkg-shlibdeps (package dpkg-dev).
+# binutils' own; stripped, as Debian ships programs; their pages, compressed, to /usr/share/man/man1.
+# The dependencies are read from the built programs by dpkg-shlibdeps (package dpkg-dev). Beside them:
+# the licence as a machine-readable copyright file, the changelog, and the desktop files of desktop/
+# (the media type of stream files, their thumbnailer, the menu entry with its icon and its AppStream
+# metadata).
 set(PLANEVIEW_PACKAGE_PROGRAM_PREFIX pv-)
 planeview_install_programs(bin share/man "${PLANEVIEW_PACKAGE_PROGRAM_PREFIX}" debian_package
-                           EXCLUDE_FROM_ALL GZIP_PAGES)
+                           EXCLUDE_FROM_ALL GZIP_PAGES STRIP)
+
+# Whoever builds a package to hand out names themselves here; the default is the project's own.
+set(PLANEVIEW_MAINTAINER "planeview developers <planeview@example.org>" CACHE STRING
+    "The Debian package's Maintainer: a name and an address in angle brackets")
+if(NOT PLANEVIEW_MAINTAINER MATCHES "^[^<>@]*[^<>@ ] <[^<>@ ]+@[^<>@ ]+\\.[^<>@ ]+>$")
+  message(FATAL_ERROR "PLANEVIEW_MAINTAINER must be a name and an address, as in "
+                      "'Jo Doe <jo@example.org>'; it is '${PLANEVIEW_MAINTAINER}'")
+endif()
+
+# The changelog's newest entry and the AppStream release are this version, so that neither is
+# forgotten when the version moves.
+set(package_sources "${PROJECT_SOURCE_DIR}/packaging")
+set(desktop_sources "${PROJECT_SOURCE_DIR}/desktop")
+set(metainfo_name org.example.planeview.metainfo.xml)
+file(STRINGS "${package_sources}/changelog" changelog_top LIMIT_COUNT 1)
+if(NOT changelog_top MATCHES "^planeview \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "packaging/changelog begins with '${changelog_top}': its newest entry must be "
+                      "for version ${PROJECT_VERSION}")
+endif()
+file(STRINGS "${desktop_sources}/${metainfo_name}" metainfo_release REGEX "<release " LIMIT_COUNT 1)
+if(NOT metainfo_release MATCHES "version=\"${PROJECT_VERSION}\"")
+  message(FATAL_ERROR "desktop/${metainfo_name}: the newest release must be version ${PROJECT_VERSION}")
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             "${package_sources}/changelog" "${desktop_sources}/${metainfo_name}" "${PROJECT_SOURCE_DIR}/LICENSE")
+
+# debian/copyright in the machine-readable format, its licence text the LICENSE file's (Debian calls
+# this licence Expat): every line indented by one space, an empty line as " .".
+set(package_out "${PROJECT_BINARY_DIR}/packaging")
+file(READ "${PROJECT_SOURCE_DIR}/LICENSE" licence)
+string(REGEX REPLACE "^MIT License\n\n" "" licence "${licence}")
+string(REGEX REPLACE "\n+$" "" licence "${licence}")
+string(REPLACE "\n\n" "\n.\n" licence "${licence}")
+string(REPLACE "\n" "\n " licence "${licence}")
+file(WRITE "${package_out}/copyright"
+  "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+  "Upstream-Name: planeview\n"
+  "\n"
+  "Files: *\n"
+  "Copyright: 2026 the planeview developers\n"
+  "License: Expat\n"
+  " ${licence}\n")
+add_custom_command(OUTPUT "${package_out}/changelog.gz"
+                   COMMAND "${PLANEVIEW_GZIP}" -9n -c "${package_sources}/changelog" > "${package_out}/changelog.gz"
+                   DEPENDS "${package_sources}/changelog" VERBATIM)
+add_custom_target(planeview_package_files ALL DEPENDS "${package_out}/changelog.gz")
+
+set(doc share/doc/planeview)
+install(FILES "${package_out}/copyright" "${package_out}/changelog.gz" DESTINATION ${doc}
+        COMPONENT debian_package EXCLUDE_FROM_ALL)
+install(FILES "${desktop_sources}/planeview.xml" DESTINATION share/mime/packages
+        COMPONENT debian_package EXCLUDE_FROM_ALL)
+install(FILES "${desktop_sources}/planeview.thumbnailer" DESTINATION share/thumbnailers
+        COMPONENT debian_package EXCLUDE_FROM_ALL)
+install(FILES "${desktop_sources}/org.example.planeview.desktop" DESTINATION share/applications
+        COMPONENT debian_package EXCLUDE_FROM_ALL)
+install(FILES "${desktop_sources}/org.example.planeview.svg" DESTINATION share/icons/hicolor/scalable/apps
+        COMPONENT debian_package EXCLUDE_FROM_ALL)
+install(FILES "${desktop_sources}/${metainfo_name}" DESTINATION share/metainfo
+        COMPONENT debian_package EXCLUDE_FROM_ALL)
+# Bash completions for the installed names (pv-strip, ...): whatever the build leaves in this folder is
+# installed as it is; nothing when it is missing or empty.
+set(PLANEVIEW_PACKAGE_COMPLETIONS "${PROJECT_BINARY_DIR}/completions/debian_package")
+install(DIRECTORY "${PLANEVIEW_PACKAGE_COMPLETIONS}/" DESTINATION share/bash-completion/completions
+        COMPONENT debian_package EXCLUDE_FROM_ALL OPTIONAL)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME planeview)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
-set(CPACK_PACKAGE_CONTACT "planeview developers")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${PLANEVIEW_MAINTAINER}")
+set(CPACK_PACKAGE_CONTACT "${PLANEVIEW_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "tools for gray pictures from a video digitizer")
+# Lines of at most 79 columns, as Debian's tools show them.
 string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "pv-strip turns a stream file from the digitizer into a raw image, pv-rawtovis turns a raw\n"
-    "image back into a stream file, and pv-planeview shows raw images through an emulated\n"
-    "three-plane video memory of 640 x 225 pixels in 8 levels: in a window, in the terminal, or\n"
-    "saved as PNG snapshots.")
+    "pv-strip turns a stream file from the digitizer into a raw image, pv-rawtovis\n"
+    "turns a raw image back into a stream file, and pv-planeview shows pictures\n"
+    "through an emulated Z-100 three-plane video memory of 640 x 225 pixels in 8\n"
+    "levels: in a window, in the terminal, or saved as PNG snapshots. File managers\n"
+    "get a type, thumbnails and an open-with entry for stream files.")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -1,5 +1,7 @@
 #include "render/file_input.h"
 
+#include <cerrno>
+
 #include <sys/stat.h>
 
 namespace planeview {
@@ -12,6 +14,7 @@ std::unique_ptr<file_input> file_input::open(const char* name)
     struct stat st {};
     if (fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode)) {
         std::fclose(file);
+        errno = EISDIR;
         return nullptr;
     }
     return std::unique_ptr<file_input>(new file_input(file));

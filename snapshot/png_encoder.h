@@ -1,6 +1,6 @@
-// Encodes pictures of levels as PNG with libpng: a frame as 8-bit gray for the gray palette or 8-bit RGB
-// for the Z-100 colours (the snapshots); a level picture of any size with the eight colours as its
-// palette (the terminal protocols that take image files).
+// Encodes pictures as PNG with libpng: a frame of levels as 8-bit gray for the gray palette or 8-bit RGB
+// for the Z-100 colours (the snapshots); gray or RGB pixels of any size (the thumbnails); levels of any
+// size with the eight colours as the palette (the terminal protocols that take image files).
 #pragma once
 
 #include <array>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "machine/frame.h"
+#include "machine/pixels.h"
 
 namespace planeview {
 
@@ -28,6 +29,11 @@ enum class png_shape { screen, tall };
 // Replaces out with the PNG file's bytes; false if libpng reported an error (out is then unspecified).
 bool encode_png(const frame& picture, palette colours, std::vector<std::uint8_t>& out,
                 const png_settings& settings = {}, png_shape shape = png_shape::screen);
+
+// Replaces out with the PNG of width x height pixels of format gray8 (8-bit gray) or rgb8 (8-bit RGB),
+// row by row (the thumbnails). False if libpng reported an error, format is neither, or pixels is short.
+bool encode_pixels_png(std::span<const std::uint8_t> pixels, int width, int height, pixel_format format,
+                       std::vector<std::uint8_t>& out);
 
 // Replaces out with a palette PNG (colour type 3, one byte an index) of width x height levels, row by
 // row, with colours as the palette: small and exact. False if libpng reported an error.

@@ -74,6 +74,18 @@ int publish_no_replace(const std::string& temporary, const std::string& target)
 
 } // namespace
 
+bool write_file_in_place(const std::string& target, const std::vector<std::uint8_t>& bytes, std::string& error)
+{
+    const int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int code = fd < 0 ? errno : write_whole(fd, bytes);
+    if (fd >= 0 && close(fd) != 0 && code == 0)
+        code = errno;
+    if (code == 0)
+        return true;
+    error = target + ": " + std::strerror(code);
+    return false;
+}
+
 bool snapshot_writer::save(const std::string& source_name, const frame& picture, std::string& error)
 {
     const std::string stem = snapshot_stem(source_name);

@@ -2,7 +2,9 @@
 // picture's file without its last extension.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "machine/frame.h"
 #include "names/file_names.h"
@@ -14,6 +16,11 @@ struct snapshot_options {
     png_shape shape = png_shape::screen;
     bool replace = false;  // over an existing NAME.png, instead of NAME-2.png
 };
+
+// Writes bytes into target, created or emptied: the same file, so that a caller that holds it open (a
+// thumbnailer's caller, which made it) reads what was written. On failure returns false with error
+// holding "<target>: <reason>".
+bool write_file_in_place(const std::string& target, const std::vector<std::uint8_t>& bytes, std::string& error);
 
 class snapshot_writer {
 public:

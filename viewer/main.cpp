@@ -20,6 +20,7 @@
 #include "viewer/nothing_shown.h"
 #include "viewer/options.h"
 #include "viewer/report.h"
+#include "viewer/thumbnail.h"
 
 using namespace planeview;
 
@@ -90,6 +91,21 @@ int main(int argc, char** argv)
         return status(exit_status::success);
     case option_result::run:
         break;
+    }
+
+    if (options.thumbnail_size > 0) {
+        if (argc - options.first_name != 2) {
+            report("--thumbnail=SIZE takes two file names, the picture and the PNG to write");
+            return status(exit_status::usage);
+        }
+        if (!options.save_directory.empty() || options.tall || options.replace || options.no_limit ||
+            options.display.display != automatic_name ||
+            options.display.graphics != graphics_choice::automatic) {
+            report("--thumbnail writes one PNG and shows nothing: only --input and --palette go with it");
+            return status(exit_status::usage);
+        }
+        return status(write_thumbnail(argv[options.first_name], argv[options.first_name + 1],
+                                      options.thumbnail_size, options.display.colours, options.inputs));
     }
 
     // The program name, then the file names, as the command line would have them without options.

@@ -12,7 +12,7 @@ namespace {
 // Long-option codes, above every character so that they cannot be mistaken for a short option.
 enum option_code : int {
     opt_display = 256, opt_save, opt_palette, opt_help, opt_version, opt_input, opt_no_limit, opt_replace, opt_tall,
-    opt_graphics
+    opt_graphics, opt_thumbnail
 };
 
 constexpr option long_options[] = {
@@ -26,6 +26,7 @@ constexpr option long_options[] = {
     {"replace", no_argument, nullptr, opt_replace},
     {"tall", no_argument, nullptr, opt_tall},
     {"graphics", required_argument, nullptr, opt_graphics},
+    {"thumbnail", required_argument, nullptr, opt_thumbnail},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -94,6 +95,24 @@ bool parse_graphics(const std::string& value, graphics_choice& choice)
     return parse_named(value, names, choice);
 }
 
+// A thumbnail's size in pixels: decimal digits, 1 to largest_thumbnail.
+bool parse_size(const std::string& value, int& size)
+{
+    constexpr int largest_thumbnail = 100000;  // far beyond any thumbnail size in use (1024)
+    if (value.empty() || value.size() > 6)
+        return false;
+    int n = 0;
+    for (const char c : value) {
+        if (c < '0' || c > '9')
+            return false;
+        n = n * 10 + (c - '0');
+    }
+    if (n < 1 || n > largest_thumbnail)
+        return false;
+    size = n;
+    return true;
+}
+
 // The reason getopt_long gave '?' or ':' for the argument before optind.
 std::string misuse(int code, const char* argument)
 {
@@ -151,6 +170,12 @@ option_result parse_options(int argc, char** argv, viewer_options& options, std:
                 return option_result::bad;
             }
             break;
+        case opt_thumbnail:
+            if (!parse_size(value, options.thumbnail_size)) {
+                error = "bad value '" + value + "' for --thumbnail (a size in pixels, 1 to 100000)";
+                return option_result::bad;
+            }
+            break;
         case opt_no_limit:
             options.no_limit = true;
             break;
@@ -195,6 +220,10 @@ void write_option_help()
                "                   640 x 225, its pixels marked as twice as tall as wide\n"
                "  --replace        a snapshot replaces an existing DIR/NAME.png (atomically)\n"
                "  --tall           snapshots of 640 x 450, every row twice, as the screen shows them\n"
+               "  --thumbnail=SIZE IN OUT\n"
+               "                   no display: write a PNG thumbnail of IN (its name taken as it\n"
+               "                   is) to OUT, the screen's shape within SIZE x SIZE pixels, at\n"
+               "                   most 640 x 450; --input and --palette apply\n"
                "  --palette=gray|z100\n"
                "                   eight grays (the default), or the Z-100's eight colours\n"
                "  --help           show this text\n"

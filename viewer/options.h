@@ -15,6 +15,7 @@ struct viewer_options {
     bool no_limit = false;       // every name and match, not 19 files at most
     bool replace = false;        // snapshots replace existing files
     bool tall = false;           // snapshots of 640 x 450
+    int thumbnail_size = 0;      // above 0: --thumbnail=SIZE IN OUT instead of showing
     int first_name = 1;          // index in argv of the first argument after the options
 };
 

@@ -1,62 +1,68 @@
 #!/usr/bin/env bash
-# package_test.sh contents|install CPACK BUILD SAMPLES VERSION: builds the Debian package of BUILD with
-# cpack in a temporary directory, then
+# package_test.sh contents|lintian|install CPACK BUILD SAMPLES VERSION: builds the Debian package of
+# BUILD with cpack in a temporary directory, then
 #   contents: checks its name, its files (the programs as /usr/bin/pv-*, never a strip of ours in a
-#             shared bin, their compressed pages saying the installed names) and that Depends names the
-#             package of every shared library the programs load;
+#             shared bin, their compressed pages saying the installed names, the copyright file with
+#             the licence, the changelog, the desktop files) and that Depends names the package of
+#             every shared library the programs load;
+#   lintian:  runs lintian on it, failing on any error or warning (the package carries no overrides);
 #   install:  installs it with dpkg -i, runs the installed programs on a sample against the build's own,
 #             finds a page with man, and removes the package again. Root only; a lock keeps two runs on
 #             one machine apart, and a planeview package installed before is left alone (skipped).
 # Status 77 (skipped) with the reason where the tools or the rights are missing.
 set -euo pipefail
-mode=$1 cpack=$2 build=$3 samples=$4 version=$5
+TEST_NAME="package test"
+source "$(dirname "$0")/package_common.sh"
+if [ "$mode" = lintian ]; then
+  command -v lintian >/dev/null || skip "lintian is not installed (scripts/install-deps.sh test installs it)"
+fi
 
-work=$(mktemp -d)
-installed_here=0
-cleanup() {
-  if [ "$installed_here" -eq 1 ]; then
-    dpkg_locked -r planeview >"$work/remove.log" 2>&1 || { echo "package test: dpkg -r planeview failed:" >&2; cat "$work/remove.log" >&2; }
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "package test: $*" >&2; exit 1; }
-skip() { echo "SKIP: $*"; exit 77; }
-
-# dpkg, waiting while another dpkg or apt-get holds its lock (the machine may be shared).
-dpkg_locked() {
-  local i
-  for i in $(seq 60); do
-    if dpkg "$@" >"$work/dpkg.log" 2>&1; then cat "$work/dpkg.log"; return 0; fi
-    grep -q 'lock' "$work/dpkg.log" || { cat "$work/dpkg.log" >&2; return 1; }
-    sleep 2
-  done
-  cat "$work/dpkg.log" >&2
-  return 1
-}
-
-for tool in dpkg dpkg-deb dpkg-shlibdeps; do
-  command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/install-deps.sh test installs dpkg-dev)"
-done
-arch=$(dpkg --print-architecture)
-deb=$work/planeview_${version}_${arch}.deb
-"$cpack" --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1 || {
-  cat "$work/cpack.log" >&2; fail "cpack failed"; }
-[ -f "$deb" ] || fail "no planeview_${version}_${arch}.deb; cpack wrote: $(cd "$work" && echo *.deb)"
+build_deb
 [ "$(dpkg-deb -f "$deb" Package)" = planeview ] || fail "the package is not named planeview"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is not $version"
 
 programs=(strip rawtovis planeview)
 
+if [ "$mode" = lintian ]; then
+  # Every tag shown, down to the pedantic ones; errors and warnings fail.
+  status=0
+  lintian --fail-on error,warning --display-info --pedantic "$deb" >"$work/lintian.log" 2>&1 || status=$?
+  grep -v '^running with root privileges' "$work/lintian.log" || true
+  [ "$status" -eq 0 ] || fail "lintian finds errors or warnings in $(basename "$deb") (status $status)"
+  echo "package test: lintian accepts $(basename "$deb")"
+  exit 0
+fi
+
 if [ "$mode" = contents ]; then
   dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's|^\./|/|' | grep -v '/$' | sort >"$work/files"
-  expected=$(for p in "${programs[@]}"; do echo "/usr/bin/pv-$p"; echo "/usr/share/man/man1/pv-$p.1.gz"; done | sort)
+  expected=$( (for p in "${programs[@]}"; do echo "/usr/bin/pv-$p"; echo "/usr/share/man/man1/pv-$p.1.gz"; done
+              echo /usr/share/doc/planeview/copyright
+              echo /usr/share/doc/planeview/changelog.gz
+              echo /usr/share/mime/packages/planeview.xml
+              echo /usr/share/thumbnailers/planeview.thumbnailer
+              echo /usr/share/applications/org.example.planeview.desktop
+              echo /usr/share/icons/hicolor/scalable/apps/org.example.planeview.svg
+              echo /usr/share/metainfo/org.example.planeview.metainfo.xml) | sort)
   [ "$(cat "$work/files")" = "$expected" ] || fail "files in the package:
 $(cat "$work/files")
 expected:
 $expected"
 
   dpkg-deb -x "$deb" "$work/root"
+  for p in "${programs[@]}"; do
+    ! readelf -S "$work/root/usr/bin/pv-$p" | grep -q -e '\.symtab' -e '\.comment' ||
+      fail "pv-$p is not stripped: $(readelf -S "$work/root/usr/bin/pv-$p" | grep -o -e '\.symtab' -e '\.comment' | tr '\n' ' ')"
+  done
+  # The licence, as the LICENSE file has it.
+  copyright=$work/root/usr/share/doc/planeview/copyright
+  grep -qx 'License: Expat' "$copyright" || fail "the copyright file names no Expat (MIT) licence"
+  grep -qx 'Copyright: 2026 the planeview developers' "$copyright" || fail "the copyright file names no holder"
+  sed -n '/^License: Expat$/,$p' "$copyright" | tail -n +2 | sed 's/^ //; s/^\.$//' >"$work/licence"
+  licence=$samples/../LICENSE  # at the top of the source tree, beside samples/
+  tail -n +3 "$licence" | cmp -s - "$work/licence" ||
+    fail "the copyright file's licence text differs from LICENSE: $(tail -n +3 "$licence" | diff - "$work/licence")"
+  zcat "$work/root/usr/share/doc/planeview/changelog.gz" | head -1 | grep -q "^planeview ($version) " ||
+    fail "the changelog's newest entry is not for $version"
   for p in "${programs[@]}"; do
     page=$work/root/usr/share/man/man1/pv-$p.1.gz
     zcat "$page" >"$work/page.1"
@@ -89,16 +95,7 @@ $expected"
 fi
 
 [ "$mode" = install ] || fail "unknown mode $mode"
-[ "$(id -u)" -eq 0 ] || skip "installing a package needs root"
-# One installing run at a time on this machine, whichever build or checkout it comes from.
-exec 9>/run/lock/planeview-package-test.lock
-flock -w 600 9 || fail "another package test holds /run/lock/planeview-package-test.lock"
-if dpkg-query -W -f='${Status}' planeview 2>/dev/null | grep -q 'installed'; then
-  skip "a planeview package is installed on this machine already; the test leaves it alone"
-fi
-
-installed_here=1
-dpkg_locked -i "$deb" >"$work/install.log" || { cat "$work/install.log" >&2; fail "dpkg -i failed"; }
+install_deb
 for p in "${programs[@]}"; do
   [ -x "/usr/bin/pv-$p" ] || fail "/usr/bin/pv-$p is not installed"
 done

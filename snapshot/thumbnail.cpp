@@ -1,0 +1,92 @@
+#include "snapshot/thumbnail.h"
+
+#include <algorithm>
+
+#include "snapshot/png_encoder.h"
+
+namespace planeview {
+
+namespace {
+
+// The part of each source pixel that one thumbnail pixel covers, in units of 1 / (thumbnail length):
+// source pixel i spans [i * to, (i + 1) * to), thumbnail pixel j spans [j * from, (j + 1) * from), so a
+// thumbnail pixel's weights add up to from.
+struct span_weights {
+    int first;                 // the first source pixel covered
+    std::vector<int> weights;  // for first, first + 1, ...
+};
+
+std::vector<span_weights> coverage(int from, int to)
+{
+    std::vector<span_weights> spans(static_cast<std::size_t>(to));
+    for (int j = 0; j < to; ++j) {
+        const long begin = static_cast<long>(j) * from;
+        const long end = begin + from;
+        span_weights& span = spans[static_cast<std::size_t>(j)];
+        span.first = static_cast<int>(begin / to);
+        for (long i = span.first; i * to < end; ++i)
+            span.weights.push_back(static_cast<int>(std::min(end, (i + 1) * to) - std::max(begin, i * to)));
+    }
+    return spans;
+}
+
+} // namespace
+
+thumbnail_shape thumbnail_shape_for(int size)
+{
+    if (size >= frame::shown_width)
+        return {frame::shown_width, frame::shown_height};
+    const int height = (size * frame::shown_height + frame::shown_width / 2) / frame::shown_width;
+    return {size, std::max(1, height)};
+}
+
+std::vector<std::uint8_t> scale_frame(const frame& picture, palette colours, pixel_format format,
+                                      thumbnail_shape shape)
+{
+    const std::size_t channels = bytes_per_pixel(format);
+    std::vector<std::uint8_t> pixels(picture.levels.size() * channels);
+    levels_to_pixels(picture.levels, colours, format, pixels.data());
+
+    const std::vector<span_weights> across = coverage(frame::shown_width, shape.width);
+    const std::vector<span_weights> down = coverage(frame::shown_height, shape.height);
+    const auto out_width = static_cast<std::size_t>(shape.width);
+
+    // Across first, for each of the frame's rows: sums of at most 255 x 640.
+    std::vector<std::uint32_t> rows(static_cast<std::size_t>(frame::height) * out_width * channels);
+    for (std::size_t y = 0; y < frame::height; ++y)
+        for (std::size_t x = 0; x < out_width; ++x)
+            for (std::size_t c = 0; c < channels; ++c) {
+                const span_weights& span = across[x];
+                std::uint32_t sum = 0;
+                for (std::size_t k = 0; k < span.weights.size(); ++k) {
+                    const std::size_t source = (y * frame::width + span.first + k) * channels + c;
+                    sum += pixels[source] * static_cast<std::uint32_t>(span.weights[k]);
+                }
+                rows[(y * out_width + x) * channels + c] = sum;
+            }
+
+    // Then down the shown rows, row r being the frame's row r / 2.
+    constexpr std::uint64_t area = std::uint64_t{frame::shown_width} * frame::shown_height;
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(shape.height) * out_width * channels);
+    for (std::size_t y = 0; y < static_cast<std::size_t>(shape.height); ++y) {
+        const span_weights& span = down[y];
+        for (std::size_t x = 0; x < out_width * channels; ++x) {
+            std::uint64_t sum = 0;
+            for (std::size_t k = 0; k < span.weights.size(); ++k) {
+                const std::size_t row = (span.first + k) / frame::row_repeat;
+                sum += std::uint64_t{rows[row * out_width * channels + x]} * static_cast<std::uint64_t>(span.weights[k]);
+            }
+            out[y * out_width * channels + x] = static_cast<std::uint8_t>((sum + area / 2) / area);
+        }
+    }
+    return out;
+}
+
+bool encode_thumbnail(const frame& picture, palette colours, thumbnail_shape shape, std::vector<std::uint8_t>& out)
+{
+    const pixel_format format = colours == palette::gray ? pixel_format::gray8 : pixel_format::rgb8;
+    const std::vector<std::uint8_t> pixels = scale_frame(picture, colours, format, shape);
+    return encode_pixels_png(pixels, shape.width, shape.height, format, out);
+}
+
+} // namespace planeview

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "snapshot/thumbnail.h"
+#include "tests/snapshot/png_reader.h"
+
+namespace planeview {
+namespace {
+
+std::unique_ptr<frame> random_frame(unsigned seed)
+{
+    auto f = std::make_unique<frame>();
+    std::mt19937 random(seed);
+    for (std::uint8_t& level : f->levels)
+        level = static_cast<std::uint8_t>(random() % 8);
+    return f;
+}
+
+// Channel c of the shown picture (640 x 450, row y being the frame's row y / 2) at (x, y).
+int shown(const frame& picture, palette colours, int x, int y, int c)
+{
+    const rgb colour = palette_colours(colours)[static_cast<std::size_t>(picture.level(x, y / frame::row_repeat))];
+    return c == 0 ? colour.r : c == 1 ? colour.g : colour.b;
+}
+
+// Area averaging done the slow way: each shown pixel cut into width x height fine cells, so that every
+// thumbnail pixel is a whole block of 640 x 450 of them; its value is the block's mean, rounded.
+std::vector<std::uint8_t> reference(const frame& picture, palette colours, int channels, thumbnail_shape shape)
+{
+    const auto w = static_cast<std::size_t>(shape.width);
+    const auto h = static_cast<std::size_t>(shape.height);
+    const auto n = static_cast<std::size_t>(channels);
+    constexpr std::size_t shown_width = frame::shown_width;
+    constexpr std::size_t shown_height = frame::shown_height;
+    // For each shown row, the sum of each block's fine cells in one fine row of it.
+    std::vector<long> across(shown_height * w * n, 0);
+    for (std::size_t sy = 0; sy < shown_height; ++sy)
+        for (std::size_t fx = 0; fx < shown_width * w; ++fx)
+            for (std::size_t c = 0; c < n; ++c)
+                across[(sy * w + fx / shown_width) * n + c] +=
+                    shown(picture, colours, static_cast<int>(fx / w), static_cast<int>(sy), static_cast<int>(c));
+    constexpr long area = long{frame::shown_width} * frame::shown_height;
+    std::vector<std::uint8_t> out(w * h * n);
+    for (std::size_t y = 0; y < h; ++y)
+        for (std::size_t i = 0; i < w * n; ++i) {
+            long sum = 0;
+            for (std::size_t fy = y * shown_height; fy < (y + 1) * shown_height; ++fy)
+                sum += across[fy / h * w * n + i];
+            out[y * w * n + i] = static_cast<std::uint8_t>((sum + area / 2) / area);
+        }
+    return out;
+}
+
+TEST(thumbnail_shape, fits_the_size_in_the_screens_shape_never_beyond_640_by_450)
+{
+    const struct {
+        int size;
+        thumbnail_shape shape;
+    } cases[] = {
+        {1, {1, 1}},       {2, {2, 1}},       {64, {64, 45}},     {100, {100, 70}},   {128, {128, 90}},
+        {256, {256, 180}}, {512, {512, 360}}, {639, {639, 449}}, {640, {640, 450}}, {1024, {640, 450}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.shape, thumbnail_shape_for(c.size)) << c.size;
+}
+
+TEST(thumbnail_scale, at_128_each_pixel_is_the_mean_of_a_5_by_5_block_of_the_shown_picture)
+{
+    const auto picture = random_frame(1);
+    const std::vector<std::uint8_t> scaled = scale_frame(*picture, palette::gray, pixel_format::gray8, {128, 90});
+    ASSERT_EQ(128u * 90u, scaled.size());
+    for (int y = 0; y < 90; ++y)
+        for (int x = 0; x < 128; ++x) {
+            int sum = 0;
+            for (int dy = 0; dy < 5; ++dy)
+                for (int dx = 0; dx < 5; ++dx)
+                    sum += shown(*picture, palette::gray, 5 * x + dx, 5 * y + dy, 0);
+            ASSERT_EQ((sum + 12) / 25, scaled[static_cast<std::size_t>(y) * 128 + x]) << x << "," << y;
+        }
+}
+
+TEST(thumbnail_scale, fractional_sizes_weigh_each_pixel_by_the_part_covered)
+{
+    const struct {
+        thumbnail_shape shape;
+        palette colours;
+    } cases[] = {
+        {{100, 70}, palette::gray}, {{37, 26}, palette::z100}, {{3, 2}, palette::z100}, {{1, 1}, palette::gray},
+    };
+    const auto picture = random_frame(2);
+    for (const auto& c : cases) {
+        const pixel_format format = c.colours == palette::gray ? pixel_format::gray8 : pixel_format::rgb8;
+        const int channels = c.colours == palette::gray ? 1 : 3;
+        EXPECT_EQ(reference(*picture, c.colours, channels, c.shape), scale_frame(*picture, c.colours, format, c.shape))
+            << c.shape.width << " x " << c.shape.height;
+    }
+}
+
+TEST(thumbnail_scale, a_picture_of_one_level_stays_that_level_at_every_size)
+{
+    for (int level = 0; level < 8; ++level) {
+        frame picture;
+        picture.levels.fill(static_cast<std::uint8_t>(level));
+        const int gray = palette_colours(palette::gray)[static_cast<std::size_t>(level)].r;
+        for (const int size : {1, 7, 100, 128, 333, 640})
+            for (const std::uint8_t value : scale_frame(picture, palette::gray, pixel_format::gray8, thumbnail_shape_for(size)))
+                ASSERT_EQ(gray, value) << "level " << level << ", size " << size;
+    }
+}
+
+TEST(thumbnail_png, holds_the_scaled_pixels_in_gray_or_rgb)
+{
+    const auto picture = random_frame(3);
+    for (const palette colours : {palette::gray, palette::z100}) {
+        const pixel_format format = colours == palette::gray ? pixel_format::gray8 : pixel_format::rgb8;
+        std::vector<std::uint8_t> bytes;
+        ASSERT_TRUE(encode_thumbnail(*picture, colours, {256, 180}, bytes));
+        const auto png = testing_png::decode_png(std::string(bytes.begin(), bytes.end()), false);
+        EXPECT_EQ(256, png.width);
+        EXPECT_EQ(180, png.height);
+        EXPECT_EQ(8, png.bit_depth);
+        EXPECT_EQ(colours == palette::gray ? 1 : 3, png.channels);
+        EXPECT_FALSE(png.has_phys) << "a thumbnail's pixels are square";
+        EXPECT_EQ(scale_frame(*picture, colours, format, {256, 180}), png.pixels);
+    }
+}
+
+} // namespace
+} // namespace planeview

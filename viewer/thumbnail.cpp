@@ -1,0 +1,56 @@
+#include "viewer/thumbnail.h"
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "snapshot/snapshot_writer.h"
+#include "snapshot/thumbnail.h"
+#include "viewer/picture_file.h"
+#include "viewer/report.h"
+
+namespace planeview {
+
+exit_status write_thumbnail(const char* input, const char* output, int size, palette colours,
+                            input_choice inputs)
+{
+    const std::string name = input;
+    picture_file file;
+    errno = 0;
+    switch (file.open(input, inputs)) {
+    case picture_file::outcome::cannot_open:
+        report(name + ": cannot open: " + (errno != 0 ? std::strerror(errno) : "cannot be opened"));
+        return exit_status::failure;
+    case picture_file::outcome::refused:
+        report(name + ": cannot be read as PGM: " + file.problem());
+        return exit_status::failure;
+    case picture_file::outcome::ready:
+        break;
+    }
+    // A screen of its own, cleared: nothing of another picture shows through a short one.
+    const auto screen = std::make_unique<emulated_screen>();
+    const int rows = render_picture(file.rows(), *screen);
+    file.close();
+    exit_status status = exit_status::success;
+    if (rows < video_memory::height) {
+        report(name + ": short file: " + std::to_string(rows) + " of " + std::to_string(video_memory::height) +
+               " rows");
+        status = exit_status::failure;
+    }
+
+    std::vector<std::uint8_t> png;
+    std::string error;
+    if (!encode_thumbnail(read_frame(screen->memory), colours, thumbnail_shape_for(size), png)) {
+        report(std::string("cannot write thumbnail ") + output + ": the PNG encoder failed");
+        return exit_status::failure;
+    }
+    if (!write_file_in_place(output, png, error)) {
+        report("cannot write thumbnail " + error);
+        return exit_status::failure;
+    }
+    return status;
+}
+
+} // namespace planeview

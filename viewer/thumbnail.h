@@ -1,0 +1,19 @@
+// planeview --thumbnail=SIZE IN OUT: the picture of one file, rendered on a screen of its own, written to
+// OUT as a PNG thumbnail (the file managers' thumbnailer entry runs this).
+#pragma once
+
+#include "machine/frame.h"
+#include "render/input_kind.h"
+#include "viewer/exit_status.h"
+
+namespace planeview {
+
+// Renders input (read as inputs and its first bytes say) and writes its thumbnail of size into output,
+// created or emptied (in place: the thumbnail service that made output reads it through its own
+// descriptor), once the PNG is encoded. Reasons go to standard error. A short file still gives the thumbnail of the rows
+// drawn, with status failure, as its snapshot would; a file that cannot be read or an output that cannot
+// be written gives no thumbnail.
+exit_status write_thumbnail(const char* input, const char* output, int size, palette colours,
+                            input_choice inputs);
+
+} // namespace planeview
