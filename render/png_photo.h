@@ -1,5 +1,5 @@
 // A PNG photo as one of our pictures: decoded whole with libpng (gray or colour, any bit depth, alpha
-// over black), turned to gray, and framed into 256 x 225 samples (render/photo_frame.h).
+// over black), turned to gray as the README's photo recipe turns it, and framed into 256 x 225 samples (render/photo_frame.h).
 #pragma once
 
 #include <cstdint>
@@ -12,10 +12,10 @@
 
 namespace planeview {
 
-// Limits that keep a photo's decoding within memory: the file's bytes, and its pixels (one byte each
-// once gray). A phone's or a camera's photo is far below both.
+// Limits that keep a photo's decoding within memory: the file's bytes, and its pixels (three bytes each
+// as read). A phone's or a camera's photo is far below both.
 inline constexpr std::size_t png_most_file_bytes = std::size_t{1} << 28;
-inline constexpr std::uint64_t png_most_pixels = std::uint64_t{1} << 28;
+inline constexpr std::uint64_t png_most_pixels = std::uint64_t{1} << 27;
 
 // Reads the whole PNG from input and frames it: the 225 rows of 256 samples, or empty with problem
 // saying why ("not a PNG file", "image too large: ...", libpng's reason for a damaged file).
