@@ -62,8 +62,8 @@ std::vector<std::uint8_t> frame_photo(const std::uint8_t* gray, int width, int h
         const int to = 3 * x + 3 > cut_left + cut_width ? cut_left + cut_width : 3 * x + 3;
         add_shares(columns[static_cast<std::size_t>(x)], from - cut_left, to - cut_left, w, num, den, cut_width);
     }
-    // A sample's whole area in the units of the shares: 3 positions across, 2 down, each 2 den.
-    const std::uint64_t area = (3 * 2 * den) * (2 * 2 * den);
+    // A sample's whole area in the units of the shares: 3 positions across, 2 down, each 2 den long.
+    const std::uint64_t area = 24 * den * den;
 
     std::vector<share> rows;
     std::vector<std::uint64_t> sums(photo_frame_width);

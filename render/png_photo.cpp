@@ -72,9 +72,8 @@ struct image_holder {
 
 std::vector<std::uint8_t> read_png_photo(byte_input& input, std::string& problem)
 {
-    std::vector<std::uint8_t> bytes;
-    std::vector<std::uint8_t> gray;  // RGB as read, then gray
     try {
+        std::vector<std::uint8_t> bytes;
         if (!read_all(input, bytes)) {
             problem = "file too large: over " + std::to_string(png_most_file_bytes >> 20) + " MiB";
             return {};
@@ -91,7 +90,7 @@ std::vector<std::uint8_t> read_png_photo(byte_input& input, std::string& problem
             return {};
         }
         image.format = PNG_FORMAT_RGB;
-        gray.resize(PNG_IMAGE_SIZE(image));
+        std::vector<std::uint8_t> gray(PNG_IMAGE_SIZE(image));  // RGB as read, then gray
         const png_color black{0, 0, 0};  // what shows through transparent pixels
         if (!png_image_finish_read(&image, &black, gray.data(), 0, nullptr)) {
             problem = image.message;

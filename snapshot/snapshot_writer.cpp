@@ -151,8 +151,13 @@ bool snapshot_writer::save_encoded(const std::string& source_name, std::span<con
             if (code == 0) {
                 temporary_file.release();
                 if (note && earlier_source)
-                    *note = "saved as " + target + ", since " + first_passed + " holds " + *earlier_source +
-                            " from this run";
+                    note->append("saved as ")
+                        .append(target)
+                        .append(", since ")
+                        .append(first_passed)
+                        .append(" holds ")
+                        .append(*earlier_source)
+                        .append(" from this run");
                 written_.emplace(target, source_name);
                 return true;
             }

@@ -133,7 +133,7 @@ TEST_F(batch, every_file_is_taken_and_a_failure_is_named_and_passed)
     write_file(path("white.raw"), worked::uniform_raw(255));
     write_file(path("cut.raw"), worked::uniform_raw(128, 100));
     write_file(path("wide.pgm"), "P5 320 225 255\n" + std::string(320 * 225, '\x80'));
-    write_file(path("photo.jpg"), "\xff\xd8\xff\xe0\x00\x10JFIF\x00\x01\x01" + std::string(600, '\0'));
+    write_file(path("photo.jpg"), std::string("\xff\xd8\xff\xe0\x00\x10JFIF\x00\x01\x01", 13) + std::string(600, '\0'));
     const std::string camera = std::string(SAMPLES_DIR) + "/camera.vis";
     const std::vector<std::string> names{path("white.raw"), path("missing.raw"), path("cut.raw"), path("wide.pgm"),
                                          path("photo.jpg"), camera};
