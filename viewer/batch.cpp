@@ -32,6 +32,16 @@ struct picture_outcome {
     std::vector<std::uint8_t> png;
 };
 
+// The rows a picture holds, of the 225 that would be drawn.
+int count_rows(row_source& rows)
+{
+    std::uint8_t row[row_samples];
+    int count = 0;
+    while (count < video_memory::height && rows.next_row(row))
+        ++count;
+    return count;
+}
+
 // Opens, draws on a fresh screen and, when saving, encodes one picture. Safe on any thread.
 picture_outcome examine(const char* name, input_choice inputs, const snapshot_writer* snapshots)
 {
@@ -49,8 +59,10 @@ picture_outcome examine(const char* name, input_choice inputs, const snapshot_wr
             break;
         }
         out.looks_like_stream = file.looks_like_stream();
-        const auto screen = std::make_unique<emulated_screen>();  // cleared: each picture alone
-        const int rows = render_picture(file.rows(), *screen);
+        // Drawn on a cleared screen, each picture alone; only counted when nothing is saved, since
+        // nothing would show the drawing.
+        const auto screen = snapshots ? std::make_unique<emulated_screen>() : nullptr;
+        const int rows = screen ? render_picture(file.rows(), *screen) : count_rows(file.rows());
         const std::string read_error = file.read_error();
         file.close();
         out.result = rows == video_memory::height ? picture_outcome::state::whole : picture_outcome::state::short_file;
@@ -232,7 +244,7 @@ public:
             const std::lock_guard lock(mutex_);
             slots_[index] = std::move(outcome);
         }
-        ready_.notify_all();
+        ready_.notify_one();  // the writer alone waits for outcomes
     }
 
     // The outcome of index, the next in order, once a worker has left it.
@@ -243,8 +255,13 @@ public:
         picture_outcome outcome = std::move(*slots_[index]);
         slots_[index].reset();
         consumed_ = index + 1;
+        const bool last = consumed_ == slots_.size();
         lock.unlock();
-        room_.notify_all();
+        // One slot freed lets one worker on; after the last, every worker finds that none is left.
+        if (last)
+            room_.notify_all();
+        else
+            room_.notify_one();
         return outcome;
     }
 
