@@ -120,6 +120,7 @@ int main(int argc, char** argv)
             return status(exit_status::usage);
         }
         if (!options.save_directory.empty() || options.tall || options.replace || options.no_limit ||
+            options.batch || options.jobs > 0 ||
             options.display.display != automatic_name ||
             options.display.graphics != graphics_choice::automatic) {
             report("--thumbnail writes one PNG and shows nothing: only --input and --palette go with it");
