@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Whole-process time of one planeview run over a folder of stream files, saving every picture:
-#   planeview --display=none --save=OUT --no-limit 'DIR/*.vis'
-# per picture, beside the same run over the same pictures as raw images (the decoding's share) and
-# without --save (the snapshots' share), all measured here in one go. The files are the two stream
-# samples in turn, in the page cache; the snapshots go to tmpfs (/dev/shm).
+# Whole-process wall time of one batch over a folder of stream files, saving every picture:
+#   planeview --batch --save=OUT 'DIR/*.vis'
+# per picture, with one job and with one job a processor (the default), beside ImageMagick's
+# mogrify turning the same pictures, as raw images, into PNGs in one run, and the same batch without
+# --save (the files checked only), all measured here in one go. The files are the two stream samples
+# in turn, in the page cache; the snapshots go to tmpfs (/dev/shm).
 #   bench/batch_bench.sh [BUILD_DIR] [FILES]
 set -euo pipefail
 build=${1:-build}
@@ -12,7 +13,9 @@ runs=${RUNS:-5}
 planeview=$build/viewer/planeview
 strip=$build/strip/strip
 [ -x "$planeview" ] && [ -x "$strip" ] || { echo "build first: $planeview, $strip" >&2; exit 1; }
+command -v mogrify >/dev/null || { echo "ImageMagick's mogrify is needed for the baseline" >&2; exit 1; }
 samples=$(cd "$(dirname "$0")/../samples" && pwd)
+jobs=$(getconf _NPROCESSORS_ONLN)
 
 work=$(mktemp -d "${TMPDIR:-/var/tmp}/planeview-bench-XXXXXX")
 out=$(mktemp -d /dev/shm/planeview-bench-XXXXXX)
@@ -27,14 +30,15 @@ for i in $(seq -w 1 "$files"); do
 done
 cat "$work"/vis/* "$work"/raw/* >/dev/null
 
-# best_us CMD...: the fastest of $runs runs, in microseconds; the snapshots are removed before each.
+# best_us CMD...: the fastest of $runs runs, in microseconds; the outputs are removed before each.
 best_us() {
   local best=""
   for _ in $(seq "$runs"); do
     rm -rf "${out:?}"/*
+    mkdir -p "$out/m"
     local t0 t1
     t0=$(date +%s%N)
-    "$@" </dev/null >/dev/null || { echo "failed: $*" >&2; exit 1; }
+    "$@" </dev/null >/dev/null 2>"$work/err" || { echo "failed: $*" >&2; cat "$work/err" >&2; exit 1; }
     t1=$(date +%s%N)
     local us=$(((t1 - t0) / 1000))
     if [ -z "$best" ] || [ "$us" -lt "$best" ]; then best=$us; fi
@@ -42,17 +46,27 @@ best_us() {
   echo "$best"
 }
 
-streams_saved=$(best_us "$planeview" --display=none --save="$out/s" --no-limit "$work/vis/*.vis")
-count=$(find "$out/s" -name '*.png' | wc -l)
-[ "$count" -eq "$files" ] || { echo "expected $files snapshots, found $count" >&2; exit 1; }
-raw_saved=$(best_us "$planeview" --display=none --save="$out/r" --no-limit "$work/raw/*.raw")
-streams_shown=$(best_us "$planeview" --display=none --no-limit "$work/vis/*.vis")
+# count DIR: the PNGs written there, which must be one a file.
+count() {
+  local n
+  n=$(find "$1" -name '*.png' | wc -l)
+  [ "$n" -eq "$files" ] || { echo "expected $files PNGs in $1, found $n" >&2; exit 1; }
+}
 
-per() { awk -v t="$1" -v n="$files" 'BEGIN { printf "%.2f", t / n / 1000 }'; }
+one_job=$(best_us "$planeview" --batch --jobs=1 --save="$out/s" "$work/vis/*.vis")
+count "$out/s"
+all_jobs=$(best_us "$planeview" --batch --save="$out/s" "$work/vis/*.vis")
+count "$out/s"
+magick=$(best_us mogrify -path "$out/m" -format png -size 256x225 -depth 8 "gray:$work/raw/*.raw")
+count "$out/m"
+checked=$(best_us "$planeview" --batch "$work/vis/*.vis")
+
+per() { awk -v t="$1" -v n="$files" 'BEGIN { printf "%.3f", t / n / 1000 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-echo "$files pictures in one run, best of $runs runs; snapshots on /dev/shm"
-printf '%-34s %6s ms a picture\n' "stream files, saved (the bound: 5)" "$(per "$streams_saved")"
-printf '%-34s %6s ms a picture   streams / raw %s\n' "the same as raw images, saved" "$(per "$raw_saved")" \
-  "$(ratio "$streams_saved" "$raw_saved")"
-printf '%-34s %6s ms a picture   saved / not %s\n' "stream files, not saved" "$(per "$streams_shown")" \
-  "$(ratio "$streams_saved" "$streams_shown")"
+echo "$files pictures in one run, best of $runs runs; outputs on /dev/shm; $jobs processors online"
+printf '%-52s %7s ms a picture\n' "planeview --batch --jobs=1, saved" "$(per "$one_job")"
+printf '%-52s %7s ms a picture   one job / these %s\n' "planeview --batch ($jobs jobs), saved (the bound: 1)" \
+  "$(per "$all_jobs")" "$(ratio "$one_job" "$all_jobs")"
+printf '%-52s %7s ms a picture   mogrify / planeview %s\n' "mogrify, raw images to PNG (256 x 225)" \
+  "$(per "$magick")" "$(ratio "$magick" "$all_jobs")"
+printf '%-52s %7s ms a picture\n' "planeview --batch ($jobs jobs), checked only" "$(per "$checked")"

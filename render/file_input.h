@@ -10,9 +10,14 @@ namespace planeview {
 
 class file_input final : public byte_input {
 public:
-    // The file, or null when it cannot be opened. A directory opens on this host but holds no picture:
-    // it counts as a file that cannot be opened.
-    static std::unique_ptr<file_input> open(const char* name);
+    // The file, or null when it cannot be opened, with error holding the reason's errno. A directory
+    // opens on this host but holds no picture: it counts as a file that cannot be opened (EISDIR).
+    static std::unique_ptr<file_input> open(const char* name, int& error);
+    static std::unique_ptr<file_input> open(const char* name)
+    {
+        int error = 0;
+        return open(name, error);
+    }
 
     ~file_input() override;
     file_input(const file_input&) = delete;
@@ -20,9 +25,13 @@ public:
 
     std::size_t read(std::span<std::uint8_t> out) override;
 
+    // The errno of a read that failed (an I/O error, not the file's end), else 0.
+    int read_error() const { return read_error_; }
+
 private:
     explicit file_input(std::FILE* file) : file_(file) {}
     std::FILE* file_;
+    int read_error_ = 0;
 };
 
 } // namespace planeview

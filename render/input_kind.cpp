@@ -1,5 +1,7 @@
 #include "render/input_kind.h"
 
+#include <string_view>
+
 #include "names/file_names.h"
 #include "pgm/pgm_header.h"
 #include "stream/stream_format.h"
@@ -13,24 +15,85 @@ bool starts_with(std::span<const std::uint8_t> head, std::uint8_t first, std::ui
     return head.size() >= 2 && head[0] == first && head[1] == second;
 }
 
+// head holds text at offset.
+bool holds(std::span<const std::uint8_t> head, std::size_t offset, std::string_view text)
+{
+    if (head.size() < offset + text.size())
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (head[offset + i] != static_cast<std::uint8_t>(text[i]))
+            return false;
+    return true;
+}
+
+std::uint32_t little_endian32(std::span<const std::uint8_t> head, std::size_t offset)
+{
+    return std::uint32_t{head[offset]} | std::uint32_t{head[offset + 1]} << 8 | std::uint32_t{head[offset + 2]} << 16 |
+           std::uint32_t{head[offset + 3]} << 24;
+}
+
+// FF D8 FF, then the first segment's marker code (APPn, a table or a frame: C0 and above).
+bool is_jpeg(std::span<const std::uint8_t> head)
+{
+    return head.size() >= 4 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF && head[3] >= 0xC0 &&
+           head[3] != 0xFF;
+}
+
+// "BM", the two reserved words zero, and a bitmap header of one of the sizes that exist.
+bool is_bmp(std::span<const std::uint8_t> head)
+{
+    if (head.size() < 18 || !holds(head, 0, "BM") || little_endian32(head, 6) != 0)
+        return false;
+    const std::uint32_t header = little_endian32(head, 14);
+    for (const std::uint32_t size : {12u, 40u, 52u, 56u, 64u, 108u, 124u})
+        if (header == size)
+            return true;
+    return false;
+}
+
 } // namespace
+
+bool has_png_signature(std::span<const std::uint8_t> head) { return holds(head, 0, "\x89PNG\r\n\x1a\n"); }
+
+const char* unread_photo_format(std::span<const std::uint8_t> head)
+{
+    if (is_jpeg(head))
+        return "JPEG";
+    if (holds(head, 0, "GIF87a") || holds(head, 0, "GIF89a"))
+        return "GIF";
+    // Little- and big-endian TIFF, and BigTIFF.
+    if (holds(head, 0, std::string_view("II*\0", 4)) || holds(head, 0, std::string_view("MM\0*", 4)) ||
+        holds(head, 0, std::string_view("II+\0", 4)) || holds(head, 0, std::string_view("MM\0+", 4)))
+        return "TIFF";
+    if (is_bmp(head))
+        return "BMP";
+    if (holds(head, 0, "RIFF") && holds(head, 8, "WEBP"))
+        return "WebP";
+    return nullptr;
+}
 
 input_decision choose_input(input_choice choice, std::string_view name, std::span<const std::uint8_t> head)
 {
     switch (choice) {
     case input_choice::raw:
-        return {input_kind::raw, false};
+        return {input_kind::raw};
     case input_choice::stream:
-        return {input_kind::stream, false};
+        return {input_kind::stream};
     case input_choice::pgm:
-        return {input_kind::pgm, false};
+        return {input_kind::pgm};
+    case input_choice::png:
+        return {input_kind::png};
     case input_choice::automatic:
         break;
     }
     if (has_stream_name(name) && !head.empty() && head[0] == stream::start_marker)
-        return {input_kind::stream, false};
+        return {input_kind::stream};
     if (has_pgm_name(name) && pgm::has_magic(head))
-        return {input_kind::pgm, false};
+        return {input_kind::pgm};
+    if (has_png_signature(head))
+        return {input_kind::png};
+    if (const char* format = unread_photo_format(head))
+        return {input_kind::raw, false, format};
     return {input_kind::raw, starts_with(head, stream::start_marker, stream::row_marker)};
 }
 

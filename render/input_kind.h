@@ -1,7 +1,8 @@
-// How a picture file is read: as a raw image, a stream file or a binary graymap. Under auto only files
-// that plainly are not raw images are read another way: a name ending in .vis (any case) whose first
-// byte is the start marker '@' is a stream, a name ending in .pgm (any case) that starts with "P5" is a
-// graymap, everything else raw.
+// How a picture file is read: as a raw image, a stream file, a binary graymap or a PNG photo. Under auto
+// only files that plainly are not raw images are read another way: a name ending in .vis (any case)
+// whose first byte is the start marker '@' is a stream, a name ending in .pgm (any case) that starts
+// with "P5" is a graymap, a file that starts with the PNG signature is a photo, everything else raw;
+// the other photo formats, known by their signatures, are refused rather than drawn as noise.
 #pragma once
 
 #include <cstdint>
@@ -10,21 +11,32 @@
 
 namespace planeview {
 
-enum class input_kind { raw, stream, pgm };
+enum class input_kind { raw, stream, pgm, png };
 
 // The --input choice: auto, or one kind forced for every file.
-enum class input_choice { automatic, raw, stream, pgm };
+enum class input_choice { automatic, raw, stream, pgm, png };
 
 struct input_decision {
     input_kind kind = input_kind::raw;
     // Read as raw under auto although it starts like a stream ('@' then 'A'): worth a warning.
     bool looks_like_stream = false;
+    // Under auto: the name of a photo format that is not read ("JPEG", "GIF", ...), else null. The file
+    // is refused, not read as kind.
+    const char* refused_format = nullptr;
 };
 
-// Bytes of a file's start that the decision looks at.
-inline constexpr std::size_t input_head_size = 2;
+// Bytes of a file's start that the decision looks at (a BMP's header size ends at byte 18).
+inline constexpr std::size_t input_head_size = 18;
 
 // head: the file's first input_head_size bytes, fewer when the file is shorter.
 input_decision choose_input(input_choice choice, std::string_view name, std::span<const std::uint8_t> head);
+
+// The file's start is the PNG signature.
+bool has_png_signature(std::span<const std::uint8_t> head);
+
+// The photo format, other than PNG, whose signature head starts with: "JPEG", "GIF", "TIFF", "BMP" or
+// "WebP"; null for none. Only whole signatures count, several bytes long, so that a raw image (any
+// bytes at all) is taken for one only by a rare chance, and --input=raw still reads it.
+const char* unread_photo_format(std::span<const std::uint8_t> head);
 
 } // namespace planeview

@@ -10,7 +10,7 @@ namespace planeview {
 
 class lookahead_input final : public byte_input {
 public:
-    static constexpr std::size_t most_peeked = 8;
+    static constexpr std::size_t most_peeked = 32;
 
     explicit lookahead_input(byte_input& input) : input_(input) {}
 

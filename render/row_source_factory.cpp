@@ -18,6 +18,9 @@ std::unique_ptr<row_source> make_row_source(input_kind kind, byte_input& input, 
             return nullptr;
         return rows;
     }
+    case input_kind::png:
+        problem = "PNG photos are read through read_png_photo";
+        return nullptr;
     case input_kind::raw:
         break;
     }

@@ -22,7 +22,7 @@ echo "== cppcheck"
 # Suppressed, and why:
 #   useStlAlgorithm: short raw loops read better here than the algorithms it proposes.
 #   unusedStructMember: test-case tables are read through GoogleTest's GetParam(), which it cannot see.
-#   readdirCalled, getpwnamCalled: the programs are single-threaded, and readdir_r is deprecated.
+#   readdirCalled, getpwnamCalled: each is called on one thread only, and readdir_r is deprecated.
 suppressions=(--suppress=useStlAlgorithm --suppress=unusedStructMember --suppress=readdirCalled
               --suppress=getpwnamCalled)
 common=(--enable=warning,performance,portability,style --std=c++20 --inline-suppr --error-exitcode=1 --quiet

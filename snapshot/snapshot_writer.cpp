@@ -39,7 +39,7 @@ int make_directories(const std::string& path)
 }
 
 // Writes all bytes to fd; 0 or errno.
-int write_whole(int fd, const std::vector<std::uint8_t>& bytes)
+int write_whole(int fd, std::span<const std::uint8_t> bytes)
 {
     if (process::write_all(fd, bytes.data(), bytes.size()) == bytes.size())
         return 0;
@@ -86,8 +86,25 @@ bool write_file_in_place(const std::string& target, const std::vector<std::uint8
     return false;
 }
 
-bool snapshot_writer::save(const std::string& source_name, const frame& picture, std::string& error)
+bool snapshot_writer::encode(const frame& picture, std::vector<std::uint8_t>& png) const
 {
+    return encode_png(picture, colours_, png, {}, options_.shape);
+}
+
+bool snapshot_writer::save(const std::string& source_name, const frame& picture, std::string& error, std::string* note)
+{
+    if (!encode(picture, encoded_)) {
+        error = join(directory_, snapshot_stem(source_name) + ".png") + ": " + std::strerror(ENOMEM);
+        return false;
+    }
+    return save_encoded(source_name, encoded_, error, note);
+}
+
+bool snapshot_writer::save_encoded(const std::string& source_name, std::span<const std::uint8_t> png,
+                                   std::string& error, std::string* note)
+{
+    if (note)
+        note->clear();
     const std::string stem = snapshot_stem(source_name);
     std::string target = join(directory_, stem + ".png");
     const auto fail = [&](int code) {
@@ -100,8 +117,6 @@ bool snapshot_writer::save(const std::string& source_name, const frame& picture,
             return fail(code);
         directory_ready_ = true;
     }
-    if (!encode_png(picture, colours_, encoded_, {}, options_.shape))
-        return fail(ENOMEM);
 
     // Short, so that it fits wherever the snapshot's own name does.
     guarded_temporary temporary_file(join(directory_, ".planeview-XXXXXX"));
@@ -109,30 +124,51 @@ bool snapshot_writer::save(const std::string& source_name, const frame& picture,
         return fail(errno);
     const std::string& temporary = temporary_file.path();
     const int fd = temporary_file.fd();
-    int code = write_whole(fd, encoded_);
+    int code = write_whole(fd, png);
     if (code == 0 && fchmod(fd, new_file_mode()) != 0)
         code = errno;
     if (close(fd) != 0 && code == 0)
         code = errno;
 
-    if (code == 0 && options_.replace) {
-        if (std::rename(temporary.c_str(), target.c_str()) == 0) {
-            temporary_file.release();
-            return true;
-        }
-        code = errno;
-    }
-    // Never over an existing file; the attempts are bounded only to stop a runaway loop.
+    // NAME.png, then NAME-2.png, NAME-3.png, ...: the first that is neither this run's nor, without
+    // replace, taken at all. The attempts are bounded only to stop a runaway loop.
     constexpr int most_suffixes = 100000;
+    const std::string* earlier_source = nullptr;  // of this run's snapshot passed over first
+    std::string first_passed;
     for (int suffix = 2; code == 0; ++suffix) {
-        code = publish_no_replace(temporary, target);
-        if (code == 0) {
-            temporary_file.release();
-            return true;
+        const auto mine = written_.find(target);
+        if (mine != written_.end()) {
+            if (!earlier_source) {
+                earlier_source = &mine->second;
+                first_passed = target;
+            }
+            code = 0;
+        } else {
+            if (options_.replace)
+                code = std::rename(temporary.c_str(), target.c_str()) == 0 ? 0 : errno;
+            else
+                code = publish_no_replace(temporary, target);
+            if (code == 0) {
+                temporary_file.release();
+                if (note && earlier_source)
+                    note->append("saved as ")
+                        .append(target)
+                        .append(", since ")
+                        .append(first_passed)
+                        .append(" holds ")
+                        .append(*earlier_source)
+                        .append(" from this run");
+                written_.emplace(target, source_name);
+                return true;
+            }
+            if (code != EEXIST)
+                break;
+            code = 0;
         }
-        if (code != EEXIST || suffix > most_suffixes)
+        if (suffix > most_suffixes) {
+            code = EEXIST;
             break;
-        code = 0;
+        }
         target = join(directory_, stem + "-" + std::to_string(suffix) + ".png");
     }
     temporary_file.release();

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "machine/frame.h"
@@ -30,9 +32,19 @@ public:
     // Writes the picture atomically (a temporary file in the directory, then linked or renamed into
     // place). Without replace never over an existing file: if NAME.png exists, NAME-2.png, NAME-3.png,
     // ...; with replace the rename puts it in the place of NAME.png, which readers see whole, old or
-    // new. The directory and its parents are created when missing. On failure returns false with error
-    // holding "<file>: <reason>".
-    bool save(const std::string& source_name, const frame& picture, std::string& error);
+    // new. Never over a snapshot that this writer wrote, with or without replace: the picture takes the
+    // next name instead, and note (when given) says so; else note is left empty. The directory and its
+    // parents are created when missing. On failure returns false with error holding "<file>: <reason>".
+    bool save(const std::string& source_name, const frame& picture, std::string& error, std::string* note = nullptr);
+
+    // The same for a picture encoded already (with encode(), on any thread).
+    bool save_encoded(const std::string& source_name, std::span<const std::uint8_t> png, std::string& error,
+                      std::string* note = nullptr);
+    // Encodes the picture as this writer's snapshots are; false on libpng's failure. Touches nothing of
+    // the writer's, so that several threads encode at once.
+    bool encode(const frame& picture, std::vector<std::uint8_t>& png) const;
+
+    const std::string& directory() const { return directory_; }
 
 private:
     std::string directory_;
@@ -40,6 +52,7 @@ private:
     snapshot_options options_;
     bool directory_ready_ = false;
     std::vector<std::uint8_t> encoded_;
+    std::unordered_map<std::string, std::string> written_;  // this run's snapshots: path -> source name
 };
 
 } // namespace planeview

@@ -18,21 +18,18 @@ void write_message(const char* text)
     std::fputs("\n", stdout);
 }
 
-// A line on standard error about the named file.
-void tell_about(const char* name, const std::string& what)
-{
-    report(std::string(name) + ": " + what);
-}
-
 bool save_snapshot(snapshot_writer* snapshots, const char* name, const frame& picture)
 {
     if (!snapshots)
         return true;
     std::string error;
-    if (snapshots->save(name, picture, error))
-        return true;
-    report("cannot save snapshot " + error);
-    return false;
+    std::string note;
+    const bool saved = snapshots->save(name, picture, error, &note);
+    if (!note.empty())
+        report_file(name, note);
+    if (!saved)
+        report("cannot save snapshot " + error);
+    return saved;
 }
 
 } // namespace
@@ -58,23 +55,22 @@ exit_status show_files(int count, char** names, display& screen, emulated_screen
         picture_file file;
         const picture_file::outcome opened = file.open(names[i], inputs);
         if (opened == picture_file::outcome::refused)
-            tell_about(names[i], "cannot be read as PGM: " + file.problem());
+            report_file(names[i], file.problem());
         if (opened != picture_file::outcome::ready) {
             write_message("cant open inputfile--exiting!!\n");
             return fail();
         }
         if (file.looks_like_stream())
-            tell_about(names[i], "starts like a stream file but is shown as a raw image; "
-                                 "--input=stream reads it as a stream");
+            report_file(names[i], looks_like_stream_warning);
         const int rows = render_picture(file.rows(), machine);
+        const std::string read_error = file.read_error();
         file.close();
         const bool complete = rows == video_memory::height;
         const frame picture = read_frame(machine.memory);
         if (!complete) {
             // The rows drawn so far stay on the screen, and in the snapshot.
             write_message("ERR found\n");
-            tell_about(names[i], "short file: " + std::to_string(rows) + " of " +
-                                     std::to_string(video_memory::height) + " rows");
+            report_file(names[i], rows_problem(rows, read_error));
             save_snapshot(snapshots, names[i], picture);
             screen.show(picture, names[i]);
             shown = true;

@@ -14,6 +14,7 @@
 #include "machine/video_memory.h"
 #include "process/standard_fds.h"
 #include "snapshot/snapshot_writer.h"
+#include "viewer/batch.h"
 #include "viewer/exit_status.h"
 #include "viewer/exparg.h"
 #include "viewer/file_loop.h"
@@ -66,6 +67,26 @@ std::vector<char*> expand_arguments(std::vector<char*>& arguments, bool no_limit
     return {table, table + count};
 }
 
+// After _exparg's warning, what it did: how many names there were and how many it took.
+void report_cut(std::vector<char*>& arguments, std::size_t taken)
+{
+    const std::size_t given = exparg_unlimited(arguments.size(), arguments.data()).size() - 1;
+    if (given > taken)
+        report(std::to_string(given) + " names, the first " + std::to_string(taken) +
+               " taken (--batch or --no-limit takes all)");
+    else
+        report(std::to_string(given) + " names, all taken");
+}
+
+// Pictures drawn at once in a batch: as asked, else one for each online processor.
+int batch_jobs(int asked)
+{
+    if (asked > 0)
+        return asked;
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    return online < 1 ? 1 : online > most_jobs ? most_jobs : static_cast<int>(online);
+}
+
 // The emulated screen lives as long as the program, like the machine's video memory.
 emulated_screen machine;
 
@@ -99,6 +120,7 @@ int main(int argc, char** argv)
             return status(exit_status::usage);
         }
         if (!options.save_directory.empty() || options.tall || options.replace || options.no_limit ||
+            options.batch || options.jobs > 0 ||
             options.display.display != automatic_name ||
             options.display.graphics != graphics_choice::automatic) {
             report("--thumbnail writes one PNG and shows nothing: only --input and --palette go with it");
@@ -113,10 +135,33 @@ int main(int argc, char** argv)
     std::vector<char*> arguments{argc > 0 ? argv[0] : fallback_name};
     for (int i = options.first_name; i < argc; ++i)
         arguments.push_back(argv[i]);
-    std::vector<char*> names = expand_arguments(arguments, options.no_limit);
+    const bool take_all = options.no_limit || options.batch;
+    std::vector<char*> names = expand_arguments(arguments, take_all);
+    if (!take_all && names.size() == static_cast<std::size_t>(exparg_most_entries))
+        report_cut(arguments, names.size() - 1);
     if (names.size() <= 1) {
         write_usage();
         return status(exit_status::usage);
+    }
+    if (options.jobs > 0 && !options.batch)
+        report("--jobs acts on --batch, and without it the pictures are shown one by one");
+
+    std::optional<snapshot_writer> snapshots;
+    if (!options.save_directory.empty())
+        snapshots.emplace(options.save_directory, options.display.colours,
+                          snapshot_options{options.tall ? png_shape::tall : png_shape::screen, options.replace});
+    if (options.batch) {
+        if (!snapshots && (options.tall || options.replace))
+            report(std::string(options.tall && options.replace ? "--tall and --replace act"
+                               : options.tall                  ? "--tall acts"
+                                                               : "--replace acts") +
+                   " on snapshots, and without --save=DIR the batch only checks the files");
+        batch_settings batch;
+        batch.inputs = options.inputs;
+        batch.jobs = batch_jobs(options.jobs);
+        batch.snapshots = snapshots ? &*snapshots : nullptr;
+        batch.progress = isatty(STDERR_FILENO) != 0;
+        return status(run_batch(std::span<char* const>(names).subspan(1), batch));
     }
 
     const display_entry* chosen = nullptr;
@@ -134,10 +179,6 @@ int main(int argc, char** argv)
                    ? "--tall and --replace act on snapshots, and without --save=DIR none is written"
                    : std::string(options.tall ? "--tall" : "--replace") +
                          " acts on snapshots, and without --save=DIR none is written");
-    std::optional<snapshot_writer> snapshots;
-    if (!options.save_directory.empty())
-        snapshots.emplace(options.save_directory, options.display.colours,
-                          snapshot_options{options.tall ? png_shape::tall : png_shape::screen, options.replace});
 
     screen->prepare_screen();
     return status(show_files(static_cast<int>(names.size()), names.data(), *screen, machine,

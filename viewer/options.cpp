@@ -12,7 +12,7 @@ namespace {
 // Long-option codes, above every character so that they cannot be mistaken for a short option.
 enum option_code : int {
     opt_display = 256, opt_save, opt_palette, opt_help, opt_version, opt_input, opt_no_limit, opt_replace, opt_tall,
-    opt_graphics, opt_thumbnail
+    opt_graphics, opt_thumbnail, opt_batch, opt_jobs
 };
 
 constexpr option long_options[] = {
@@ -27,6 +27,8 @@ constexpr option long_options[] = {
     {"tall", no_argument, nullptr, opt_tall},
     {"graphics", required_argument, nullptr, opt_graphics},
     {"thumbnail", required_argument, nullptr, opt_thumbnail},
+    {"batch", no_argument, nullptr, opt_batch},
+    {"jobs", required_argument, nullptr, opt_jobs},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -82,8 +84,20 @@ bool parse_input(const std::string& value, input_choice& choice)
 {
     static const std::pair<const char*, input_choice> names[] = {
         {"auto", input_choice::automatic}, {"raw", input_choice::raw},
-        {"stream", input_choice::stream},  {"pgm", input_choice::pgm}};
+        {"stream", input_choice::stream},  {"pgm", input_choice::pgm}, {"png", input_choice::png}};
     return parse_named(value, names, choice);
+}
+
+// A count from 1 to most_jobs, in decimal digits alone.
+bool parse_jobs(const std::string& value, int& jobs)
+{
+    if (value.empty() || value.size() > 4 || value.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const int n = std::stoi(value);
+    if (n < 1 || n > most_jobs)
+        return false;
+    jobs = n;
+    return true;
 }
 
 bool parse_graphics(const std::string& value, graphics_choice& choice)
@@ -144,6 +158,7 @@ option_result parse_options(int argc, char** argv, viewer_options& options, std:
                 error = "bad value '" + value + "' for --display (" + display_names(", ", " or ") + ")";
                 return option_result::bad;
             }
+            options.display_value = value;
             break;
         case opt_save:
             if (value.empty()) {
@@ -160,7 +175,7 @@ option_result parse_options(int argc, char** argv, viewer_options& options, std:
             break;
         case opt_input:
             if (!parse_input(value, options.inputs)) {
-                error = "bad value '" + value + "' for --input (auto, raw, stream or pgm)";
+                error = "bad value '" + value + "' for --input (auto, raw, stream, pgm or png)";
                 return option_result::bad;
             }
             break;
@@ -175,6 +190,15 @@ option_result parse_options(int argc, char** argv, viewer_options& options, std:
                 error = "bad value '" + value + "' for --thumbnail (a size in pixels, 1 to 100000)";
                 return option_result::bad;
             }
+            break;
+        case opt_jobs:
+            if (!parse_jobs(value, options.jobs)) {
+                error = "bad value '" + value + "' for --jobs (a count from 1 to " + std::to_string(most_jobs) + ")";
+                return option_result::bad;
+            }
+            break;
+        case opt_batch:
+            options.batch = true;
             break;
         case opt_no_limit:
             options.no_limit = true;
@@ -194,6 +218,10 @@ option_result parse_options(int argc, char** argv, viewer_options& options, std:
             return option_result::bad;
         }
     }
+    if (options.batch && !options.display_value.empty() && options.display_value != "none") {
+        error = "--batch shows nothing: it does not go with --display=" + options.display_value;
+        return option_result::bad;
+    }
     options.first_name = optind;
     return option_result::run;
 }
@@ -208,17 +236,26 @@ void write_option_help()
                "                   how the terminal draws: auto (the default) asks the terminal\n"
                "                   and reads its environment; the others force one, for a\n"
                "                   terminal that answers wrongly\n"
-               "  --input=auto|raw|stream|pgm\n"
+               "  --input=auto|raw|stream|pgm|png\n"
                "                   how files are read; auto (the default) reads a name ending\n"
                "                   in .vis that starts with @ as a stream file, one ending in\n"
                "                   .pgm that starts with P5 as a PGM (width 256, maxval 255),\n"
-               "                   every other file as a raw image; the others force one kind\n"
+               "                   a PNG as a photo (gray, framed to 256 x 225), refuses JPEG,\n"
+               "                   GIF, TIFF, BMP and WebP, and reads every other file as a raw\n"
+               "                   image; the others force one kind\n"
+               "  --batch          no display and no keys: every name is taken, each picture\n"
+               "                   drawn on a cleared screen (and saved, with --save); a file\n"
+               "                   that fails is named on standard error and the run goes on;\n"
+               "                   a summary at the end; status 1 when any failed\n"
+               "  --jobs=N         pictures drawn at once in a batch (default: one for each\n"
+               "                   processor); the output is the same for any N\n"
                "  --no-limit       take every name and every match of a pattern; without it\n"
                "                   the list stops at 19 files, with a warning\n"
                "  --save=DIR       save each picture as DIR/NAME.png (NAME: the file's base name\n"
                "                   without its extension; existing files are kept, -2, -3, ... added),\n"
                "                   640 x 225, its pixels marked as twice as tall as wide\n"
-               "  --replace        a snapshot replaces an existing DIR/NAME.png (atomically)\n"
+               "  --replace        a snapshot replaces an existing DIR/NAME.png (atomically);\n"
+               "                   never one that this run wrote\n"
                "  --tall           snapshots of 640 x 450, every row twice, as the screen shows them\n"
                "  --thumbnail=SIZE IN OUT\n"
                "                   no display: write a PNG thumbnail of IN (its name taken as it\n"

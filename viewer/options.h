@@ -16,10 +16,16 @@ struct viewer_options {
     bool replace = false;        // snapshots replace existing files
     bool tall = false;           // snapshots of 640 x 450
     int thumbnail_size = 0;      // above 0: --thumbnail=SIZE IN OUT instead of showing
+    bool batch = false;          // no display, no keys, every name; failures reported, the run goes on
+    std::string display_value;   // as --display gave it; empty without
+    int jobs = 0;                // --jobs: pictures at once in a batch; 0: one a processor
     int first_name = 1;          // index in argv of the first argument after the options
 };
 
 enum class option_result { run, help, version, bad };
+
+// The most --jobs takes: far more threads than processors gain nothing.
+inline constexpr int most_jobs = 1024;
 
 // Reads the options from argv up to the first non-option or "--". bad: error holds a one-line reason.
 option_result parse_options(int argc, char** argv, viewer_options& options, std::string& error);

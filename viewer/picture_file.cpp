@@ -1,19 +1,73 @@
 #include "viewer/picture_file.h"
 
+#include <cstring>
+
+#include "render/png_photo.h"
 #include "render/row_source_factory.h"
 
 namespace planeview {
 
+namespace {
+
+// strerror's text, safely from any thread.
+std::string system_reason(int error)
+{
+    char buffer[256];
+    return strerror_r(error, buffer, sizeof buffer);  // the GNU strerror_r: its text, or buffer
+}
+
+std::string refusal(const char* format)
+{
+    return std::string("a ") + format +
+           " file, which is not read: make it a PNG, or a stream file as the README's photo recipes show "
+           "(--input=raw draws it as a raw image)";
+}
+
+} // namespace
+
 picture_file::outcome picture_file::open(const char* name, input_choice choice)
 {
-    file_ = file_input::open(name);
-    if (!file_)
+    int error = 0;
+    file_ = file_input::open(name, error);
+    if (!file_) {
+        problem_ = system_reason(error);
         return outcome::cannot_open;
+    }
     input_ = std::make_unique<lookahead_input>(*file_);
     const input_decision decision = choose_input(choice, name, input_->peek(input_head_size));
     looks_like_stream_ = decision.looks_like_stream;
+    if (decision.refused_format) {
+        problem_ = refusal(decision.refused_format);
+        return outcome::refused;
+    }
+    if (decision.kind == input_kind::png) {
+        std::vector<std::uint8_t> samples = read_png_photo(*input_, problem_);
+        if (samples.empty()) {
+            problem_ = "cannot be read as PNG: " + problem_;
+            return outcome::refused;
+        }
+        rows_ = framed_photo_rows(std::move(samples));
+        return outcome::ready;
+    }
     rows_ = make_row_source(decision.kind, *input_, problem_);
-    return rows_ ? outcome::ready : outcome::refused;
+    if (!rows_) {
+        problem_ = "cannot be read as PGM: " + problem_;
+        return outcome::refused;
+    }
+    return outcome::ready;
+}
+
+std::string picture_file::read_error() const
+{
+    return file_ && file_->read_error() ? system_reason(file_->read_error()) : "";
+}
+
+std::string rows_problem(int rows, const std::string& read_error)
+{
+    const std::string counted = std::to_string(rows) + " of " + std::to_string(video_memory::height) + " rows";
+    if (!read_error.empty())
+        return "cannot be read after " + counted + ": " + read_error;
+    return "short file: " + counted;
 }
 
 void picture_file::close()

@@ -15,7 +15,7 @@ class picture_file {
 public:
     enum class outcome {
         ready,        // rows() gives the picture's rows
-        cannot_open,  // no such file, no permission, a directory
+        cannot_open,  // no such file, no permission, a directory: problem() is the system's reason
         refused,      // opened, but not a picture that can be read as its kind: problem() says why
     };
 
@@ -24,9 +24,13 @@ public:
     void close();
 
     row_source& rows() { return *rows_; }
+    // Why the file was not opened or refused ("No such file or directory", "cannot be read as PGM:
+    // width 320, not 256", "a JPEG photo, which is not read: ...").
     const std::string& problem() const { return problem_; }
     // Read as raw under auto although it starts like a stream.
     bool looks_like_stream() const { return looks_like_stream_; }
+    // After the rows: the system's reason when reading failed before the file's end, else empty.
+    std::string read_error() const;
 
 private:
     std::unique_ptr<file_input> file_;
@@ -35,5 +39,13 @@ private:
     std::string problem_;
     bool looks_like_stream_ = false;
 };
+
+// The warning for a file read as raw under auto although it starts like a stream.
+inline constexpr const char* looks_like_stream_warning =
+    "starts like a stream file but is shown as a raw image; --input=stream reads it as a stream";
+
+// What is wrong with a picture that gave rows of its 225: "short file: 100 of 225 rows", or, when a
+// read failed (read_error, the system's reason), "cannot be read after 100 of 225 rows: REASON".
+std::string rows_problem(int rows, const std::string& read_error);
 
 } // namespace planeview

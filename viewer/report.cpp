@@ -13,4 +13,11 @@ void report(std::string_view reason)
     std::fprintf(stderr, "planeview: %s\n", shown.c_str());
 }
 
+void report_file(std::string_view name, std::string_view what)
+{
+    std::string line(name);
+    line.append(": ").append(what);
+    report(line);
+}
+
 } // namespace planeview

@@ -10,4 +10,8 @@ namespace planeview {
 // escaped, so that nothing in them can drive the user's terminal or split the line.
 void report(std::string_view reason);
 
+// A line about one named file, "planeview: NAME: WHAT": how the viewing loop and the batch say what
+// went wrong with a file (WHAT from picture_file's problem() or rows_problem()).
+void report_file(std::string_view name, std::string_view what);
+
 } // namespace planeview

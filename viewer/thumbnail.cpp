@@ -1,7 +1,5 @@
 #include "viewer/thumbnail.h"
 
-#include <cerrno>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,13 +16,12 @@ exit_status write_thumbnail(const char* input, const char* output, int size, pal
 {
     const std::string name = input;
     picture_file file;
-    errno = 0;
     switch (file.open(input, inputs)) {
     case picture_file::outcome::cannot_open:
-        report(name + ": cannot open: " + (errno != 0 ? std::strerror(errno) : "cannot be opened"));
+        report_file(name, "cannot open: " + file.problem());
         return exit_status::failure;
     case picture_file::outcome::refused:
-        report(name + ": cannot be read as PGM: " + file.problem());
+        report_file(name, file.problem());
         return exit_status::failure;
     case picture_file::outcome::ready:
         break;
@@ -32,11 +29,11 @@ exit_status write_thumbnail(const char* input, const char* output, int size, pal
     // A screen of its own, cleared: nothing of another picture shows through a short one.
     const auto screen = std::make_unique<emulated_screen>();
     const int rows = render_picture(file.rows(), *screen);
+    const std::string read_error = file.read_error();
     file.close();
     exit_status status = exit_status::success;
     if (rows < video_memory::height) {
-        report(name + ": short file: " + std::to_string(rows) + " of " + std::to_string(video_memory::height) +
-               " rows");
+        report_file(name, rows_problem(rows, read_error));
         status = exit_status::failure;
     }
 

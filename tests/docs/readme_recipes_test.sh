@@ -71,14 +71,24 @@ cp "$samples/camera.vis" "$folder/pics/"
 strip "$samples/camera.vis" "$folder/pics/raw-camera.raw" >/dev/null
 { printf 'P5\n256 225\n255\n'; cat "$folder/pics/raw-camera.raw"; } >"$folder/pics/camera-pgm.pgm"
 echo earlier >"$folder/png/camera.png"
+# Two pictures of one stem: the second takes the next name, whatever --replace says.
+strip "$samples/astronaut.vis" "$folder/pics/camera.raw" >/dev/null
 if run folder-to-png "$folder"; then
   names=$(cd "$folder/png" && ls | tr '\n' ' ')
-  [ "$names" = "camera-pgm.png camera.png raw-camera.png " ] || fail "folder-to-png: png/ holds $names"
+  [ "$names" = "camera-2.png camera-pgm.png camera.png raw-camera.png " ] || fail "folder-to-png: png/ holds $names"
+  grep -q "^planeview: 4 files, none failed; 4 snapshots in png\$" "$folder/log" ||
+    fail "folder-to-png: no summary: $(cat "$folder/log")"
+  grep -q "^planeview: pics/camera\.[rv][ai][ws]: saved as png/camera-2.png, since png/camera.png holds " "$folder/log" ||
+    fail "folder-to-png: the second camera is not named: $(cat "$folder/log")"
+  # The patterns' matches come in the directory's order: either camera may be the first.
+  camera=$folder/png/camera.png
+  cmp -s "$camera" "$folder/png/raw-camera.png" || camera=$folder/png/camera-2.png
+  if cmp -s "$folder/png/camera.png" "$folder/png/camera-2.png"; then fail "folder-to-png: the two cameras are one picture"; fi
   for png in "$folder"/png/*.png; do
     [ "$(png_size "$png")" = "640 450" ] || fail "folder-to-png: $png is $(png_size "$png")"
   done
-  cmp -s "$folder/png/camera.png" "$folder/png/raw-camera.png" || fail "folder-to-png: stream and raw differ"
-  cmp -s "$folder/png/camera.png" "$folder/png/camera-pgm.png" || fail "folder-to-png: stream and PGM differ"
+  cmp -s "$camera" "$folder/png/raw-camera.png" || fail "folder-to-png: stream and raw differ"
+  cmp -s "$camera" "$folder/png/camera-pgm.png" || fail "folder-to-png: stream and PGM differ"
 fi
 
 # A photo of a modern shape and size, in colour.
@@ -103,6 +113,26 @@ else
   if run photo-netpbm "$work/netpbm"; then
     [ "$(head -c 2 "$work/netpbm/photo.pgm")" = "P5" ] || fail "photo-netpbm: photo.pgm is no PGM"
     check_stream photo-netpbm "$work/netpbm/photo.vis"
+  fi
+fi
+
+if ! command -v convert >/dev/null; then
+  echo "skipped photo-png: ImageMagick (convert) is not installed"
+else
+  mkdir "$work/png" && cp "$photo" "$work/png/"
+  if run photo-png "$work/png"; then
+    [ "$(png_size "$work/png/shots/photo.png")" = "640 450" ] || fail "photo-png: shots/photo.png is $(png_size "$work/png/shots/photo.png")"
+    check_centred photo-png "$work/png/shots/photo.png"
+    # The same picture as the ImageMagick recipe's stream file, within the resampling filters' difference.
+    if [ -f "$work/magick/photo.vis" ]; then
+      planeview --batch --tall --save="$work/png/recipe" "$work/magick/photo.vis" 2>/dev/null ||
+        fail "photo-png: planeview of the recipe's stream"
+      # compare's status is 1 when the pictures differ at all; its measure is what counts.
+      difference=$(compare -metric MAE "$work/png/shots/photo.png" "$work/png/recipe/photo.png" null: 2>&1 || true)
+      difference=$(echo "$difference" | sed 's/.*(\(.*\))/\1/')
+      awk -v d="$difference" 'BEGIN { exit !(d < 0.03) }' ||
+        fail "photo-png: differs from the ImageMagick recipe's picture by $difference of full scale"
+    fi
   fi
 fi
 

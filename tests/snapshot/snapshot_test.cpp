@@ -100,11 +100,45 @@ TEST(snapshot_writer, replace_puts_the_new_file_in_the_old_ones_place)
     fs::create_hard_link(dir / "cat.png", dir / "old-link");
     snapshot_writer writer(dir.path(), palette::gray, {png_shape::screen, true});
     std::string error;
-    for (const char* source : {"a/cat.raw", "b/cat.raw"})
-        ASSERT_TRUE(writer.save(source, *test_frame(), error)) << error;
+    std::string note;
+    ASSERT_TRUE(writer.save("a/cat.raw", *test_frame(), error, &note)) << error;
+    EXPECT_EQ("", note);
     EXPECT_EQ("earlier", testing_support::read_file(dir / "old-link"));
     EXPECT_EQ(frame::height, testing_png::read_png(dir / "cat.png").height);
     EXPECT_EQ((std::vector<std::string>{"cat.png", "old-link"}), sorted_names(dir.path()));
+}
+
+TEST(snapshot_writer, never_replaces_a_snapshot_of_its_own)
+{
+    // With and without replace, a second picture of the same stem takes the next name that is not
+    // this writer's; with replace, that name's earlier file is replaced, so that a run repeated gives
+    // the same files.
+    for (const bool replace : {false, true}) {
+        SCOPED_TRACE(replace ? "replace" : "keep");
+        temp_dir dir;
+        testing_support::write_file(dir / "cat-2.png", "earlier");
+        snapshot_writer writer(dir.path(), palette::gray, {png_shape::screen, replace});
+        std::string error;
+        std::vector<std::string> notes;
+        for (const char* source : {"a/cat.raw", "b/cat.raw", "c/cat.vis"}) {
+            std::string note;
+            ASSERT_TRUE(writer.save(source, *test_frame(), error, &note)) << error;
+            notes.push_back(note);
+        }
+        const std::string taken = replace ? "cat-3.png" : "cat-4.png";
+        const std::string second = replace ? "cat-2.png" : "cat-3.png";
+        EXPECT_EQ((std::vector<std::string>{"", "saved as " + dir / second + ", since " + dir / "cat.png" +
+                                                     " holds a/cat.raw from this run",
+                                            "saved as " + dir / (replace ? "cat-3.png" : "cat-4.png") +
+                                                ", since " + dir / "cat.png" + " holds a/cat.raw from this run"}),
+                  notes);
+        std::vector<std::string> expected{"cat-2.png", "cat-3.png", "cat.png"};
+        if (!replace)
+            expected.insert(expected.begin() + 2, "cat-4.png");
+        EXPECT_EQ(expected, sorted_names(dir.path()));
+        EXPECT_EQ(replace, testing_support::read_file(dir / "cat-2.png") != "earlier");
+        EXPECT_EQ(frame::height, testing_png::read_png(dir / taken).height);
+    }
 }
 
 TEST(snapshot_writer, replace_fails_on_a_directory_and_leaves_no_temporary)

@@ -1,9 +1,18 @@
-// The built program's batch options: --no-limit, --replace and --tall, with the snapshots they write.
+// The built program's batch options: --batch and --jobs, --no-limit, --replace and --tall, with the
+// snapshots they write and what they say.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "tests/viewer/program_fixture.h"
 
@@ -22,7 +31,31 @@ protected:
         args.insert(args.end(), names.begin(), names.end());
         return run(args);
     }
+
+    // --batch --save=out (when save), the options, then the names.
+    program_result batch_run(const std::vector<std::string>& options, const std::vector<std::string>& names,
+                             bool save = true)
+    {
+        std::vector<std::string> args{PLANEVIEW_PATH, "--batch"};
+        if (save)
+            args.push_back("--save=" + path("out"));
+        args.insert(args.end(), options.begin(), options.end());
+        args.insert(args.end(), names.begin(), names.end());
+        return run(args);
+    }
+
+    // Every snapshot's bytes, by name.
+    std::vector<std::pair<std::string, std::string>> snapshot_bytes() const
+    {
+        std::vector<std::pair<std::string, std::string>> all;
+        for (const std::string& name : snapshots())
+            all.emplace_back(name, read_file(path("out/" + name)));
+        return all;
+    }
 };
+
+// planeview: NAME: WHAT, as the program writes it.
+std::string line(const std::string& name, const std::string& what) { return "planeview: " + name + ": " + what + "\n"; }
 
 TEST_F(batch, no_limit_takes_every_name_and_every_match)
 {
@@ -45,7 +78,8 @@ TEST_F(batch, no_limit_takes_every_name_and_every_match)
     // Without it, as before: 19 files and the warning.
     fs::remove_all(path("out"));
     const program_result limited = view_with({}, names);
-    EXPECT_EQ(too_many, limited.err);
+    EXPECT_EQ(std::string(too_many) + "planeview: 25 names, the first 19 taken (--batch or --no-limit takes all)\n",
+              limited.err);
     EXPECT_EQ(19u, snapshots().size());
 }
 
@@ -85,6 +119,271 @@ TEST_F(batch, tall_snapshots_hold_each_row_twice_and_flat_ones_say_the_pixel_sha
         const std::size_t row_bytes = std::size_t{640} * static_cast<std::size_t>(flat.channels);
         for (int y = 0; y < 450; ++y)
             ASSERT_TRUE(std::equal(tall.at(0, y), tall.at(0, y) + row_bytes, flat.at(0, y / 2))) << "row " << y;
+    }
+}
+
+} // namespace
+} // namespace planeview
+
+namespace planeview {
+namespace {
+
+TEST_F(batch, every_file_is_taken_and_a_failure_is_named_and_passed)
+{
+    write_file(path("white.raw"), worked::uniform_raw(255));
+    write_file(path("cut.raw"), worked::uniform_raw(128, 100));
+    write_file(path("wide.pgm"), "P5 320 225 255\n" + std::string(320 * 225, '\x80'));
+    write_file(path("photo.jpg"), std::string("\xff\xd8\xff\xe0\x00\x10JFIF\x00\x01\x01", 13) + std::string(600, '\0'));
+    const std::string camera = std::string(SAMPLES_DIR) + "/camera.vis";
+    const std::vector<std::string> names{path("white.raw"), path("missing.raw"), path("cut.raw"), path("wide.pgm"),
+                                         path("photo.jpg"), camera};
+    const std::string failures =
+        line(path("missing.raw"), "cannot open: No such file or directory") +
+        line(path("cut.raw"), "short file: 100 of 225 rows") +
+        line(path("wide.pgm"), "cannot be read as PGM: width 320, not 256") +
+        line(path("photo.jpg"), "a JPEG file, which is not read: make it a PNG, or a stream file as the README's "
+                                "photo recipes show (--input=raw draws it as a raw image)");
+    std::vector<std::pair<std::string, std::string>> first_bytes;
+    for (const char* jobs : {"--jobs=1", "--jobs=4"}) {
+        SCOPED_TRACE(jobs);
+        fs::remove_all(path("out"));
+        const program_result r = batch_run({jobs}, names);
+        EXPECT_EQ(1, r.status);
+        EXPECT_EQ("", r.out);
+        EXPECT_EQ(failures + "planeview: 6 files, 4 failed (3 not read, 1 short); 3 snapshots in " + path("out") + "\n",
+                  r.err);
+        ASSERT_EQ((std::vector<std::string>{"camera.png", "cut.png", "white.png"}), snapshots());
+        // Each picture on a cleared screen: the short one's missing rows are black, not the white
+        // picture's before it.
+        const std::vector<int> cut = snapshot_levels(snapshot("cut"));
+        for (int y = 0; y < worked::rows; ++y)
+            for (int x = 0; x < worked::columns; ++x) {
+                const int level = at(cut)(x, y);
+                ASSERT_TRUE(y < 100 ? level >= 3 : level == 0) << x << "," << y << ": " << level;
+            }
+        worked::expect_worked_levels(255, at(snapshot_levels(snapshot("white"))));
+        if (first_bytes.empty())
+            first_bytes = snapshot_bytes();
+        else
+            EXPECT_EQ(first_bytes, snapshot_bytes());
+    }
+    // Without --save the files are only checked; nothing is written.
+    fs::remove_all(path("out"));
+    const program_result checked = batch_run({}, names, false);
+    EXPECT_EQ(1, checked.status);
+    EXPECT_EQ("", checked.out);
+    EXPECT_EQ(failures + "planeview: 6 files, 4 failed (3 not read, 1 short); checked only, nothing saved "
+                         "(--save=DIR saves the pictures)\n",
+              checked.err);
+    EXPECT_FALSE(fs::exists(path("out")));
+}
+
+TEST_F(batch, takes_every_name_reads_no_key_and_ends_with_status_0_when_all_are_whole)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 25; ++i) {
+        names.push_back(path(worked::numbered("p", 100 + i, ".raw")));
+        write_file(names.back(), worked::uniform_raw(i * 10));
+    }
+    // Keys on standard input would end a run that read them after the first picture.
+    const program_result r = [&] {
+        std::vector<std::string> args{PLANEVIEW_PATH, "--batch", "--save=" + path("out")};
+        args.insert(args.end(), names.begin(), names.end());
+        return run(args, "\r\r\r");
+    }();
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ("planeview: 25 files, none failed; 25 snapshots in " + path("out") + "\n", r.err);
+    EXPECT_EQ(25u, snapshots().size());
+    // Every sample the project ships is a picture the program reads whole.
+    const program_result shipped = batch_run({}, {std::string(SAMPLES_DIR) + "/*"}, false);
+    EXPECT_EQ(0, shipped.status) << shipped.err;
+    EXPECT_EQ("planeview: 3 files, none failed; checked only, nothing saved (--save=DIR saves the pictures)\n",
+              shipped.err);
+}
+
+TEST_F(batch, any_number_of_jobs_writes_the_same_files_and_says_the_same_in_the_same_order)
+{
+    // Pictures of every kind and length, some of them short, with stems repeated in two folders.
+    std::mt19937 generator(20);
+    std::vector<std::string> names;
+    fs::create_directory(path("a"));
+    fs::create_directory(path("b"));
+    for (int i = 0; i < 48; ++i) {
+        const std::string folder = i % 3 == 0 ? "b/" : "a/";
+        names.push_back(path(folder + worked::numbered("p", i % 20, i % 5 == 0 ? ".vis" : ".raw")));
+        std::string bytes(i % 7 == 0 ? 256 * (i + 3) : 256 * 225, '\0');
+        for (char& c : bytes)
+            c = static_cast<char>(generator() % 256);
+        if (i % 5 == 0)
+            bytes = i % 10 == 0 ? read_file(std::string(SAMPLES_DIR) + "/astronaut.vis") : "@A" + bytes;
+        write_file(names.back(), bytes);
+    }
+    names.insert(names.begin() + 7, path("missing.raw"));
+    program_result one;
+    std::vector<std::pair<std::string, std::string>> one_bytes;
+    for (const char* jobs : {"--jobs=1", "--jobs=3", "--jobs=16"}) {
+        SCOPED_TRACE(jobs);
+        fs::remove_all(path("out"));
+        const program_result r = batch_run({jobs, "--tall"}, names);
+        EXPECT_EQ(1, r.status);
+        if (one_bytes.empty()) {
+            one = r;
+            one_bytes = snapshot_bytes();
+            EXPECT_EQ(48u, one_bytes.size());
+            EXPECT_NE(std::string::npos, one.err.find("since " + path("out/p0.png") + " holds ")) << one.err;
+        } else {
+            EXPECT_EQ(one.err, r.err);
+            EXPECT_TRUE(one_bytes == snapshot_bytes());
+        }
+    }
+}
+
+TEST_F(batch, a_snapshot_of_this_run_is_never_replaced)
+{
+    fs::create_directories(path("a"));
+    fs::create_directories(path("b"));
+    write_file(path("a/x.vis"), read_file(std::string(SAMPLES_DIR) + "/camera.vis"));
+    write_file(path("b/x.vis"), read_file(std::string(SAMPLES_DIR) + "/astronaut.vis"));
+    write_file(path("photo.raw"), worked::uniform_raw(255));
+    write_file(path("photo.pgm"), "P5 256 225 255\n" + worked::uniform_raw(0));
+    const struct {
+        const char* what;
+        std::vector<std::string> options;
+    } runs[] = {
+        {"shown, keeping", {"--display=none"}},
+        {"shown, replacing", {"--display=none", "--replace"}},
+        {"batch, keeping", {"--batch"}},
+        {"batch, replacing", {"--batch", "--replace"}},
+    };
+    for (const auto& c : runs) {
+        SCOPED_TRACE(c.what);
+        const bool replacing = c.options.size() == 2;
+        fs::remove_all(path("out"));
+        for (int run_number = 0; run_number < 2; ++run_number) {
+            std::vector<std::string> args{PLANEVIEW_PATH, "--save=" + path("out")};
+            args.insert(args.end(), c.options.begin(), c.options.end());
+            for (const char* name : {"a/x.vis", "b/x.vis", "photo.raw", "photo.pgm"})
+                args.push_back(path(name));
+            const program_result r = run(args);
+            EXPECT_EQ(0, r.status) << r.err;
+            // The second run finds the first one's files: kept, its pictures take the next names;
+            // replaced, it writes the same names again.
+            const bool after_kept = run_number == 1 && !replacing;
+            const std::string x1 = after_kept ? "x-3.png" : "x.png";
+            const std::string x2 = after_kept ? "x-4.png" : "x-2.png";
+            const std::string photo1 = after_kept ? "photo-3.png" : "photo.png";
+            const std::string photo2 = after_kept ? "photo-4.png" : "photo-2.png";
+            const std::string said = line(path("b/x.vis"), "saved as " + path("out/" + x2) + ", since " +
+                                                               path("out/" + x1) + " holds " + path("a/x.vis") +
+                                                               " from this run") +
+                                     line(path("photo.pgm"), "saved as " + path("out/" + photo2) + ", since " +
+                                                                 path("out/" + photo1) + " holds " +
+                                                                 path("photo.raw") + " from this run");
+            const std::string summary = c.options[0] == "--batch"
+                                            ? "planeview: 4 files, none failed; 4 snapshots in " + path("out") + "\n"
+                                            : "";
+            EXPECT_EQ(said + summary, r.err);
+            worked::expect_worked_levels(255, at(snapshot_levels(path("out/" + photo1))));
+            worked::expect_worked_levels(0, at(snapshot_levels(path("out/" + photo2))));
+        }
+        EXPECT_EQ(replacing ? 4u : 8u, snapshots().size());
+    }
+}
+
+// Runs planeview with standard error on a terminal (a pseudo-terminal) and standard output and input
+// on /dev/null; returns what the terminal received, or what was received when the bound ran out.
+std::string terminal_stderr(const std::vector<std::string>& args, int& status)
+{
+    int master = -1;
+    int slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+        return "openpty failed";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int quiet = open("/dev/null", O_RDWR);
+        if (quiet < 0 || dup2(quiet, 0) < 0 || dup2(quiet, 1) < 0 || dup2(slave, 2) < 0)
+            _exit(127);
+        std::vector<char*> argv;
+        for (const auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(slave);
+    std::string got;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    char buffer[4096];
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd fd{master, POLLIN, 0};
+        if (poll(&fd, 1, 1000) <= 0)
+            continue;
+        const ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0)
+            break;  // EIO: the program and its terminal are gone
+        got.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(master);
+    int wait_status = 0;
+    kill(pid, SIGKILL);  // only if it outlived the bound
+    waitpid(pid, &wait_status, 0);
+    status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+    return got;
+}
+
+TEST_F(batch, progress_is_shown_in_place_on_a_terminal_only)
+{
+    // Long enough, drawn by one job, for the line's first update (a quarter of a second in).
+    const std::string camera = read_file(std::string(SAMPLES_DIR) + "/camera.vis");
+    std::vector<std::string> args{PLANEVIEW_PATH, "--batch", "--jobs=1", "--save=" + path("out")};
+    const int files = 400;
+    for (int i = 0; i < files; ++i) {
+        args.push_back(path(worked::numbered("p", i, ".vis")));
+        write_file(args.back(), camera);
+    }
+    int status = -1;
+    const std::string seen = terminal_stderr(args, status);
+    EXPECT_EQ(0, status);
+    const std::string summary = "planeview: 400 files, none failed; 400 snapshots in " + path("out");
+    // The terminal turns the program's line end into CR LF.
+    ASSERT_GE(seen.size(), summary.size() + 2);
+    EXPECT_EQ(summary + "\r\n", seen.substr(seen.size() - summary.size() - 2)) << seen;
+    const std::string updates = seen.substr(0, seen.size() - summary.size() - 2);
+    EXPECT_NE(std::string::npos, updates.find("\rplaneview: ")) << seen;
+    EXPECT_NE(std::string::npos, updates.find(" of 400 files\r")) << seen;
+    EXPECT_EQ(std::string::npos, updates.find('\n')) << "the progress takes one line: " << seen;
+    // Cleared before the summary: blanks back to the line's start.
+    EXPECT_EQ('\r', updates.back());
+    // The same run with standard error not a terminal: the summary alone.
+    fs::remove_all(path("out"));
+    const program_result piped = run(args);
+    EXPECT_EQ(summary + "\n", piped.err);
+}
+
+TEST_F(batch, jobs_and_batch_options_are_checked)
+{
+    write_file(path("a.raw"), worked::uniform_raw(0));
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    } cases[] = {
+        {{"--batch", "--jobs=0"}, 2, "planeview: bad value '0' for --jobs (a count from 1 to 1024)\n"},
+        {{"--batch", "--jobs=x"}, 2, "planeview: bad value 'x' for --jobs (a count from 1 to 1024)\n"},
+        {{"--batch", "--jobs=1025"}, 2, "planeview: bad value '1025' for --jobs (a count from 1 to 1024)\n"},
+        {{"--batch", "--display=window"}, 2, "planeview: --batch shows nothing: it does not go with --display=window\n"},
+        {{"--display=none", "--batch"}, 0, "planeview: 1 file, none failed; checked only, nothing saved "
+                                          "(--save=DIR saves the pictures)\n"},
+        {{"--display=none", "--jobs=2"}, 0, "planeview: --jobs acts on --batch, and without it the pictures are "
+                                           "shown one by one\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{PLANEVIEW_PATH};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.push_back(path("a.raw"));
+        const program_result r = run(args);
+        EXPECT_EQ(c.status, r.status) << c.args[1];
+        EXPECT_EQ(c.err, r.err) << c.args[1];
     }
 }
 

@@ -200,3 +200,68 @@ TEST_F(inputs, short_files_of_every_kind_end_the_run_named_on_standard_error)
 
 } // namespace
 } // namespace planeview
+
+namespace planeview {
+namespace {
+
+TEST_F(inputs, a_png_is_framed_as_the_photo_recipe_frames_a_photo)
+{
+    // A PNG: planeview's own snapshot of a white picture, 640 x 225 of 255. Framed, it is white in the
+    // shown columns with the unshown ones black, as the recipe's raw image of it would be.
+    write_file(path("white.raw"), worked::uniform_raw(255));
+    ASSERT_EQ(0, view({path("white.raw")}).status);
+    fs::rename(snapshot("white"), path("white.png"));
+    std::string framed;
+    for (int y = 0; y < worked::rows; ++y)
+        for (int x = 0; x < 256; ++x)
+            framed += static_cast<char>(x < 23 || x > 236 ? 0 : x == 23 || x == 236 ? 170 : 255);
+    write_file(path("framed.raw"), framed);
+    const std::string expected = snapshot_of(path("framed.raw"));
+    ASSERT_FALSE(expected.empty());
+    // By its signature under auto, whatever its name; and under --input=png.
+    fs::copy_file(path("white.png"), path("white.raw.bak"));
+    EXPECT_EQ(expected, snapshot_of(path("white.png")));
+    EXPECT_EQ(expected, snapshot_of(path("white.raw.bak")));
+    EXPECT_EQ(expected, snapshot_of(path("white.png"), {"--input=png"}));
+    EXPECT_EQ("", last_.err);
+
+    // Forced on a file that is no PNG: refused, as a PGM of the wrong shape is.
+    const program_result r = run({PLANEVIEW_PATH, "--display=none", "--input=png", path("framed.raw")});
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ(open_failure, r.out);
+    EXPECT_EQ("planeview: " + path("framed.raw") + ": cannot be read as PNG: Not a PNG file\n", r.err);
+}
+
+TEST_F(inputs, other_photo_formats_are_refused_with_their_name_and_the_way_to_read_them)
+{
+    using namespace std::string_literals;
+    const struct {
+        const char* name;
+        std::string head;
+        const char* format;
+    } cases[] = {
+        {"photo.jpg", "\xff\xd8\xff\xe0\0\x10JFIF\0"s, "JPEG"},
+        {"anim.gif", "GIF89a\x40\x01\xf0\0"s, "GIF"},
+        {"scan.tif", "II*\0\x08\0\0\0"s, "TIFF"},
+        {"paint.bmp", "BM\x36\x10\x0e\0\0\0\0\0\x36\0\0\0\x28\0\0\0"s, "BMP"},
+        {"web.webp", "RIFF\x24\x10\0\0WEBPVP8 "s, "WebP"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        // Long enough to be drawn whole were it read as a raw image.
+        const std::string bytes = c.head + std::string(256 * 225, '\x80');
+        write_file(path(c.name), bytes);
+        const program_result r = run({PLANEVIEW_PATH, "--display=none", path(c.name)});
+        EXPECT_EQ(1, r.status);
+        EXPECT_EQ(open_failure, r.out);
+        EXPECT_EQ("planeview: " + path(c.name) + ": a " + c.format +
+                      " file, which is not read: make it a PNG, or a stream file as the README's photo recipes "
+                      "show (--input=raw draws it as a raw image)\n",
+                  r.err);
+        // As the message says, --input=raw draws it anyway.
+        EXPECT_FALSE(snapshot_of(path(c.name), {"--input=raw"}).empty());
+    }
+}
+
+} // namespace
+} // namespace planeview

@@ -212,11 +212,16 @@ TEST_F(program, at_most_19_files_and_the_warning)
 {
     for (int i = 0; i < 25; ++i)
         write_file(path(worked::numbered("p", 100 + i, ".raw")), worked::uniform_raw(0));
+    // After _exparg's warning, a line that says what it took.
     const struct {
         int named;
         int shown;
-        bool warns;
-    } cases[] = {{18, 18, false}, {19, 19, true}, {25, 19, true}};
+        std::string err;
+    } cases[] = {
+        {18, 18, ""},
+        {19, 19, std::string(too_many) + "planeview: 19 names, all taken\n"},
+        {25, 19, std::string(too_many) + "planeview: 25 names, the first 19 taken (--batch or --no-limit takes all)\n"},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.named);
         fs::remove_all(path("out"));
@@ -229,7 +234,7 @@ TEST_F(program, at_most_19_files_and_the_warning)
         }
         const program_result r = view(names);
         EXPECT_EQ(0, r.status);
-        EXPECT_EQ(c.warns ? too_many : "", r.err);
+        EXPECT_EQ(c.err, r.err);
         EXPECT_EQ(expected, snapshots());
     }
 }

@@ -106,6 +106,7 @@ int pv_input_kind(int choice, const char* name, const uint8_t* bytes, size_t siz
         return pv_kind_stream;
     case planeview::input_kind::pgm:
         return pv_kind_pgm;
+    case planeview::input_kind::png:  // photos reach the page's core as samples, not as files
     case planeview::input_kind::raw:
         break;
     }

@@ -1,0 +1,307 @@
+#include "viewer/batch.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "machine/frame.h"
+#include "render/picture_render.h"
+#include "viewer/picture_file.h"
+#include "viewer/report.h"
+
+namespace planeview {
+
+namespace {
+
+// What became of one file, as a worker found it.
+struct picture_outcome {
+    enum class state { whole, short_file, not_read };
+    state result = state::not_read;
+    std::string problem;  // why not read, or why short
+    bool looks_like_stream = false;
+    bool encoded = false;  // png holds the snapshot
+    std::vector<std::uint8_t> png;
+};
+
+// The rows a picture holds, of the 225 that would be drawn.
+int count_rows(row_source& rows)
+{
+    std::uint8_t row[row_samples];
+    int count = 0;
+    while (count < video_memory::height && rows.next_row(row))
+        ++count;
+    return count;
+}
+
+// Opens, draws on a fresh screen and, when saving, encodes one picture. Safe on any thread.
+picture_outcome examine(const char* name, input_choice inputs, const snapshot_writer* snapshots)
+{
+    picture_outcome out;
+    try {
+        picture_file file;
+        switch (file.open(name, inputs)) {
+        case picture_file::outcome::cannot_open:
+            out.problem = "cannot open: " + file.problem();
+            return out;
+        case picture_file::outcome::refused:
+            out.problem = file.problem();
+            return out;
+        case picture_file::outcome::ready:
+            break;
+        }
+        out.looks_like_stream = file.looks_like_stream();
+        // Drawn on a cleared screen, each picture alone; only counted when nothing is saved, since
+        // nothing would show the drawing.
+        const auto screen = snapshots ? std::make_unique<emulated_screen>() : nullptr;
+        const int rows = screen ? render_picture(file.rows(), *screen) : count_rows(file.rows());
+        const std::string read_error = file.read_error();
+        file.close();
+        out.result = rows == video_memory::height ? picture_outcome::state::whole : picture_outcome::state::short_file;
+        if (out.result == picture_outcome::state::short_file)
+            out.problem = rows_problem(rows, read_error);
+        if (snapshots) {
+            const auto picture = std::make_unique<frame>(read_frame(screen->memory));
+            out.encoded = snapshots->encode(*picture, out.png);
+        }
+    } catch (const std::bad_alloc&) {
+        out = {};
+        out.problem = "out of memory";
+    }
+    return out;
+}
+
+std::string counted(std::size_t n, const char* one, const char* many)
+{
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// The tally of a run, and the progress line that shows it on a terminal.
+class batch_tally {
+public:
+    batch_tally(std::size_t total, const snapshot_writer* snapshots, bool progress) :
+        total_(total), snapshots_(snapshots), progress_(progress), last_shown_(std::chrono::steady_clock::now())
+    {
+    }
+
+    // Writes what happened to the file, in the order of the names.
+    void record(const char* name, picture_outcome& outcome, snapshot_writer* snapshots)
+    {
+        bool failed = false;
+        if (outcome.looks_like_stream)
+            say(name, looks_like_stream_warning);
+        if (outcome.result == picture_outcome::state::not_read) {
+            say(name, outcome.problem);
+            ++not_read_;
+            failed = true;
+        } else {
+            if (outcome.result == picture_outcome::state::short_file) {
+                say(name, outcome.problem);
+                ++short_;
+                failed = true;
+            }
+            if (snapshots && !save(name, outcome, *snapshots))
+                failed = true;
+        }
+        failed_ += failed ? 1 : 0;
+        ++done_;
+        show_progress();
+    }
+
+    // The summary line, the progress line gone.
+    void finish()
+    {
+        clear_progress();
+        std::string line = counted(total_, "file", "files") + ", ";
+        if (failed_ == 0) {
+            line += "none failed";
+        } else {
+            line += std::to_string(failed_) + " failed (";
+            std::vector<std::string> parts;
+            if (not_read_)
+                parts.push_back(std::to_string(not_read_) + " not read");
+            if (short_)
+                parts.push_back(std::to_string(short_) + " short");
+            if (unsaved_)
+                parts.push_back(counted(unsaved_, "snapshot", "snapshots") + " not written");
+            for (std::size_t i = 0; i < parts.size(); ++i)
+                line += (i ? ", " : "") + parts[i];
+            line += ")";
+        }
+        if (snapshots_)
+            line += "; " + counted(saved_, "snapshot", "snapshots") + " in " + snapshots_->directory();
+        else
+            line += "; checked only, nothing saved (--save=DIR saves the pictures)";
+        report(line);
+    }
+
+    bool any_failed() const { return failed_ > 0; }
+
+private:
+    bool save(const char* name, picture_outcome& outcome, snapshot_writer& snapshots)
+    {
+        std::string error;
+        std::string note;
+        bool saved = false;
+        if (outcome.encoded)
+            saved = snapshots.save_encoded(name, outcome.png, error, &note);
+        else
+            error = "not encoded: out of memory";
+        if (!note.empty())
+            say(name, note);
+        if (!saved) {
+            clear_progress();
+            report("cannot save snapshot " + error);
+            ++unsaved_;
+            return false;
+        }
+        ++saved_;
+        return true;
+    }
+
+    void say(const char* name, const std::string& what)
+    {
+        clear_progress();
+        report_file(name, what);
+    }
+
+    // At most a few times a second, and not before the run has taken a moment.
+    void show_progress()
+    {
+        if (!progress_ || done_ == total_)
+            return;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - last_shown_ < std::chrono::milliseconds(250))
+            return;
+        last_shown_ = now;
+        std::string line = "planeview: " + std::to_string(done_) + " of " + std::to_string(total_) + " files";
+        if (failed_)
+            line += ", " + std::to_string(failed_) + " failed";
+        // Over the line before: back to its start, and blanks over what the new one leaves.
+        const std::size_t width = line.size();
+        if (line.size() < shown_width_)
+            line.append(shown_width_ - line.size(), ' ');
+        write_over(line);
+        shown_width_ = width;
+    }
+
+    // The terminal's line from its start, the cursor left at its start again.
+    static void write_over(const std::string& text)
+    {
+        std::fputc('\r', stderr);
+        std::fputs(text.c_str(), stderr);
+        std::fputc('\r', stderr);
+    }
+
+    void clear_progress()
+    {
+        if (shown_width_ == 0)
+            return;
+        write_over(std::string(shown_width_, ' '));
+        shown_width_ = 0;
+    }
+
+    std::size_t total_;
+    const snapshot_writer* snapshots_;
+    bool progress_;
+    std::chrono::steady_clock::time_point last_shown_;
+    std::size_t shown_width_ = 0;  // of the progress line on the terminal; 0: none shown
+    std::size_t done_ = 0;
+    std::size_t failed_ = 0;
+    std::size_t not_read_ = 0;
+    std::size_t short_ = 0;
+    std::size_t unsaved_ = 0;
+    std::size_t saved_ = 0;
+};
+
+// Workers take the names in order and leave their outcomes in slots; the writer takes them in order.
+// At most window outcomes wait, so that memory stays bounded on any number of files.
+class outcome_queue {
+public:
+    outcome_queue(std::size_t count, std::size_t window) : slots_(count), window_(window) {}
+
+    // The next name's index for a worker, or none when all are taken.
+    std::optional<std::size_t> take()
+    {
+        std::unique_lock lock(mutex_);
+        room_.wait(lock, [&] { return next_ >= slots_.size() || next_ < consumed_ + window_; });
+        if (next_ >= slots_.size())
+            return std::nullopt;
+        return next_++;
+    }
+
+    void put(std::size_t index, picture_outcome outcome)
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            slots_[index] = std::move(outcome);
+        }
+        ready_.notify_one();  // the writer alone waits for outcomes
+    }
+
+    // The outcome of index, the next in order, once a worker has left it.
+    picture_outcome collect(std::size_t index)
+    {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [&] { return slots_[index].has_value(); });
+        picture_outcome outcome = std::move(*slots_[index]);
+        slots_[index].reset();
+        consumed_ = index + 1;
+        const bool last = consumed_ == slots_.size();
+        lock.unlock();
+        // One slot freed lets one worker on; after the last, every worker finds that none is left.
+        if (last)
+            room_.notify_all();
+        else
+            room_.notify_one();
+        return outcome;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable room_;
+    std::condition_variable ready_;
+    std::vector<std::optional<picture_outcome>> slots_;
+    std::size_t window_;
+    std::size_t next_ = 0;
+    std::size_t consumed_ = 0;
+};
+
+} // namespace
+
+exit_status run_batch(std::span<char* const> names, const batch_settings& settings)
+{
+    batch_tally tally(names.size(), settings.snapshots, settings.progress);
+    const std::size_t jobs = std::min<std::size_t>(static_cast<std::size_t>(std::max(settings.jobs, 1)), names.size());
+    outcome_queue queue(names.size(), 4 * jobs);
+    std::vector<std::jthread> workers;
+    if (jobs > 1) {
+        workers.reserve(jobs);
+        try {
+            for (std::size_t j = 0; j < jobs; ++j)
+                workers.emplace_back([&] {
+                    while (const std::optional<std::size_t> index = queue.take())
+                        queue.put(*index, examine(names[*index], settings.inputs, settings.snapshots));
+                });
+        } catch (const std::system_error&) {
+            // Fewer threads than asked for: those there are do the work.
+        }
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        picture_outcome outcome =
+            workers.empty() ? examine(names[i], settings.inputs, settings.snapshots) : queue.collect(i);
+        tally.record(names[i], outcome, settings.snapshots);
+    }
+    tally.finish();
+    return tally.any_failed() ? exit_status::failure : exit_status::success;
+}
+
+} // namespace planeview
