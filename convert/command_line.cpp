@@ -5,8 +5,6 @@
 
 #include <getopt.h>
 
-#include "text/escape_controls.h"
-
 namespace planeview::convert {
 namespace {
 
@@ -58,15 +56,6 @@ command_line read_command_line(int argc, char** argv)
     line.in = files[0];
     line.out = files[1];
     return line;
-}
-
-std::string program_name(const char* argv0, const char* fallback)
-{
-    if (!argv0 || !*argv0)
-        return fallback;
-    const char* slash = std::strrchr(argv0, '/');
-    const char* base = slash ? slash + 1 : argv0;
-    return text::escape_controls(*base ? base : fallback);
 }
 
 bool names_standard_stream(const char* name) { return std::strcmp(name, "-") == 0; }

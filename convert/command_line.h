@@ -24,10 +24,6 @@ struct command_line {
 // Reads argv without writing anything; argv is not reordered.
 command_line read_command_line(int argc, char** argv);
 
-// The name to show for the program: the base name of argv0, as it was run (pv-strip when installed so),
-// with control characters escaped; fallback when argv0 is missing or empty.
-std::string program_name(const char* argv0, const char* fallback);
-
 // The name "-", which stands for a standard stream.
 bool names_standard_stream(const char* name);
 

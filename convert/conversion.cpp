@@ -21,6 +21,7 @@
 #include "process/standard_fds.h"
 #include "stream/stream_format.h"
 #include "text/escape_controls.h"
+#include "text/program_name.h"
 
 namespace planeview::convert {
 namespace {
@@ -198,7 +199,7 @@ exit_status run_conversion(int argc, char** argv, const converter& program, bloc
     // Neither file may take the number of a closed standard stream and have a message land in it, and a
     // name that leads to a closed stream is refused, never opened on a placeholder.
     process::reserve_standard_fds_traceably();
-    const std::string name = program_name(argc > 0 ? argv[0] : nullptr, program.name);
+    const std::string name = text::program_name(argc > 0 ? argv[0] : nullptr, program.name);
     const command_line line = read_command_line(argc, argv);
     switch (line.what) {
     case command_line::action::help:

@@ -115,6 +115,8 @@ struct form_case {
     form f;
 };
 
+void PrintTo(const form_case& c, std::ostream* os) { *os << c.program.name << " " << c.f.command; }
+
 class argument_forms : public testing::TestWithParam<form_case> {};
 
 TEST_P(argument_forms, status_streams_and_files)
