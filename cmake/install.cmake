@@ -20,11 +20,11 @@ set(PLANEVIEW_PROGRAM_PREFIX "" CACHE STRING
 # get ours: the default layout keeps them beside the programs, to be sourced by hand.
 set(PLANEVIEW_INSTALL_COMPLETIONSDIR "" CACHE STRING
     "Where the bash completions are installed, relative to the prefix (empty: by the name prefix)")
-set(completions_dir "${PLANEVIEW_INSTALL_COMPLETIONSDIR}")
-if(completions_dir STREQUAL "" AND PLANEVIEW_PROGRAM_PREFIX STREQUAL "")
-  set(completions_dir "lib/planeview/bash-completion/completions")
-elseif(completions_dir STREQUAL "")
-  set(completions_dir "${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions")
+set(planeview_completions_dir "${PLANEVIEW_INSTALL_COMPLETIONSDIR}")
+if(planeview_completions_dir STREQUAL "" AND PLANEVIEW_PROGRAM_PREFIX STREQUAL "")
+  set(planeview_completions_dir "lib/planeview/bash-completion/completions")
+elseif(planeview_completions_dir STREQUAL "")
+  set(planeview_completions_dir "${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions")
 endif()
 
 # A strip of ours in the shared bin directory would be found before the toolchain's or replace it.
@@ -100,4 +100,4 @@ endfunction()
 find_program(PLANEVIEW_AWK NAMES awk REQUIRED)
 find_program(PLANEVIEW_GZIP NAMES gzip REQUIRED)
 planeview_install_programs("${PLANEVIEW_INSTALL_BINDIR}" "${PLANEVIEW_INSTALL_MANDIR}" "${PLANEVIEW_PROGRAM_PREFIX}"
-                           programs COMPLETIONSDIR "${completions_dir}")
+                           programs COMPLETIONSDIR "${planeview_completions_dir}")
