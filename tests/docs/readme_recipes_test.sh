@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
 # Runs the README's recipes (each the sh block after a "<!-- recipe: NAME -->" line) in a scratch
-# directory, with the built programs first on PATH, and checks what they write. The photo recipes run
+# directory, with the built programs first on PATH under the names the README's install gives them
+# (pv-strip, pv-rawtovis, pv-planeview), and checks what they write. The photo recipes run
 # where their tools are installed and are skipped, with the reason, where not.
 #   readme_recipes_test.sh README PLANEVIEW_DIR STRIP_DIR RAWTOVIS_DIR SAMPLES_DIR
 set -euo pipefail
 readme=$1
 samples=$5
-export PATH="$2:$3:$4:$PATH"
 # No window and no terminal: the interactive recipes read their keys from /dev/null and end.
 unset DISPLAY WAYLAND_DISPLAY
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/planeview-recipes-XXXXXX")
 trap 'rm -rf "$work"' EXIT
+mkdir "$work/bin"
+ln -s "$2/planeview" "$work/bin/pv-planeview"
+ln -s "$3/strip" "$work/bin/pv-strip"
+ln -s "$4/rawtovis" "$work/bin/pv-rawtovis"
+export PATH="$work/bin:$PATH"
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
@@ -43,10 +48,10 @@ distinct_bytes() { od -An -v -tu1 -w1 "$1" | sort -u | wc -l; }
 # check_stream NAME FILE: a stream file of one 256 x 225 picture that planeview draws whole.
 check_stream() {
   [ "$(head -c 2 "$2")" = "@A" ] || fail "$1: $2 does not start with @A"
-  strip "$2" "$2.raw" >/dev/null || fail "$1: strip $2"
+  pv-strip "$2" "$2.raw" >/dev/null || fail "$1: strip $2"
   [ "$(wc -c <"$2.raw")" -eq 57600 ] || fail "$1: $2 holds $(wc -c <"$2.raw") samples, not 57600"
   [ "$(distinct_bytes "$2.raw")" -ge 16 ] || fail "$1: $2 is nearly flat, not a photo"
-  planeview --display=none --save="$2.out" "$2" </dev/null >/dev/null || fail "$1: planeview $2"
+  pv-planeview --display=none --save="$2.out" "$2" </dev/null >/dev/null || fail "$1: planeview $2"
   check_centred "$1" "$2.out/photo.png"
 }
 
@@ -68,7 +73,7 @@ check_centred() {
 folder=$work/folder
 mkdir -p "$folder/pics" "$folder/png"
 cp "$samples/camera.vis" "$folder/pics/"
-strip "$samples/camera.vis" "$folder/pics/raw-camera.raw" >/dev/null
+pv-strip "$samples/camera.vis" "$folder/pics/raw-camera.raw" >/dev/null
 { printf 'P5\n256 225\n255\n'; cat "$folder/pics/raw-camera.raw"; } >"$folder/pics/camera-pgm.pgm"
 echo earlier >"$folder/png/camera.png"
 # Two pictures of one stem: the second takes the next name, whatever --replace says.
