@@ -177,7 +177,7 @@ void write_help(const std::string& name, const converter& program)
 }
 
 // The status after text written to standard output: output lost is no success.
-exit_status written(const std::string& name, exit_status status)
+exit_status after_output(const std::string& name, exit_status status)
 {
     errno = 0;
     if (std::fflush(stdout) == 0 && !std::ferror(stdout))
@@ -204,10 +204,10 @@ exit_status run_conversion(int argc, char** argv, const converter& program, bloc
     switch (line.what) {
     case command_line::action::help:
         write_help(name, program);
-        return written(name, exit_status::success);
+        return after_output(name, exit_status::success);
     case command_line::action::version:
         std::printf("%s (planeview) %s\n", name.c_str(), PLANEVIEW_VERSION);
-        return written(name, exit_status::success);
+        return after_output(name, exit_status::success);
     case command_line::action::wrong_count:
         write_usage(stdout, name, program);
         return exit_status::usage;

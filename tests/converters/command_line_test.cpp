@@ -22,16 +22,19 @@ struct program_case {
     std::string usage;      // the usage text under the program's own name
 };
 
-const program_case programs[] = {
-    {"strip", strip_program, std::string("@A\x04\x08\x83" "B"), "\x10\x20\x20\x20\x20",
-     "Usage: strip  file1 file2\n\n\n\t converts Vistrel file1 into raw binary file 2 \n\n"},
-    {"rawtovis", rawtovis_program, "\x10\x20\x30", "@A\x04\x08\x0c" "B",
-     "Usage: rawtovis  file1 file2\n\n\n\t converts raw binary file1 into Vistrel file 2 \n\n"},
-};
+std::vector<program_case> programs()
+{
+    return {
+        {"strip", strip_program, std::string("@A\x04\x08\x83" "B"), "\x10\x20\x20\x20\x20",
+         "Usage: strip  file1 file2\n\n\n\t converts Vistrel file1 into raw binary file 2 \n\n"},
+        {"rawtovis", rawtovis_program, "\x10\x20\x30", "@A\x04\x08\x0c" "B",
+         "Usage: rawtovis  file1 file2\n\n\n\t converts raw binary file1 into Vistrel file 2 \n\n"},
+    };
+}
 
 // Files in the working directory of every case: the input under three names, and a file that no
 // refused command line may empty.
-const std::map<std::string, std::string> fixture_files(const program_case& p)
+std::map<std::string, std::string> fixture_files(const program_case& p)
 {
     return {{"in", p.input}, {"-", p.input}, {"-x", p.input}, {"keep", "kept"}};
 }
@@ -47,51 +50,58 @@ struct form {
     std::map<std::string, std::string> made;  // files added or changed; every other fixture stays
 };
 
-const std::string unknown_tail = "'; {P} --help tells more\n";
+// The line after the usage text that names an unknown option.
+std::string unknown(const std::string& option)
+{
+    return "{U}{P}: unknown option '" + option + "'; {P} --help tells more\n";
+}
 
-const form forms[] = {
-    {"help_alone", "--help", 0, "{HELP}", "", {}},
-    {"help_after_the_names", "in out --help", 0, "{HELP}", "", {}},
-    {"help_between_the_names", "in --help out", 0, "{HELP}", "", {}},
-    {"help_abbreviated", "--he", 0, "{HELP}", "", {}},
-    {"version_alone", "--version", 0, "{P} (planeview) " PLANEVIEW_VERSION "\n", "", {}},
-    {"version_after_the_names", "in keep --version", 0, "{P} (planeview) " PLANEVIEW_VERSION "\n", "", {}},
-    {"help_first_of_both", "--help --version", 0, "{HELP}", "", {}},
-    {"unknown_long_option", "--bogus in out", 2, "", "{U}{P}: unknown option '--bogus" + unknown_tail, {}},
-    {"unknown_option_after_the_names", "in keep --bogus", 2, "", "{U}{P}: unknown option '--bogus" + unknown_tail,
-     {}},
-    {"unknown_short_option", "-h", 2, "", "{U}{P}: unknown option '-h" + unknown_tail, {}},
-    {"unknown_letters", "in keep -xv", 2, "", "{U}{P}: unknown option '-xv" + unknown_tail, {}},
-    {"value_to_an_option_without_one", "--help=yes in out", 2, "",
-     "{U}{P}: unknown option '--help=yes" + unknown_tail, {}},
-    {"unknown_before_help", "--bogus --help", 2, "", "{U}{P}: unknown option '--bogus" + unknown_tail, {}},
-    {"control_characters_escaped", "$'-\\e[2J' in out", 2, "", "{U}{P}: unknown option '-\\e[2J" + unknown_tail,
-     {}},
-    {"no_names", "", 2, "{U}", "", {}},
-    {"one_name", "in", 2, "{U}", "", {}},
-    {"three_names", "in out more", 2, "{U}", "", {}},
-    {"options_end_at_double_dash", "-- --help out", 1, "Cant Open Input File\n\n",
-     "{P}: --help: No such file or directory\n", {}},
-    {"dash_name_after_double_dash", "-- -x out", 0, "", "", {{"out", "{W}"}}},
-    {"double_dash_between_the_names", "in -- out", 0, "", "", {{"out", "{W}"}}},
-    {"double_dash_after_the_names", "in out --", 0, "", "", {{"out", "{W}"}}},
-    {"dash_name_as_a_path", "./-x out", 0, "", "", {{"out", "{W}"}}},
-    {"file_named_dash_as_a_path", "./- out", 0, "", "", {{"out", "{W}"}}},
-    {"output_named_with_a_dash", "in ./-y", 0, "", "", {{"-y", "{W}"}}},
-    {"standard_input", "- out <in", 0, "", "", {{"out", "{W}"}}},
-    {"standard_input_from_a_pipe", "- out < <(cat in)", 0, "", "", {{"out", "{W}"}}},
-    {"standard_output", "in -", 0, "{W}", "", {}},
-    {"both_standard_streams", "- - <in", 0, "{W}", "", {}},
-    {"standard_output_appends_as_redirected", "in - >>keep", 0, "", "", {{"keep", "kept{W}"}}},
-    {"standard_input_is_the_output", "- keep <keep", 1, "Input And Output Are The Same File\n\n",
-     "{P}: keep: the same file as -\n", {}},
-    {"standard_output_is_the_input", "keep - >>keep", 1, "", "Input And Output Are The Same File\n\n"
-                                                             "{P}: -: the same file as keep\n", {}},
-    {"standard_input_closed", "- out <&-", 1, "Cant Open Input File\n\n", "{P}: -: standard input is closed\n", {}},
-    {"standard_output_closed", "in - >&-", 1, "", "Cant Open Output File\n\n{P}: -: standard output is closed\n",
-     {}},
-    {"standard_input_a_directory", "- out <.", 1, "Cant Open Input File\n\n", "{P}: -: Is a directory\n", {}},
-};
+std::vector<form> forms()
+{
+    return {
+        {"help_alone", "--help", 0, "{HELP}", "", {}},
+        {"help_after_the_names", "in out --help", 0, "{HELP}", "", {}},
+        {"help_between_the_names", "in --help out", 0, "{HELP}", "", {}},
+        {"help_abbreviated", "--he", 0, "{HELP}", "", {}},
+        {"version_alone", "--version", 0, "{P} (planeview) " PLANEVIEW_VERSION "\n", "", {}},
+        {"version_after_the_names", "in keep --version", 0, "{P} (planeview) " PLANEVIEW_VERSION "\n", "", {}},
+        {"help_first_of_both", "--help --version", 0, "{HELP}", "", {}},
+        {"unknown_long_option", "--bogus in out", 2, "", unknown("--bogus"), {}},
+        {"unknown_option_after_the_names", "in keep --bogus", 2, "", unknown("--bogus"),
+         {}},
+        {"unknown_short_option", "-h", 2, "", unknown("-h"), {}},
+        {"unknown_letters", "in keep -xv", 2, "", unknown("-xv"), {}},
+        {"value_to_an_option_without_one", "--help=yes in out", 2, "",
+         unknown("--help=yes"), {}},
+        {"unknown_before_help", "--bogus --help", 2, "", unknown("--bogus"), {}},
+        {"control_characters_escaped", "$'-\\e[2J' in out", 2, "", unknown("-\\e[2J"),
+         {}},
+        {"no_names", "", 2, "{U}", "", {}},
+        {"one_name", "in", 2, "{U}", "", {}},
+        {"three_names", "in out more", 2, "{U}", "", {}},
+        {"options_end_at_double_dash", "-- --help out", 1, "Cant Open Input File\n\n",
+         "{P}: --help: No such file or directory\n", {}},
+        {"dash_name_after_double_dash", "-- -x out", 0, "", "", {{"out", "{W}"}}},
+        {"double_dash_between_the_names", "in -- out", 0, "", "", {{"out", "{W}"}}},
+        {"double_dash_after_the_names", "in out --", 0, "", "", {{"out", "{W}"}}},
+        {"dash_name_as_a_path", "./-x out", 0, "", "", {{"out", "{W}"}}},
+        {"file_named_dash_as_a_path", "./- out", 0, "", "", {{"out", "{W}"}}},
+        {"output_named_with_a_dash", "in ./-y", 0, "", "", {{"-y", "{W}"}}},
+        {"standard_input", "- out <in", 0, "", "", {{"out", "{W}"}}},
+        {"standard_input_from_a_pipe", "- out < <(cat in)", 0, "", "", {{"out", "{W}"}}},
+        {"standard_output", "in -", 0, "{W}", "", {}},
+        {"both_standard_streams", "- - <in", 0, "{W}", "", {}},
+        {"standard_output_appends_as_redirected", "in - >>keep", 0, "", "", {{"keep", "kept{W}"}}},
+        {"standard_input_is_the_output", "- keep <keep", 1, "Input And Output Are The Same File\n\n",
+         "{P}: keep: the same file as -\n", {}},
+        {"standard_output_is_the_input", "keep - >>keep", 1, "", "Input And Output Are The Same File\n\n"
+                                                                 "{P}: -: the same file as keep\n", {}},
+        {"standard_input_closed", "- out <&-", 1, "Cant Open Input File\n\n", "{P}: -: standard input is closed\n", {}},
+        {"standard_output_closed", "in - >&-", 1, "", "Cant Open Output File\n\n{P}: -: standard output is closed\n",
+         {}},
+        {"standard_input_a_directory", "- out <.", 1, "Cant Open Input File\n\n", "{P}: -: Is a directory\n", {}},
+    };
+}
 
 std::string filled(std::string text, const program_case& p)
 {
@@ -149,8 +159,8 @@ TEST_P(argument_forms, status_streams_and_files)
 std::vector<form_case> all_forms()
 {
     std::vector<form_case> cases;
-    for (const program_case& p : programs)
-        for (const form& f : forms)
+    for (const program_case& p : programs())
+        for (const form& f : forms())
             cases.push_back({p, f});
     return cases;
 }
@@ -165,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(converters, argument_forms, testing::ValuesIn(all_forms
 TEST(converter_names, follow_the_name_as_run)
 {
     temp_dir dir;
-    for (const program_case& p : programs) {
+    for (const program_case& p : programs()) {
         const std::string installed = "pv-" + std::string(p.name);
         std::filesystem::create_symlink(p.program, dir / installed);
         const std::string usage = "Usage: " + installed + p.usage.substr(p.usage.find(' ', 7));
@@ -175,9 +185,10 @@ TEST(converter_names, follow_the_name_as_run)
         EXPECT_EQ(0u, run_program({dir / installed, "--help"}).out.rfind(usage, 0));
         const program_result missing = run_program({dir / installed, dir / "missing", dir / "out"});
         EXPECT_EQ(installed + ": " + (dir / "missing") + ": No such file or directory\n", missing.err);
-        const program_result unknown = run_program({dir / installed, "--bogus"});
-        EXPECT_EQ(usage + installed + ": unknown option '--bogus'; " + installed + " --help tells more\n",
-                  unknown.err);
+        const program_result refused = run_program({dir / installed, "--bogus"});
+        std::string told = usage;
+        told.append(installed).append(": unknown option '--bogus'; ").append(installed).append(" --help tells more\n");
+        EXPECT_EQ(told, refused.err);
     }
 }
 
