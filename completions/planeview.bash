@@ -1,5 +1,6 @@
 # bash completion for strip, rawtovis and planeview: their options, the values of planeview's
-# --display, --graphics, --input and --palette, directories after --save=, and file names.
+# --display, --graphics, --input and --palette, directories after --save=, the usual thumbnail sizes
+# after --thumbnail=, and file names.
 #
 # Installed once for each program, as <prefix><program> (pv-strip, pv-rawtovis, pv-planeview): where
 # bash-completion looks for a command's completion by its name. Whichever copy is read first registers
@@ -9,7 +10,7 @@
 # Whether $1 is one of planeview's options that take a value.
 _planeview_takes_value() {
     case $1 in
-    --display | --graphics | --input | --palette | --save) return 0 ;;
+    --display | --graphics | --input | --palette | --save | --thumbnail) return 0 ;;
     esac
     return 1
 }
@@ -84,6 +85,7 @@ _planeview_viewer() {
     --graphics) _planeview_words "auto kitty sixels iterm2 symbols" "$_planeview_word" "$joined"; return 0 ;;
     --input) _planeview_words "auto raw stream pgm" "$_planeview_word" "$joined"; return 0 ;;
     --palette) _planeview_words "gray z100" "$_planeview_word" "$joined"; return 0 ;;
+    --thumbnail) _planeview_words "128 256 512 1024" "$_planeview_word" "$joined"; return 0 ;;
     --save)
         _planeview_files -d "$_planeview_word"
         [[ $joined ]] && COMPREPLY=("${COMPREPLY[@]/#/$joined}")
@@ -104,8 +106,8 @@ _planeview_viewer() {
         esac
     done
     if [[ $options && $_planeview_word == -* ]]; then
-        _planeview_words "--display= --graphics= --input= --palette= --save= --no-limit --replace --tall --help
-                          --version --" "$_planeview_word" ""
+        _planeview_words "--display= --graphics= --input= --palette= --save= --thumbnail= --no-limit --replace
+                          --tall --help --version --" "$_planeview_word" ""
         [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
         return 0
     fi

@@ -46,8 +46,10 @@ pv-planeview --palette =|gray z100
 pv-planeview --save =|out pics
 pv-planeview --save = p|pics
 pv-planeview --no|--no-limit
-pv-planeview --display = none --t|--tall
+pv-planeview --display = none --ta|--tall
 pv-planeview --palette z100 --r|--replace
+pv-planeview --thumbnail = 1|1024 128
+pv-planeview --thumbnail = 128 c|camera.raw camera.vis
 pv-planeview camera.vis --d|
 pv-planeview camera.vis c|camera.raw camera.vis
 pv-planeview -- --d|
