@@ -10,7 +10,7 @@
 # Whether $1 is one of planeview's options that take a value.
 _planeview_takes_value() {
     case $1 in
-    --display | --graphics | --input | --palette | --save | --thumbnail) return 0 ;;
+    --display | --graphics | --input | --jobs | --palette | --save | --thumbnail) return 0 ;;
     esac
     return 1
 }
@@ -83,7 +83,8 @@ _planeview_viewer() {
     case $_planeview_option in
     --display) _planeview_words "auto window terminal none" "$_planeview_word" "$joined"; return 0 ;;
     --graphics) _planeview_words "auto kitty sixels iterm2 symbols" "$_planeview_word" "$joined"; return 0 ;;
-    --input) _planeview_words "auto raw stream pgm" "$_planeview_word" "$joined"; return 0 ;;
+    --input) _planeview_words "auto raw stream pgm png" "$_planeview_word" "$joined"; return 0 ;;
+    --jobs) COMPREPLY=(); return 0 ;;
     --palette) _planeview_words "gray z100" "$_planeview_word" "$joined"; return 0 ;;
     --thumbnail) _planeview_words "128 256 512 1024" "$_planeview_word" "$joined"; return 0 ;;
     --save)
@@ -106,8 +107,8 @@ _planeview_viewer() {
         esac
     done
     if [[ $options && $_planeview_word == -* ]]; then
-        _planeview_words "--display= --graphics= --input= --palette= --save= --thumbnail= --no-limit --replace
-                          --tall --help --version --" "$_planeview_word" ""
+        _planeview_words "--display= --graphics= --input= --batch --jobs= --no-limit --save= --replace --tall
+                          --thumbnail= --palette= --help --version --" "$_planeview_word" ""
         [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
         return 0
     fi

@@ -42,6 +42,9 @@ pv-planeview --display = t|terminal
 pv-planeview --display t|terminal
 pv-planeview --graphics =|auto iterm2 kitty sixels symbols
 pv-planeview --input = s|stream
+pv-planeview --input = p|pgm png
+pv-planeview --b|--batch
+pv-planeview --jobs = |
 pv-planeview --palette =|gray z100
 pv-planeview --save =|out pics
 pv-planeview --save = p|pics

@@ -77,13 +77,13 @@ pv-strip "$samples/camera.vis" "$folder/pics/raw-camera.raw" >/dev/null
 { printf 'P5\n256 225\n255\n'; cat "$folder/pics/raw-camera.raw"; } >"$folder/pics/camera-pgm.pgm"
 echo earlier >"$folder/png/camera.png"
 # Two pictures of one stem: the second takes the next name, whatever --replace says.
-strip "$samples/astronaut.vis" "$folder/pics/camera.raw" >/dev/null
+pv-strip "$samples/astronaut.vis" "$folder/pics/camera.raw" >/dev/null
 if run folder-to-png "$folder"; then
   names=$(cd "$folder/png" && ls | tr '\n' ' ')
   [ "$names" = "camera-2.png camera-pgm.png camera.png raw-camera.png " ] || fail "folder-to-png: png/ holds $names"
-  grep -q "^planeview: 4 files, none failed; 4 snapshots in png\$" "$folder/log" ||
+  grep -q "^pv-planeview: 4 files, none failed; 4 snapshots in png\$" "$folder/log" ||
     fail "folder-to-png: no summary: $(cat "$folder/log")"
-  grep -q "^planeview: pics/camera\.[rv][ai][ws]: saved as png/camera-2.png, since png/camera.png holds " "$folder/log" ||
+  grep -q "^pv-planeview: pics/camera\.[rv][ai][ws]: saved as png/camera-2.png, since png/camera.png holds " "$folder/log" ||
     fail "folder-to-png: the second camera is not named: $(cat "$folder/log")"
   # The patterns' matches come in the directory's order: either camera may be the first.
   camera=$folder/png/camera.png
@@ -130,7 +130,7 @@ else
     check_centred photo-png "$work/png/shots/photo.png"
     # The same picture as the ImageMagick recipe's stream file, within the resampling filters' difference.
     if [ -f "$work/magick/photo.vis" ]; then
-      planeview --batch --tall --save="$work/png/recipe" "$work/magick/photo.vis" 2>/dev/null ||
+      pv-planeview --batch --tall --save="$work/png/recipe" "$work/magick/photo.vis" 2>/dev/null ||
         fail "photo-png: planeview of the recipe's stream"
       # compare's status is 1 when the pictures differ at all; its measure is what counts.
       difference=$(compare -metric MAE "$work/png/shots/photo.png" "$work/png/recipe/photo.png" null: 2>&1 || true)
