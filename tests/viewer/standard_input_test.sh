@@ -98,8 +98,13 @@ if [ "$case" = terminal ]; then
     pane send-keys space
     await_last_line "second.raw"
 else
+    # Raw from the start (the display takes the terminal when it opens); the snapshot once drawn.
     await_raw_mode
-    [ -e "$work/out/-.png" ] || fail "the picture from standard input was not saved before the key wait"
+    i=0
+    until [ -e "$work/out/-.png" ]; do
+        i=$((i + 1)); [ $i -le 100 ] || fail "the picture from standard input was not saved"
+        sleep 0.1
+    done
     [ ! -e "$work/out/second.png" ] || fail "the second picture came without a key"
     sleep 0.5
     [ ! -s "$work/status" ] || fail "the program ended (status $(cat "$work/status")) instead of waiting"
