@@ -1,4 +1,4 @@
-# cmake --install: the three programs and their manual pages.
+# cmake --install: the three programs, their manual pages and their bash completions.
 #
 # binutils has a program named strip (and a strip(1) page) in every shared bin directory, so the
 # default install keeps the programs in a bin directory of the project's own, <prefix>/lib/planeview/bin,
@@ -15,6 +15,17 @@ set(PLANEVIEW_INSTALL_MANDIR "lib/planeview/man" CACHE STRING
     "The manual tree (man1 below it) for the pages, relative to the prefix")
 set(PLANEVIEW_PROGRAM_PREFIX "" CACHE STRING
     "Put in front of every installed program's and page's name, e.g. pv-")
+# bash-completion finds a command's completion by the command's name in share/bash-completion/completions
+# (of ~/.local, /usr/local or /usr). Without a prefix that name would be strip, and binutils' strip would
+# get ours: the default layout keeps them beside the programs, to be sourced by hand.
+set(PLANEVIEW_INSTALL_COMPLETIONSDIR "" CACHE STRING
+    "Where the bash completions are installed, relative to the prefix (empty: by the name prefix)")
+set(planeview_completions_dir "${PLANEVIEW_INSTALL_COMPLETIONSDIR}")
+if(planeview_completions_dir STREQUAL "" AND PLANEVIEW_PROGRAM_PREFIX STREQUAL "")
+  set(planeview_completions_dir "lib/planeview/bash-completion/completions")
+elseif(planeview_completions_dir STREQUAL "")
+  set(planeview_completions_dir "${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions")
+endif()
 
 # A strip of ours in the shared bin directory would be found before the toolchain's or replace it.
 if(PLANEVIEW_PROGRAM_PREFIX STREQUAL "" AND
@@ -23,22 +34,24 @@ if(PLANEVIEW_PROGRAM_PREFIX STREQUAL "" AND
                       "set PLANEVIEW_PROGRAM_PREFIX (e.g. pv-) or keep the default PLANEVIEW_INSTALL_BINDIR")
 endif()
 
-# planeview_install_programs(BINDIR MANDIR PREFIX COMPONENT [EXCLUDE_FROM_ALL] [GZIP_PAGES] [STRIP]):
-# install rules for the programs as PREFIX<name> in BINDIR and their pages as PREFIX<name>.1 in
-# MANDIR/man1. With a prefix the pages say the installed names (cmake/installed_names.awk, run at install
+# planeview_install_programs(BINDIR MANDIR PREFIX COMPONENT [EXCLUDE_FROM_ALL] [GZIP_PAGES] [STRIP]
+#                            [COMPLETIONSDIR DIR]): install rules for the programs as PREFIX<name> in
+# BINDIR, their pages as PREFIX<name>.1 in MANDIR/man1 and, with COMPLETIONSDIR, their bash completion as
+# PREFIX<name> in DIR (one script under each name, which registers all three names its own file name
+# gives). With a prefix the pages say the installed names (cmake/installed_names.awk, run at install
 # time, so that the page installed is the current one). For Debian: GZIP_PAGES compresses the pages, and
 # STRIP strips the installed programs with the toolchain's strip (CMAKE_STRIP, a full path: never ours)
 # as Debian's packages are stripped, symbols and comment sections out.
 function(planeview_install_programs bindir mandir prefix component)
-  cmake_parse_arguments(PARSE_ARGV 4 arg "EXCLUDE_FROM_ALL;GZIP_PAGES;STRIP" "" "")
+  cmake_parse_arguments(PARSE_ARGV 4 arg "EXCLUDE_FROM_ALL;GZIP_PAGES;STRIP" "COMPLETIONSDIR" "")
   set(exclude "")
   if(arg_EXCLUDE_FROM_ALL)
     set(exclude EXCLUDE_FROM_ALL)
   endif()
   set(programs strip rawtovis planeview)
   string(REPLACE ";" " " program_words "${programs}")
-  # Those whose messages begin with the name they were run under (planeview's say "planeview").
-  set(self_named "strip rawtovis")
+  # Those whose usage, messages and --version say the name they were run under: all of them.
+  set(self_named "strip rawtovis planeview")
   foreach(program ${programs})
     install(PROGRAMS "$<TARGET_FILE:${program}>" DESTINATION "${bindir}" RENAME "${prefix}${program}"
             COMPONENT ${component} ${exclude})
@@ -50,6 +63,10 @@ function(planeview_install_programs bindir mandir prefix component)
         if(NOT status STREQUAL \"0\")
           message(FATAL_ERROR \"cannot strip \${installed}: \${status}\")
         endif()" COMPONENT ${component} ${exclude})
+    endif()
+    if(arg_COMPLETIONSDIR)
+      install(FILES "${PROJECT_SOURCE_DIR}/completions/planeview.bash" DESTINATION "${arg_COMPLETIONSDIR}"
+              RENAME "${prefix}${program}" COMPONENT ${component} ${exclude})
     endif()
     set(page "${PROJECT_SOURCE_DIR}/man/${program}.1")
     if(prefix STREQUAL "" AND NOT arg_GZIP_PAGES)
@@ -83,4 +100,4 @@ endfunction()
 find_program(PLANEVIEW_AWK NAMES awk REQUIRED)
 find_program(PLANEVIEW_GZIP NAMES gzip REQUIRED)
 planeview_install_programs("${PLANEVIEW_INSTALL_BINDIR}" "${PLANEVIEW_INSTALL_MANDIR}" "${PLANEVIEW_PROGRAM_PREFIX}"
-                           programs)
+                           programs COMPLETIONSDIR "${planeview_completions_dir}")

@@ -1,13 +1,13 @@
 # A manual page with the programs under their installed names (a name prefix such as pv-):
-#   awk -v prefix=pv- -v programs="strip rawtovis planeview" -v self_named="strip rawtovis" \
+#   awk -v prefix=pv- -v programs="strip rawtovis planeview" -v self_named="strip rawtovis planeview" \
 #       -f installed_names.awk page.1
 # Renamed: the page's title (.TH), the name in the NAME section, the first argument of a font macro
 # (.B strip, .BR strip (1)), and in no-fill blocks (.nf to .fi: examples and quoted text) a program in
 # command position (at the start of the line, or after | ; & ( or a backquote, which covers && || $( ).
-# A quoted message as the first argument of a font macro (.BR "strip: x.vis: ..."), when it starts with
-# the name of a program in self_named, which begins its messages with the name it was run under, gets
-# the prefix too. Everything else, such as the quoted usage text that the programs print under their
-# own names, stays as it is.
+# The programs in self_named say the name they were run under in their usage text, messages and
+# --version, so those get the prefix too: a quoted text as the first argument of a font macro that
+# starts with such a name and a colon or space (.BR "strip: x.vis: ...", .B "strip (planeview) 1.0.0"),
+# and the name after "Usage: " at the start of a no-fill line. Everything else stays as it is.
 BEGIN {
     count = split(programs, names, " ")
     for (i = 1; i <= count; i++)
@@ -21,7 +21,7 @@ BEGIN {
 # begins with "NAME:" for a program that names itself in its messages.
 function rename_message_at(line, start,    word) {
     word = substr(line, start + 1)
-    if (!match(word, /^[^ :"]+:/))
+    if (!match(word, /^[^ :"]+[: ]/))
         return line
     if (!(substr(word, 1, RLENGTH - 1) in names_itself))
         return line
@@ -80,5 +80,11 @@ function rename_commands(line,    i, c, expect) {
 }
 /^[.']/ { print; next }
 section == "NAME" { $0 = rename_word_at($0, 1) }
+nofill && /^Usage: / {
+    if ($2 in names_itself)
+        $0 = rename_word_at($0, length("Usage: ") + 1)
+    print
+    next
+}
 nofill { $0 = rename_commands($0) }
 { print }

@@ -1,7 +1,8 @@
 # A Debian package through CPack: cmake --build build --target package writes
 # planeview_VERSION_ARCH.deb into the build directory. The programs go to /usr/bin with the name prefix
 # pv- (pv-strip, pv-rawtovis, pv-planeview), since a plain strip there would take the place of
-# binutils' own; stripped, as Debian ships programs; their pages, compressed, to /usr/share/man/man1.
+# binutils' own; stripped, as Debian ships programs; their pages, compressed, to /usr/share/man/man1;
+# their bash completions to /usr/share/bash-completion/completions under the same names.
 # The dependencies are read from the built programs by dpkg-shlibdeps (package dpkg-dev). Beside them:
 # the licence as a machine-readable copyright file, the changelog, and the desktop files of desktop/
 # (the media type of stream files, their thumbnailer, the menu entry with its icon and its AppStream
@@ -70,8 +71,13 @@ install(FILES "${desktop_sources}/org.example.planeview.svg" DESTINATION share/i
 install(FILES "${desktop_sources}/${metainfo_name}" DESTINATION share/metainfo
         COMPONENT debian_package EXCLUDE_FROM_ALL)
 # Bash completions for the installed names (pv-strip, ...): whatever the build leaves in this folder is
-# installed as it is; nothing when it is missing or empty.
+# installed as it is; nothing when it is missing or empty. The one script of completions/, under each
+# program's installed name (it registers all three names its own file name gives).
 set(PLANEVIEW_PACKAGE_COMPLETIONS "${PROJECT_BINARY_DIR}/completions/debian_package")
+foreach(program strip rawtovis planeview)
+  configure_file("${PROJECT_SOURCE_DIR}/completions/planeview.bash"
+                 "${PLANEVIEW_PACKAGE_COMPLETIONS}/${PLANEVIEW_PACKAGE_PROGRAM_PREFIX}${program}" COPYONLY)
+endforeach()
 install(DIRECTORY "${PLANEVIEW_PACKAGE_COMPLETIONS}/" DESTINATION share/bash-completion/completions
         COMPONENT debian_package EXCLUDE_FROM_ALL OPTIONAL)
 

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "convert/block_io.h"
+#include "convert/command_line.h"
 #include "convert/messages.h"
 #include "convert/output_buffer.h"
 #include "convert/output_file.h"
@@ -20,6 +21,7 @@
 #include "process/standard_fds.h"
 #include "stream/stream_format.h"
 #include "text/escape_controls.h"
+#include "text/program_name.h"
 
 namespace planeview::convert {
 namespace {
@@ -158,6 +160,38 @@ failure output_failure(const output_file& output, const char* in_name, const cha
     return {};
 }
 
+// The usage text, its program name as it was run.
+void write_usage(std::FILE* to, const std::string& name, const converter& program)
+{
+    std::fprintf(to, "Usage: %s%s\n%s\n", name.c_str(), program.usage_rest, program.usage_second);
+}
+
+void write_help(const std::string& name, const converter& program)
+{
+    write_usage(stdout, name, program);
+    std::fputs(program.files_help, stdout);
+    std::fputs("Options, anywhere before --, which ends them (./-x names a file -x):\n"
+               "  --help     show this text\n"
+               "  --version  show the version\n",
+               stdout);
+}
+
+// The status after text written to standard output: output lost is no success.
+exit_status after_output(const std::string& name, exit_status status)
+{
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return status;
+    std::fprintf(stderr, "%s: standard output: %s\n", name.c_str(), errno ? std::strerror(errno) : "write error");
+    return exit_status::failure;
+}
+
+// What stat says of a file name, or of the standard stream that "-" stands for.
+bool stat_operand(const char* name, int stream, struct stat& st)
+{
+    return names_standard_stream(name) ? ::fstat(stream, &st) == 0 : ::stat(name, &st) == 0;
+}
+
 } // namespace
 
 exit_status run_conversion(int argc, char** argv, const converter& program, block_codec& codec)
@@ -165,14 +199,33 @@ exit_status run_conversion(int argc, char** argv, const converter& program, bloc
     // Neither file may take the number of a closed standard stream and have a message land in it, and a
     // name that leads to a closed stream is refused, never opened on a placeholder.
     process::reserve_standard_fds_traceably();
-    if (argc != 3) {
-        std::printf("%s\n%s\n", program.usage.first, program.usage.second);
+    const std::string name = text::program_name(argc > 0 ? argv[0] : nullptr, program.name);
+    const command_line line = read_command_line(argc, argv);
+    switch (line.what) {
+    case command_line::action::help:
+        write_help(name, program);
+        return after_output(name, exit_status::success);
+    case command_line::action::version:
+        std::printf("%s (planeview) %s\n", name.c_str(), PLANEVIEW_VERSION);
+        return after_output(name, exit_status::success);
+    case command_line::action::wrong_count:
+        write_usage(stdout, name, program);
         return exit_status::usage;
+    case command_line::action::unknown:
+        write_usage(stderr, name, program);
+        std::fprintf(stderr, "%s: unknown option '%s'; %s --help tells more\n", name.c_str(),
+                     text::escape_controls(line.bad).c_str(), name.c_str());
+        return exit_status::usage;
+    case command_line::action::convert:
+        break;
     }
-    const char* const in_name = argv[1];
-    const char* const out_name = argv[2];
-    messages say(argv[0]);
-    say.keep_out_of(out_name);
+    const char* const in_name = line.in;
+    const char* const out_name = line.out;
+    const bool in_standard = names_standard_stream(in_name);
+    const bool out_standard = names_standard_stream(out_name);
+    messages say(name);
+    // "-" as file2 is standard output, which /dev/stdout leads to.
+    say.keep_out_of(out_standard ? "/dev/stdout" : out_name);
     const auto fail = [&say](const failure& f) {
         say.fixed(f.text);
         say.detail(f.name, f.reason);
@@ -180,9 +233,12 @@ exit_status run_conversion(int argc, char** argv, const converter& program, bloc
     };
 
     // Before any open: opening a FIFO for reading waits for a writer, and for writing it would be one.
-    if (same_file_paths(in_name, out_name))
+    struct stat in_st {};
+    struct stat out_st {};
+    if (stat_operand(in_name, STDIN_FILENO, in_st) && stat_operand(out_name, STDOUT_FILENO, out_st) &&
+        same_file(in_st, out_st))
         return fail({same_file_twice, out_name, "the same file as " + text::escape_controls(in_name)});
-    const int input_fd = ::open(in_name, O_RDONLY | O_CLOEXEC);
+    const int input_fd = in_standard ? STDIN_FILENO : ::open(in_name, O_RDONLY | O_CLOEXEC);
     struct stat input {};
     if (input_fd < 0 || ::fstat(input_fd, &input) != 0)
         return fail(system_failure(cant_open_input, in_name, errno));
@@ -215,7 +271,7 @@ exit_status run_conversion(int argc, char** argv, const converter& program, bloc
     }
 
     const bool pgm_out = program.writes_pgm && planeview::has_pgm_name(out_name);
-    const output_file output = open_output(out_name, input, pgm_out);
+    const output_file output = out_standard ? open_standard_output(input) : open_output(out_name, input, pgm_out);
     if (output.status != open_status::opened)
         return fail(output_failure(output, in_name, out_name));
 

@@ -11,13 +11,11 @@ namespace planeview::convert {
 
 enum class exit_status : int { success = 0, failure = 1, usage = 2 };
 
-struct usage_text {
-    const char* first;
-    const char* second;
-};
-
 struct converter {
-    usage_text usage;
+    const char* name;         // the program's own name, for when argv[0] gives none
+    const char* usage_rest;   // the usage line after "Usage: NAME"
+    const char* usage_second; // the usage text's second line
+    const char* files_help;   // --help's lines on file1 and file2
     bool reads_pgm;   // file1 named *.pgm is read as a binary graymap of our pictures
     bool writes_pgm;  // file2 named *.pgm is written as one
 };
@@ -42,7 +40,8 @@ public:
     virtual std::size_t finish(std::span<std::uint8_t> out) = 0;
 };
 
-// argv[1] is read, converted and written to argv[2]. Returns the exit status.
+// The command line read (see command_line.h): the usage, --help or --version written, or file1 read,
+// converted and written to file2. Returns the exit status.
 exit_status run_conversion(int argc, char** argv, const converter& program, block_codec& codec);
 
 } // namespace planeview::convert

@@ -8,12 +8,6 @@
 
 namespace planeview::convert {
 
-messages::messages(const char* argv0)
-{
-    const char* slash = argv0 ? std::strrchr(argv0, '/') : nullptr;
-    program_ = text::escape_controls(slash ? slash + 1 : argv0 ? argv0 : "");
-}
-
 namespace {
 
 // Whether a message on standard stream fd would become part of the output file output_path. A

@@ -7,13 +7,14 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace planeview::convert {
 
 class messages {
 public:
-    // The program's name in detail lines: the base name of argv0, as it was installed.
-    explicit messages(const char* argv0);
+    // The program's name in detail lines, as it was run (see program_name).
+    explicit messages(std::string program) : program_(std::move(program)) {}
 
     // Keeps every message off the standard streams that output_path leads to, unless they are
     // character devices.

@@ -55,4 +55,16 @@ output_file open_output(const char* path, const struct stat& input, bool must_se
     return {open_status::opened, fd, 0, nullptr};
 }
 
+output_file open_standard_output(const struct stat& input)
+{
+    struct stat output {};
+    if (::fstat(STDOUT_FILENO, &output) != 0)
+        return failed(-1);
+    if (same_file(input, output))
+        return refused(-1, open_status::same_as_input);
+    if (const char* stream = process::closed_stream_reached(output))
+        return {open_status::closed_stream, -1, 0, stream};
+    return {open_status::opened, STDOUT_FILENO, 0, nullptr};
+}
+
 } // namespace planeview::convert

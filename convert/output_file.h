@@ -26,4 +26,8 @@ struct output_file {
 // is opened, so that the open does not wait for a reader.
 output_file open_output(const char* path, const struct stat& input, bool must_seek);
 
+// Standard output as the output ("-"): refused when it is the input or was closed at the start; never
+// emptied, since the shell's redirection already chose between emptying and appending.
+output_file open_standard_output(const struct stat& input);
+
 } // namespace planeview::convert

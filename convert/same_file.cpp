@@ -11,11 +11,4 @@ bool same_file(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-bool same_file_paths(const char* a, const char* b)
-{
-    struct stat sa {};
-    struct stat sb {};
-    return ::stat(a, &sa) == 0 && ::stat(b, &sb) == 0 && same_file(sa, sb);
-}
-
 } // namespace planeview::convert

@@ -10,7 +10,4 @@ namespace planeview::convert {
 // read and written at once without harm.
 bool same_file(const struct stat& a, const struct stat& b);
 
-// Both paths exist and lead to the same file; decided without opening either.
-bool same_file_paths(const char* a, const char* b);
-
 } // namespace planeview::convert

@@ -36,6 +36,7 @@ struct host_facts {
     std::vector<std::string> environment;  // NAME=value, as the program found it
     bool stdin_is_terminal = false;
     bool stdout_is_terminal = false;
+    bool stdin_is_picture = false;  // "-" was named: keys come from the controlling terminal, if any
 
     // The value of the variable name; empty when it is unset.
     std::string value_of(std::string_view name) const;

@@ -1,5 +1,6 @@
-// The headless display: shows nothing and takes its keys from standard input, so that pictures can be
-// rendered and saved without a screen.
+// The headless display: shows nothing and takes its keys from standard input (or, when standard input
+// is a picture, from the controlling terminal), so that pictures can be rendered and saved without a
+// screen.
 #pragma once
 
 #include <memory>
@@ -15,7 +16,9 @@ public:
     // stdin_is_terminal: read keys in raw mode, one key press at a time, with the terminal raw from
     // now until the display ends, so that keys typed ahead are kept (the factory knows the
     // environment, this class does not).
-    explicit none_display(bool stdin_is_terminal);
+    // stdin_is_picture: keys from the controlling terminal, in raw mode the same way; without one
+    // there are no keys, and every wait goes on as after the space bar.
+    explicit none_display(bool stdin_is_terminal, bool stdin_is_picture = false);
     ~none_display() override;
     none_display(const none_display&) = delete;
     none_display& operator=(const none_display&) = delete;
@@ -28,7 +31,9 @@ public:
     int read_key() override;
 
 private:
+    int tty_ = -1;  // the controlling terminal, when opened for the keys
     std::unique_ptr<terminal_input> terminal_;
+    bool no_keys_ = false;
 };
 
 } // namespace planeview

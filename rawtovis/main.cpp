@@ -34,7 +34,15 @@ int main(int argc, char** argv)
 {
     planeview::rawtovis_codec codec;
     const planeview::convert::converter program = {
-        .usage = {"Usage: rawtovis  file1 file2\n\n", "\t converts raw binary file1 into Vistrel file 2 \n"},
+        .name = "rawtovis",
+        .usage_rest = "  file1 file2\n\n",
+        .usage_second = "\t converts raw binary file1 into Vistrel file 2 \n",
+        .files_help = "Files:\n"
+                      "  file1      the raw image to read, 256 samples a row; a name ending in .pgm\n"
+                      "             is read as a binary graymap of width 256 and maxval 255;\n"
+                      "             - reads standard input, as a raw image\n"
+                      "  file2      the stream file to write (created, or emptied); - writes\n"
+                      "             standard output\n",
         .reads_pgm = true,  // file1 *.pgm: a graymap header, then the raw image
         .writes_pgm = false,
     };

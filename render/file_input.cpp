@@ -6,6 +6,16 @@
 
 namespace planeview {
 
+namespace {
+
+bool is_directory(std::FILE* file)
+{
+    struct stat st {};
+    return fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+} // namespace
+
 std::unique_ptr<file_input> file_input::open(const char* name, int& error)
 {
     errno = 0;
@@ -14,17 +24,27 @@ std::unique_ptr<file_input> file_input::open(const char* name, int& error)
         error = errno ? errno : ENOENT;
         return nullptr;
     }
-    struct stat st {};
-    if (fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (is_directory(file)) {
         std::fclose(file);
         error = EISDIR;
         return nullptr;
     }
     error = 0;
-    return std::unique_ptr<file_input>(new file_input(file));
+    return std::unique_ptr<file_input>(new file_input(file, true));
 }
 
-file_input::~file_input() { std::fclose(file_); }
+std::unique_ptr<file_input> file_input::standard_input()
+{
+    if (is_directory(stdin))
+        return nullptr;
+    return std::unique_ptr<file_input>(new file_input(stdin, false));
+}
+
+file_input::~file_input()
+{
+    if (owned_)
+        std::fclose(file_);
+}
 
 std::size_t file_input::read(std::span<std::uint8_t> out)
 {

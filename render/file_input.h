@@ -18,6 +18,8 @@ public:
         int error = 0;
         return open(name, error);
     }
+    // Standard input, read from where it stands and left open at the end; null when it is a directory.
+    static std::unique_ptr<file_input> standard_input();
 
     ~file_input() override;
     file_input(const file_input&) = delete;
@@ -29,8 +31,9 @@ public:
     int read_error() const { return read_error_; }
 
 private:
-    explicit file_input(std::FILE* file) : file_(file) {}
+    file_input(std::FILE* file, bool owned) : file_(file), owned_(owned) {}
     std::FILE* file_;
+    bool owned_;  // closed at the end
     int read_error_ = 0;
 };
 

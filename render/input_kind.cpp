@@ -51,6 +51,9 @@ bool is_bmp(std::span<const std::uint8_t> head)
     return false;
 }
 
+// White space (as isspace has it in the C locale) or the start of a comment.
+bool goes_on_as_header(std::uint8_t c) { return c == '#' || c == ' ' || (c >= '\t' && c <= '\r'); }
+
 } // namespace
 
 bool has_png_signature(std::span<const std::uint8_t> head) { return holds(head, 0, "\x89PNG\r\n\x1a\n"); }
@@ -95,6 +98,20 @@ input_decision choose_input(input_choice choice, std::string_view name, std::spa
     if (const char* format = unread_photo_format(head))
         return {input_kind::raw, false, format};
     return {input_kind::raw, starts_with(head, stream::start_marker, stream::row_marker)};
+}
+
+input_decision choose_unnamed_input(input_choice choice, std::span<const std::uint8_t> head)
+{
+    if (choice == input_choice::automatic) {
+        // "P5" alone could be two samples of a raw image; a header goes on with white space or a comment.
+        if (pgm::has_magic(head) && head.size() >= 3 && goes_on_as_header(head[2]))
+            return {input_kind::pgm};
+        if (starts_with(head, stream::start_marker, stream::row_marker))
+            return {input_kind::stream};
+    }
+    input_decision decision = choose_input(choice, "", head);
+    decision.looks_like_stream = false;  // it would have been read as one
+    return decision;
 }
 
 } // namespace planeview

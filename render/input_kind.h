@@ -2,7 +2,10 @@
 // only files that plainly are not raw images are read another way: a name ending in .vis (any case)
 // whose first byte is the start marker '@' is a stream, a name ending in .pgm (any case) that starts
 // with "P5" is a graymap, a file that starts with the PNG signature is a photo, everything else raw;
-// the other photo formats, known by their signatures, are refused rather than drawn as noise.
+// the other photo formats, known by their signatures, are refused rather than drawn as noise. Standard
+// input has no name: auto reads it as a graymap when it starts with "P5" and white space (or a
+// comment), as a stream when it starts with the start and row markers "@A" that begin every stream
+// file, and otherwise as a named file without either extension.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +33,9 @@ inline constexpr std::size_t input_head_size = 18;
 
 // head: the file's first input_head_size bytes, fewer when the file is shorter.
 input_decision choose_input(input_choice choice, std::string_view name, std::span<const std::uint8_t> head);
+
+// The same for an input without a name, such as standard input.
+input_decision choose_unnamed_input(input_choice choice, std::span<const std::uint8_t> head);
 
 // The file's start is the PNG signature.
 bool has_png_signature(std::span<const std::uint8_t> head);

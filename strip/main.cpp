@@ -27,7 +27,14 @@ int main(int argc, char** argv)
 {
     planeview::strip_codec codec;
     const planeview::convert::converter program = {
-        .usage = {"Usage: strip  file1 file2\n\n", "\t converts Vistrel file1 into raw binary file 2 \n"},
+        .name = "strip",
+        .usage_rest = "  file1 file2\n\n",
+        .usage_second = "\t converts Vistrel file1 into raw binary file 2 \n",
+        .files_help = "Files:\n"
+                      "  file1      the stream file to read; - reads standard input\n"
+                      "  file2      the raw image to write (created, or emptied); - writes standard\n"
+                      "             output; a name ending in .pgm gets a binary graymap instead,\n"
+                      "             P5 256 ROWS 255, and must be a file that can seek\n",
         .reads_pgm = false,
         .writes_pgm = true,  // file2 *.pgm: the raw image behind a graymap header
     };

@@ -36,7 +36,7 @@ bool save_snapshot(snapshot_writer* snapshots, const char* name, const frame& pi
 
 void write_usage()
 {
-    write_message("Usage: planeview file1 file2 .... \n");
+    write_message(("Usage: " + program_name() + " file1 file2 .... \n").c_str());
     write_message("\tdisplays a digitized image in infile\n");
     write_message("\thit SP bar for next file, or CR to exit");
 }

@@ -14,12 +14,14 @@
 #include "machine/video_memory.h"
 #include "process/standard_fds.h"
 #include "snapshot/snapshot_writer.h"
+#include "text/program_name.h"
 #include "viewer/batch.h"
 #include "viewer/exit_status.h"
 #include "viewer/exparg.h"
 #include "viewer/file_loop.h"
 #include "viewer/nothing_shown.h"
 #include "viewer/options.h"
+#include "viewer/picture_file.h"
 #include "viewer/report.h"
 #include "viewer/thumbnail.h"
 
@@ -42,10 +44,12 @@ int status(exit_status s)
     return static_cast<int>(s == exit_status::success ? exit_status::failure : s);
 }
 
-// The host as the display factory needs it: the environment and which streams are terminals.
-host_facts gather_host_facts()
+// The host as the display factory needs it: the environment, which streams are terminals, and whether
+// standard input is a picture rather than the keys.
+host_facts gather_host_facts(bool stdin_is_picture)
 {
     host_facts host;
+    host.stdin_is_picture = stdin_is_picture;
     for (char** entry = environ; entry && *entry; ++entry)
         host.environment.emplace_back(*entry);
     host.stdin_is_terminal = isatty(STDIN_FILENO) != 0;
@@ -95,8 +99,10 @@ emulated_screen machine;
 int main(int argc, char** argv)
 {
     // A closed standard stream must not lend its number to a picture, a snapshot or the window's
-    // connection, and have messages written into it.
-    process::reserve_standard_fds();
+    // connection, and have messages written into it; and "-" for a standard input that was closed is
+    // refused, not read as an empty file.
+    process::reserve_standard_fds_traceably();
+    set_program_name(text::program_name(argc > 0 ? argv[0] : nullptr, "planeview"));
     viewer_options options;
     std::string error;
     switch (parse_options(argc, argv, options, error)) {
@@ -108,7 +114,7 @@ int main(int argc, char** argv)
         write_option_help();
         return status(exit_status::success);
     case option_result::version:
-        std::puts("planeview " PLANEVIEW_VERSION);
+        std::printf("%s %s\n", program_name().c_str(), PLANEVIEW_VERSION);
         return status(exit_status::success);
     case option_result::run:
         break;
@@ -133,8 +139,13 @@ int main(int argc, char** argv)
     // The program name, then the file names, as the command line would have them without options.
     static char fallback_name[] = "planeview";
     std::vector<char*> arguments{argc > 0 ? argv[0] : fallback_name};
-    for (int i = options.first_name; i < argc; ++i)
-        arguments.push_back(argv[i]);
+    bool reads_standard_input = false;
+    for (int i = options.first_name; i < argc; ++i) {
+        // "-" as typed reads standard input; the expansion passes the name through as it is.
+        const bool dash = std::strcmp(argv[i], "-") == 0;
+        reads_standard_input = reads_standard_input || dash;
+        arguments.push_back(dash ? picture_file::standard_input_name() : argv[i]);
+    }
     const bool take_all = options.no_limit || options.batch;
     std::vector<char*> names = expand_arguments(arguments, take_all);
     if (!take_all && names.size() == static_cast<std::size_t>(exparg_most_entries))
@@ -165,7 +176,8 @@ int main(int argc, char** argv)
     }
 
     const display_entry* chosen = nullptr;
-    const std::unique_ptr<display> screen = make_display(options.display, gather_host_facts(), error, &chosen);
+    const std::unique_ptr<display> screen =
+        make_display(options.display, gather_host_facts(reads_standard_input), error, &chosen);
     if (!screen) {
         report(error);
         return status(exit_status::failure);

@@ -5,6 +5,8 @@
 
 #include <getopt.h>
 
+#include "viewer/report.h"
+
 namespace planeview {
 
 namespace {
@@ -127,17 +129,20 @@ bool parse_size(const std::string& value, int& size)
     return true;
 }
 
-// The reason getopt_long gave '?' or ':' for the argument before optind.
+// The reason getopt_long gave '?' or ':' for the argument before optind, and where to look.
 std::string misuse(int code, const char* argument)
 {
     const std::string shown = argument ? argument : "";
+    std::string reason;
     if (code == ':')
-        return "option '" + shown + "' needs a value";
-    if (optopt >= opt_display)
-        return "option '" + shown + "' takes no value";
-    if (optopt > 0)
-        return std::string("unknown option '-") + static_cast<char>(optopt) + "'";
-    return "unknown option '" + shown + "'";
+        reason = "option '" + shown + "' needs a value";
+    else if (optopt >= opt_display)
+        reason = "option '" + shown + "' takes no value";
+    else if (optopt > 0)
+        reason = std::string("unknown option '-") + static_cast<char>(optopt) + "'";
+    else
+        reason = "unknown option '" + shown + "'";
+    return reason + "; " + program_name() + " --help tells more";
 }
 
 } // namespace
@@ -229,7 +234,8 @@ option_result parse_options(int argc, char** argv, viewer_options& options, std:
 void write_option_help()
 {
     std::fputs("\n"
-               "Options, before the file names (-- ends them):\n",
+               "A file named - is standard input; keys then come from the terminal or window.\n"
+               "Options, before the file names (-- ends them; ./-x names a file -x):\n",
                stdout);
     std::fputs(display_help().c_str(), stdout);
     std::fputs("  --graphics=auto|kitty|sixels|iterm2|symbols\n"
@@ -242,7 +248,8 @@ void write_option_help()
                "                   .pgm that starts with P5 as a PGM (width 256, maxval 255),\n"
                "                   a PNG as a photo (gray, framed to 256 x 225), refuses JPEG,\n"
                "                   GIF, TIFF, BMP and WebP, and reads every other file as a raw\n"
-               "                   image; the others force one kind\n"
+               "                   image; - (standard input, one picture) without the names:\n"
+               "                   P5 and a space a PGM, @A a stream; the others force one kind\n"
                "  --batch          no display and no keys: every name is taken, each picture\n"
                "                   drawn on a cleared screen (and saved, with --save); a file\n"
                "                   that fails is named on standard error and the run goes on;\n"

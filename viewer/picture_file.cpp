@@ -1,7 +1,12 @@
 #include "viewer/picture_file.h"
 
+#include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "process/standard_fds.h"
 #include "render/png_photo.h"
 #include "render/row_source_factory.h"
 
@@ -23,18 +28,39 @@ std::string refusal(const char* format)
            "(--input=raw draws it as a raw image)";
 }
 
+// Standard input, unless it was closed when the program started or is a directory.
+std::unique_ptr<file_input> open_standard_input(int& error)
+{
+    struct stat st {};
+    if (::fstat(STDIN_FILENO, &st) != 0 || process::closed_stream_reached(st)) {
+        error = EBADF;
+        return nullptr;
+    }
+    std::unique_ptr<file_input> input = file_input::standard_input();
+    error = input ? 0 : EISDIR;
+    return input;
+}
+
 } // namespace
+
+char* picture_file::standard_input_name()
+{
+    static char name[] = "-";
+    return name;
+}
 
 picture_file::outcome picture_file::open(const char* name, input_choice choice)
 {
+    const bool standard = name == standard_input_name();
     int error = 0;
-    file_ = file_input::open(name, error);
+    file_ = standard ? open_standard_input(error) : file_input::open(name, error);
     if (!file_) {
         problem_ = system_reason(error);
         return outcome::cannot_open;
     }
     input_ = std::make_unique<lookahead_input>(*file_);
-    const input_decision decision = choose_input(choice, name, input_->peek(input_head_size));
+    const std::span<const std::uint8_t> head = input_->peek(input_head_size);
+    const input_decision decision = standard ? choose_unnamed_input(choice, head) : choose_input(choice, name, head);
     looks_like_stream_ = decision.looks_like_stream;
     if (decision.refused_format) {
         problem_ = refusal(decision.refused_format);

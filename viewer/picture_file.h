@@ -1,4 +1,4 @@
-// One named picture file opened for its rows, read as the --input choice and the file's first bytes say.
+// One named picture file, or standard input, opened for its rows, read as the --input choice and the file's first bytes say.
 #pragma once
 
 #include <memory>
@@ -19,6 +19,11 @@ public:
         refused,      // opened, but not a picture that can be read as its kind: problem() says why
     };
 
+    // The one name that reads standard input: main puts it where the command line says "-", so that a
+    // file named "-" that a pattern matched is still a file.
+    static char* standard_input_name();
+
+    // name: a file, or standard_input_name() itself (which auto reads by its first bytes alone).
     outcome open(const char* name, input_choice choice);
     // Closes the file; rows() is gone with it.
     void close();

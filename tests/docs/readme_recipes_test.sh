@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
 # Runs the README's recipes (each the sh block after a "<!-- recipe: NAME -->" line) in a scratch
-# directory, with the built programs first on PATH, and checks what they write. The photo recipes run
+# directory, with the built programs first on PATH under the names the README's install gives them
+# (pv-strip, pv-rawtovis, pv-planeview), and checks what they write. The photo recipes run
 # where their tools are installed and are skipped, with the reason, where not.
 #   readme_recipes_test.sh README PLANEVIEW_DIR STRIP_DIR RAWTOVIS_DIR SAMPLES_DIR
 set -euo pipefail
 readme=$1
 samples=$5
-export PATH="$2:$3:$4:$PATH"
 # No window and no terminal: the interactive recipes read their keys from /dev/null and end.
 unset DISPLAY WAYLAND_DISPLAY
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/planeview-recipes-XXXXXX")
 trap 'rm -rf "$work"' EXIT
+mkdir "$work/bin"
+ln -s "$2/planeview" "$work/bin/pv-planeview"
+ln -s "$3/strip" "$work/bin/pv-strip"
+ln -s "$4/rawtovis" "$work/bin/pv-rawtovis"
+export PATH="$work/bin:$PATH"
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
@@ -43,10 +48,10 @@ distinct_bytes() { od -An -v -tu1 -w1 "$1" | sort -u | wc -l; }
 # check_stream NAME FILE: a stream file of one 256 x 225 picture that planeview draws whole.
 check_stream() {
   [ "$(head -c 2 "$2")" = "@A" ] || fail "$1: $2 does not start with @A"
-  strip "$2" "$2.raw" >/dev/null || fail "$1: strip $2"
+  pv-strip "$2" "$2.raw" >/dev/null || fail "$1: strip $2"
   [ "$(wc -c <"$2.raw")" -eq 57600 ] || fail "$1: $2 holds $(wc -c <"$2.raw") samples, not 57600"
   [ "$(distinct_bytes "$2.raw")" -ge 16 ] || fail "$1: $2 is nearly flat, not a photo"
-  planeview --display=none --save="$2.out" "$2" </dev/null >/dev/null || fail "$1: planeview $2"
+  pv-planeview --display=none --save="$2.out" "$2" </dev/null >/dev/null || fail "$1: planeview $2"
   check_centred "$1" "$2.out/photo.png"
 }
 
@@ -68,17 +73,17 @@ check_centred() {
 folder=$work/folder
 mkdir -p "$folder/pics" "$folder/png"
 cp "$samples/camera.vis" "$folder/pics/"
-strip "$samples/camera.vis" "$folder/pics/raw-camera.raw" >/dev/null
+pv-strip "$samples/camera.vis" "$folder/pics/raw-camera.raw" >/dev/null
 { printf 'P5\n256 225\n255\n'; cat "$folder/pics/raw-camera.raw"; } >"$folder/pics/camera-pgm.pgm"
 echo earlier >"$folder/png/camera.png"
 # Two pictures of one stem: the second takes the next name, whatever --replace says.
-strip "$samples/astronaut.vis" "$folder/pics/camera.raw" >/dev/null
+pv-strip "$samples/astronaut.vis" "$folder/pics/camera.raw" >/dev/null
 if run folder-to-png "$folder"; then
   names=$(cd "$folder/png" && ls | tr '\n' ' ')
   [ "$names" = "camera-2.png camera-pgm.png camera.png raw-camera.png " ] || fail "folder-to-png: png/ holds $names"
-  grep -q "^planeview: 4 files, none failed; 4 snapshots in png\$" "$folder/log" ||
+  grep -q "^pv-planeview: 4 files, none failed; 4 snapshots in png\$" "$folder/log" ||
     fail "folder-to-png: no summary: $(cat "$folder/log")"
-  grep -q "^planeview: pics/camera\.[rv][ai][ws]: saved as png/camera-2.png, since png/camera.png holds " "$folder/log" ||
+  grep -q "^pv-planeview: pics/camera\.[rv][ai][ws]: saved as png/camera-2.png, since png/camera.png holds " "$folder/log" ||
     fail "folder-to-png: the second camera is not named: $(cat "$folder/log")"
   # The patterns' matches come in the directory's order: either camera may be the first.
   camera=$folder/png/camera.png
@@ -125,7 +130,7 @@ else
     check_centred photo-png "$work/png/shots/photo.png"
     # The same picture as the ImageMagick recipe's stream file, within the resampling filters' difference.
     if [ -f "$work/magick/photo.vis" ]; then
-      planeview --batch --tall --save="$work/png/recipe" "$work/magick/photo.vis" 2>/dev/null ||
+      pv-planeview --batch --tall --save="$work/png/recipe" "$work/magick/photo.vis" 2>/dev/null ||
         fail "photo-png: planeview of the recipe's stream"
       # compare's status is 1 when the pictures differ at all; its measure is what counts.
       difference=$(compare -metric MAE "$work/png/shots/photo.png" "$work/png/recipe/photo.png" null: 2>&1 || true)

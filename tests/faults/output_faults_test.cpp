@@ -102,6 +102,9 @@ std::vector<stdout_param> stdout_params()
     const std::vector<stdout_case> cases = {
         {"strip_usage", {}, strip_program, 2, ""},
         {"rawtovis_usage", {}, rawtovis_program, 2, ""},
+        // --help and --version are output of their own: lost, they are no success.
+        {"strip_help", {"--help"}, strip_program, 1, "strip: standard output: REASON\n"},
+        {"rawtovis_version", {"--version"}, rawtovis_program, 1, "rawtovis: standard output: REASON\n"},
         // The picture itself goes to standard output, so "cant write outfile" goes to standard error.
         {"strip_to_stdout", {vis, "/dev/stdout"}, strip_program, 1, "cant write outfile\nstrip: /dev/stdout: REASON\n"},
         {"rawtovis_to_stdout", {raw, "/dev/stdout"}, rawtovis_program, 1,

@@ -2,13 +2,14 @@
 # package_test.sh contents|lintian|install CPACK BUILD SAMPLES VERSION: builds the Debian package of
 # BUILD with cpack in a temporary directory, then
 #   contents: checks its name, its files (the programs as /usr/bin/pv-*, never a strip of ours in a
-#             shared bin, their compressed pages saying the installed names, the copyright file with
-#             the licence, the changelog, the desktop files) and that Depends names the package of
-#             every shared library the programs load;
+#             shared bin, their compressed pages saying the installed names, their bash completions
+#             under the same names, the copyright file with the licence, the changelog, the desktop
+#             files) and that Depends names the package of every shared library the programs load;
 #   lintian:  runs lintian on it, failing on any error or warning (the package carries no overrides);
 #   install:  installs it with dpkg -i, runs the installed programs on a sample against the build's own,
-#             finds a page with man, and removes the package again. Root only; a lock keeps two runs on
-#             one machine apart, and a planeview package installed before is left alone (skipped).
+#             checks that their usage, messages and --version say the installed names, finds a page
+#             with man and a completion with bash-completion's loader, and removes the package again.
+#             Root only; a lock keeps two runs on one machine apart, and a planeview package installed before is left alone (skipped).
 # Status 77 (skipped) with the reason where the tools or the rights are missing.
 set -euo pipefail
 TEST_NAME="package test"
@@ -35,7 +36,8 @@ fi
 
 if [ "$mode" = contents ]; then
   dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's|^\./|/|' | grep -v '/$' | sort >"$work/files"
-  expected=$( (for p in "${programs[@]}"; do echo "/usr/bin/pv-$p"; echo "/usr/share/man/man1/pv-$p.1.gz"; done
+  expected=$( (for p in "${programs[@]}"; do echo "/usr/bin/pv-$p"; echo "/usr/share/man/man1/pv-$p.1.gz"
+                echo "/usr/share/bash-completion/completions/pv-$p"; done
               echo /usr/share/doc/planeview/copyright
               echo /usr/share/doc/planeview/changelog.gz
               echo /usr/share/mime/packages/planeview.xml
@@ -111,6 +113,23 @@ cmp -s "$samples/camera.vis" "$work/camera.vis" || fail "pv-rawtovis does not gi
 pv-planeview --display=none --save="$work/shots" "$work/camera.raw" </dev/null >/dev/null ||
   fail "pv-planeview failed"
 cmp -s "$work/built/camera.png" "$work/shots/camera.png" || fail "pv-planeview's snapshot differs from the build's"
+# Each names itself as installed.
+for p in "${programs[@]}"; do
+  usage=$("pv-$p" </dev/null) && fail "pv-$p without arguments ended with status 0"
+  case $usage in "Usage: pv-$p "*) ;; *) fail "pv-$p's usage says: $usage" ;; esac
+  said=$("pv-$p" --version) || fail "pv-$p --version failed"
+  case $said in "pv-$p $version" | "pv-$p (planeview) $version") ;; *) fail "pv-$p --version said '$said'" ;; esac
+done
+said=$(pv-planeview --bogus 2>&1) && fail "pv-planeview --bogus ended with status 0"
+[ "$said" = "pv-planeview: unknown option '--bogus'; pv-planeview --help tells more" ] || fail "pv-planeview said '$said'"
+said=$(pv-strip "$work/missing.vis" "$work/out.raw" 2>&1 >/dev/null) && fail "pv-strip of a missing file succeeded"
+[ "$said" = "pv-strip: $work/missing.vis: No such file or directory" ] || fail "pv-strip said '$said'"
+if [ -r /usr/share/bash-completion/bash_completion ]; then
+  spec=$(BASH_COMPLETION_USER_DIR=/nonexistent bash --norc --noprofile -c \
+    '. /usr/share/bash-completion/bash_completion; __load_completion pv-planeview && complete -p pv-planeview') ||
+    fail "bash-completion loads no completion for pv-planeview"
+  [ "$spec" = "complete -F _planeview_viewer pv-planeview" ] || fail "completion of pv-planeview: $spec"
+fi
 if command -v man >/dev/null; then
   found=$(man -w pv-strip) || fail "man finds no page for pv-strip"
   [ "$found" = /usr/share/man/man1/pv-strip.1.gz ] || fail "man -w pv-strip gave $found"

@@ -186,6 +186,37 @@ TEST(choose_input, auto_reads_only_plain_non_raw_files_another_way)
     }
 }
 
+// Standard input has no name: auto goes by the bytes, and a lone "P5" or "@" may be samples.
+TEST(choose_input, standard_input_by_its_first_bytes)
+{
+    const struct {
+        input_choice choice;
+        std::string head;
+        input_kind kind;
+    } cases[] = {
+        {input_choice::automatic, "@A\x04", input_kind::stream},
+        {input_choice::automatic, "@AB", input_kind::stream},
+        {input_choice::automatic, "@B\x04", input_kind::raw},
+        {input_choice::automatic, "@", input_kind::raw},
+        {input_choice::automatic, "P5 ", input_kind::pgm},
+        {input_choice::automatic, "P5\n", input_kind::pgm},
+        {input_choice::automatic, "P5#", input_kind::pgm},
+        {input_choice::automatic, "P5", input_kind::raw},
+        {input_choice::automatic, "P55", input_kind::raw},
+        {input_choice::automatic, "P2 ", input_kind::raw},
+        {input_choice::automatic, std::string("\0\0\0", 3), input_kind::raw},
+        {input_choice::automatic, "", input_kind::raw},
+        {input_choice::raw, "@A\x04", input_kind::raw},
+        {input_choice::stream, "P5 ", input_kind::stream},
+        {input_choice::pgm, "@A\x04", input_kind::pgm},
+    };
+    for (const auto& c : cases) {
+        const input_decision d = choose_unnamed_input(c.choice, bytes_of(c.head));
+        EXPECT_EQ(c.kind, d.kind) << c.head;
+        EXPECT_FALSE(d.looks_like_stream) << c.head;
+    }
+}
+
 TEST(pgm_row_source, samples_after_the_header_are_the_rows)
 {
     bytes samples(row_bytes * 5);

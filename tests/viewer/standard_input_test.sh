@@ -1,0 +1,125 @@
+#!/bin/sh
+# planeview - with a stream file piped in: the picture read from standard input, the keys from the
+# controlling terminal (a detached tmux pane), or none at all.
+#   terminal: in the pane, cat x.vis | planeview - second.raw: the piped picture drawn with "-" under
+#             it, raw mode on the pane's terminal, space shows the second, Enter ends with status 0, and
+#             the pane's settings are as before
+#   none-tty: the same with --display=none --save: the run waits for keys typed in the pane, and the
+#             snapshot of "-" is the one of the stream file by its name
+#   none:     no controlling terminal (setsid): no keys to wait for, the run goes on as after a space
+#             and saves both
+# Usage: standard_input_test.sh terminal|none-tty|none PLANEVIEW SAMPLE.vis SAMPLE.raw
+# Status 77 (skipped) when tmux or setsid is missing.
+set -u
+case=$1 planeview=$2 stream=$3 raw=$4
+
+work=$(mktemp -d)
+socket="planeview-stdin-$$"
+pane() { tmux -L "$socket" -f /dev/null "$@"; }
+trap 'pane kill-server 2>/dev/null; rm -rf "$work"' EXIT
+fail() {
+    echo "FAIL: $*"
+    if [ "$case" != none ]; then
+        echo "--- pane:"; pane capture-pane -p 2>/dev/null | head -n 20
+    fi
+    exit 1
+}
+
+cp "$stream" "$work/picture.vis"
+cp "$raw" "$work/second.raw"
+# The reference: the stream file by its name.
+"$planeview" --display=none --save="$work/by-name" "$work/picture.vis" </dev/null ||
+    fail "planeview of the stream file by its name failed"
+
+if [ "$case" = none ]; then
+    if ! command -v setsid >/dev/null 2>&1; then
+        echo "SKIP: setsid is not installed"
+        exit 77
+    fi
+    # timeout: a wait for a key that never comes would otherwise hang the test.
+    cat "$work/picture.vis" | setsid -w timeout 20 "$planeview" --display=none --save="$work/out" - "$work/second.raw" \
+        >"$work/out.txt" 2>"$work/err.txt"
+    status=$?
+    [ "$status" -eq 0 ] || fail "status $status without a terminal: $(cat "$work/out.txt" "$work/err.txt")"
+    [ ! -s "$work/out.txt" ] && [ ! -s "$work/err.txt" ] || fail "output: $(cat "$work/out.txt" "$work/err.txt")"
+    cmp -s "$work/out/-.png" "$work/by-name/picture.png" || fail "the snapshot of - is not that of the stream file"
+    [ -s "$work/out/second.png" ] || fail "the second picture was not saved"
+    echo "PASS: $case"
+    exit 0
+fi
+
+if ! command -v tmux >/dev/null 2>&1; then
+    echo "SKIP: tmux is not installed"
+    exit 77
+fi
+display=--display=terminal
+[ "$case" = none-tty ] && display="--display=none --save=$work/out"
+cat >"$work/run.sh" <<EOS
+cd "$work"
+stty -g >"$work/before"
+cat picture.vis | "$planeview" $display - second.raw
+echo \$? >"$work/status"
+stty -g >"$work/after"
+EOS
+printf '%s\n' "while [ ! -e '$work/go' ]; do sleep 0.05; done" "sh '$work/run.sh'" "exec sleep 600" >"$work/pane.sh"
+pane new-session -d -x 100 -y 40 "sh $work/pane.sh" || fail "tmux cannot start a session"
+touch "$work/go"
+
+# Waits (up to 10 s) until the pane's last line that holds text is $1.
+await_last_line() {
+    i=0
+    until [ "$(pane capture-pane -p | sed '/^ *$/d' | tail -n 1 | sed 's/ *$//')" = "$1" ]; do
+        i=$((i + 1)); [ $i -le 100 ] || fail "the pane's last line is not '$1'"
+        sleep 0.1
+    done
+}
+
+# Waits (up to 10 s) until the pane's terminal is raw, as it is during the key wait.
+await_raw_mode() {
+    i=0
+    until stty -a <"$(pane display-message -p '#{pane_tty}')" | tr ' ;' '\n\n' | grep -qx -- '-icanon'; do
+        i=$((i + 1)); [ $i -le 100 ] || fail "the pane's terminal is not in raw mode during the key wait"
+        sleep 0.1
+    done
+}
+
+await_status() {
+    i=0
+    until [ -s "$work/status" ] && [ -e "$work/after" ]; do
+        i=$((i + 1)); [ $i -le 100 ] || fail "the program did not end after $1"
+        sleep 0.1
+    done
+    status=$(cat "$work/status")
+}
+
+if [ "$case" = terminal ]; then
+    await_last_line "-"
+    await_raw_mode
+    pane send-keys space
+    await_last_line "second.raw"
+else
+    # Raw from the start (the display takes the terminal when it opens); the snapshot once drawn.
+    await_raw_mode
+    i=0
+    until [ -e "$work/out/-.png" ]; do
+        i=$((i + 1)); [ $i -le 100 ] || fail "the picture from standard input was not saved"
+        sleep 0.1
+    done
+    [ ! -e "$work/out/second.png" ] || fail "the second picture came without a key"
+    sleep 0.5
+    [ ! -s "$work/status" ] || fail "the program ended (status $(cat "$work/status")) instead of waiting"
+    pane send-keys space
+    i=0
+    until [ -e "$work/out/second.png" ]; do
+        i=$((i + 1)); [ $i -le 100 ] || fail "space in the pane did not show the second picture"
+        sleep 0.1
+    done
+    cmp -s "$work/out/-.png" "$work/by-name/picture.png" || fail "the snapshot of - is not that of the stream file"
+fi
+await_raw_mode
+pane send-keys Enter
+await_status Enter
+[ "$status" -eq 0 ] || fail "status $status after Enter, expected 0"
+cmp -s "$work/before" "$work/after" ||
+    fail "terminal settings changed: before $(cat "$work/before"), after $(cat "$work/after")"
+echo "PASS: $case"
