@@ -116,7 +116,9 @@ std::vector<stdout_param> stdout_params()
         {"planeview_usage", {}, planeview_program, 2, planeview_lost},
         {"planeview_help", {"--help"}, planeview_program, 1, planeview_lost},
         {"planeview_version", {"--version"}, planeview_program, 1, planeview_lost},
-        {"planeview_open_failure", {"--display=none", "/nonexistent.raw"}, planeview_program, 1, planeview_lost},
+        // The open failure's own line names the file and the reason.
+        {"planeview_open_failure", {"--display=none", "/nonexistent.raw"}, planeview_program, 1,
+         "planeview: /nonexistent.raw: No such file or directory\n" + planeview_lost},
     };
     std::vector<stdout_param> params;
     for (const auto& c : cases)
