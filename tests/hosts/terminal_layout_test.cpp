@@ -2,6 +2,7 @@
 // the picture's cells and pixels there.
 #include <gtest/gtest.h>
 
+#include "hosts/terminal/name_line.h"
 #include "hosts/terminal/terminal_layout.h"
 #include "tests/hosts/case_name.h"
 
@@ -111,6 +112,28 @@ TEST(terminal_size, absurd_cells_are_not_taken)
     EXPECT_EQ((terminal_size{80, 24, 0, 0}), size_of_terminal(80, 24, 0, 0, cell_answer(10, 600)));
     // A broken system report gives way to a sane answer.
     EXPECT_EQ((terminal_size{80, 24, 8, 16}), size_of_terminal(80, 24, 65535, 65535, cell_answer(8, 16)));
+}
+
+// The name under the picture fits columns - 1 display columns, so that it never wraps: CJK characters
+// take two, combining marks none, escapes their own length; cut between characters.
+TEST(name_line, is_cut_by_display_columns)
+{
+    const struct {
+        const char* name;
+        int columns;
+        const char* shown;
+    } cases[] = {
+        {"camera.raw", 80, "camera.raw"},
+        {"camera.raw", 7, "camera"},
+        {"\xe7\x94\xbb\xe5\x83\x8f\xe7\x94\xbb\xe5\x83\x8f.raw", 6, "\xe7\x94\xbb\xe5\x83\x8f"},  // 画像画像: 2 of 4 fit in 5
+        {"\xe7\x94\xbb\xe5\x83\x8f\xe7\x94\xbb\xe5\x83\x8f.raw", 7, "\xe7\x94\xbb\xe5\x83\x8f\xe7\x94\xbb"},  // 3 in 6
+        {"e\xcc\x81t\xc3\xa9.raw", 5, "e\xcc\x81t\xc3\xa9."},  // e + combining acute, t, e-acute, dot: 4 columns
+        {"a\tb.raw", 4, "a\\t"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.shown, name_line(c.name, c.columns, false)) << c.name << " in " << c.columns;
+        EXPECT_EQ(std::string("\033[2m") + c.shown + "\033[0m", name_line(c.name, c.columns, true)) << c.name;
+    }
 }
 
 } // namespace
