@@ -303,15 +303,18 @@ TEST(played_terminal, file_size_limit_during_a_snapshot_restores_and_leaves_no_t
     EXPECT_EQ(std::vector<std::string>{}, sorted_names(dir / "shots"));
 }
 
-// stty rows 10000 cols 10000 (and the largest size there is): the picture costs what the picture does.
+// stty rows 10000 cols 10000 (and the largest size there is): the picture costs what the picture does,
+// measured against the same run in a terminal of 120 x 40.
 TEST(played_terminal, absurd_size_gets_a_picture_of_its_own_size)
 {
-    for (const unsigned short cells : {10000, 65535}) {
+    temp_dir dir;
+    write_picture(dir / "pic.raw");
+    long baseline_kb = 0;
+    std::size_t baseline_bytes = 0;
+    for (const unsigned short cells : {40, 10000, 65535}) {
         SCOPED_TRACE(cells);
-        played_terminal terminal(cells, cells);
+        played_terminal terminal(cells == 40 ? 120 : cells, cells);
         ASSERT_TRUE(terminal.ready());
-        temp_dir dir;
-        write_picture(dir / "pic.raw");
         terminal.start({planeview_program, "--display=terminal", "--graphics=symbols", dir / "pic.raw"});
         ASSERT_TRUE(terminal.pump([&] { return terminal.output.find("pic.raw") != std::string::npos; }, 30))
             << "no picture named";
@@ -320,9 +323,14 @@ TEST(played_terminal, absurd_size_gets_a_picture_of_its_own_size)
         ASSERT_TRUE(r) << "planeview did not end on Return";
         EXPECT_EQ(0, r->end.status) << "signal " << r->end.signal;
         EXPECT_TRUE(terminal.settings_restored());
-        // 640 x 225 cells of a symbol and its colours at most, and the program's own size.
-        EXPECT_LT(terminal.output.size(), std::size_t{8} << 20);
-        EXPECT_LT(r->usage.ru_maxrss, 200 * 1024) << "kB resident";
+        if (cells == 40) {
+            baseline_kb = r->usage.ru_maxrss;
+            baseline_bytes = terminal.output.size();
+            continue;
+        }
+        // At most 640 x 225 cells of a symbol and its colours, against about 100 x 38.
+        EXPECT_LT(terminal.output.size(), 60 * baseline_bytes);
+        EXPECT_LT(r->usage.ru_maxrss, baseline_kb + 64 * 1024) << "kB resident, against " << baseline_kb;
     }
 }
 

@@ -12,13 +12,19 @@
 
 namespace testing_support {
 
-stalling_server::stalling_server(std::string first_bytes) : first_bytes_(std::move(first_bytes))
+stalling_server::stalling_server(std::string first_bytes, const std::string& at)
+    : first_bytes_(std::move(first_bytes))
 {
-    char pattern[] = "/tmp/planeview-stall-XXXXXX";
-    if (!mkdtemp(pattern))
-        return;
-    directory_ = pattern;
-    const std::string path = directory_ + "/socket";
+    std::string path = at;
+    if (path.empty()) {
+        char pattern[] = "/tmp/planeview-stall-XXXXXX";
+        if (!mkdtemp(pattern))
+            return;
+        directory_ = pattern;
+        path = directory_ + "/socket";
+    } else if (access(path.c_str(), F_OK) == 0) {
+        return;  // someone else's
+    }
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (path.size() >= sizeof address.sun_path)

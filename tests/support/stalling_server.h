@@ -9,9 +9,9 @@ namespace testing_support {
 
 class stalling_server {
 public:
-    // Listens on a new socket file in a directory of its own (path() is empty when it cannot) and
-    // writes first_bytes on each connection it takes.
-    explicit stalling_server(std::string first_bytes);
+    // Listens on a new socket file, at path or else in a directory of its own (path() is empty when it
+    // cannot: path is taken already), and writes first_bytes on each connection it takes.
+    explicit stalling_server(std::string first_bytes, const std::string& path = "");
     ~stalling_server();
     stalling_server(const stalling_server&) = delete;
     stalling_server& operator=(const stalling_server&) = delete;

@@ -180,6 +180,16 @@ TEST_F(program, short_file_saves_the_rows_drawn_so_far)
     }
 }
 
+// A file whose read fails (here at its first byte: /proc/self/mem at offset 0 is no mapped memory) is
+// named with the reason, as the converters do, not taken for a short file.
+TEST_F(program, read_error_says_so)
+{
+    const program_result r = view({"/proc/self/mem"});
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ(short_row, r.out);
+    EXPECT_EQ("planeview: /proc/self/mem: Input/output error after 0 of 225 rows\n", r.err);
+}
+
 TEST_F(program, only_the_first_225_rows_are_read)
 {
     const std::string tall = read_file(std::string(SAMPLES_DIR) + "/camera-tall.raw");
