@@ -103,7 +103,8 @@ void drain_answer()
     }
 }
 
-// Drops an awaited answer, writes the farewell and restores the settings; TCSANOW, so that typed keys stay for whoever reads next.
+// Drops an awaited answer, writes the farewell and restores the settings; TCSANOW, so that typed keys
+// stay for whoever reads next.
 // SIGTTOU is held meanwhile: when another process of the job stopped first, the shell may have taken
 // the terminal back already, and the settings must still come back rather than this process stop.
 void leave_raw()
