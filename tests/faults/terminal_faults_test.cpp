@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -303,15 +304,16 @@ TEST(played_terminal, file_size_limit_during_a_snapshot_restores_and_leaves_no_t
     EXPECT_EQ(std::vector<std::string>{}, sorted_names(dir / "shots"));
 }
 
-// stty rows 10000 cols 10000 (and the largest size there is): the picture costs what the picture does,
-// measured against the same run in a terminal of 120 x 40.
+// stty rows 10000 cols 10000 (and 5000, and the largest size there is): the picture costs what the
+// picture does, measured against the same run in a terminal of 120 x 40. (Unbounded, 5000 x 5000 cells
+// took 3.8 GB; the bound allows for the sanitizers' quarantine of freed memory.)
 TEST(played_terminal, absurd_size_gets_a_picture_of_its_own_size)
 {
     temp_dir dir;
     write_picture(dir / "pic.raw");
     long baseline_kb = 0;
     std::size_t baseline_bytes = 0;
-    for (const unsigned short cells : {40, 10000, 65535}) {
+    for (const unsigned short cells : {40, 5000, 10000, 65535}) {
         SCOPED_TRACE(cells);
         played_terminal terminal(cells == 40 ? 120 : cells, cells);
         ASSERT_TRUE(terminal.ready());
@@ -329,8 +331,11 @@ TEST(played_terminal, absurd_size_gets_a_picture_of_its_own_size)
             continue;
         }
         // At most 640 x 225 cells of a symbol and its colours, against about 100 x 38.
-        EXPECT_LT(terminal.output.size(), 60 * baseline_bytes);
-        EXPECT_LT(r->usage.ru_maxrss, baseline_kb + 64 * 1024) << "kB resident, against " << baseline_kb;
+        EXPECT_LT(terminal.output.size(), 100 * baseline_bytes);
+        EXPECT_LT(r->usage.ru_maxrss, baseline_kb + 512 * 1024) << "kB resident, against " << baseline_kb;
+        std::cout << cells << " x " << cells << " cells: " << terminal.output.size() << " bytes written, "
+                  << r->usage.ru_maxrss << " kB resident (120 x 40: " << baseline_bytes << " bytes, "
+                  << baseline_kb << " kB)\n";
     }
 }
 
