@@ -50,6 +50,7 @@ std::optional<std::string> run_bounded(const std::vector<std::string>& arguments
     posix_spawnattr_setsigdefault(&attributes, &all);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
@@ -89,7 +90,7 @@ std::optional<std::string> run_bounded(const std::vector<std::string>& arguments
     int status = 0;
     pid_t reaped = 0;
     while (ended && (reaped = waitpid(pid, &status, WNOHANG)) == 0 && milliseconds_until(deadline) > 0)
-        usleep(1000);
+        poll(nullptr, 0, 1);
     if (reaped != pid) {
         kill(pid, SIGKILL);
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {

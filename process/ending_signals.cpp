@@ -20,7 +20,7 @@ constexpr std::size_t most_signals = std::size(fixed_signals) + 33;  // Linux ha
 struct signal_list {
     int numbers[most_signals] = {};
     std::size_t count = 0;
-    signal_list()
+    signal_list() noexcept
     {
         for (const int sig : fixed_signals)
             numbers[count++] = sig;

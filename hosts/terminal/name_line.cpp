@@ -4,8 +4,6 @@
 #include <clocale>
 #include <cwchar>
 
-#include <locale.h>
-
 #include "text/escape_controls.h"
 #include "text/utf8.h"
 

@@ -293,7 +293,8 @@ TEST(played_terminal, file_size_limit_during_a_snapshot_restores_and_leaves_no_t
     std::filesystem::create_directory(dir / "shots");
     terminal.start({planeview_program, "--display=terminal", "--save=" + dir / "shots", dir / "pic.raw"}, [] {
         const rlimit no_core{0, 0};
-        const rlimit size_limit{10 * 1024, 10 * 1024};  // ulimit -f 10
+        constexpr rlim_t ten_blocks = 10240;  // ulimit -f 10
+        const rlimit size_limit{ten_blocks, ten_blocks};
         if (setrlimit(RLIMIT_CORE, &no_core) != 0 || setrlimit(RLIMIT_FSIZE, &size_limit) != 0)
             _exit(127);
     });
@@ -332,7 +333,7 @@ TEST(played_terminal, absurd_size_gets_a_picture_of_its_own_size)
         }
         // At most 640 x 225 cells of a symbol and its colours, against about 100 x 38.
         EXPECT_LT(terminal.output.size(), 100 * baseline_bytes);
-        EXPECT_LT(r->usage.ru_maxrss, baseline_kb + 512 * 1024) << "kB resident, against " << baseline_kb;
+        EXPECT_LT(r->usage.ru_maxrss, baseline_kb + 512L * 1024) << "kB resident, against " << baseline_kb;
         std::cout << cells << " x " << cells << " cells: " << terminal.output.size() << " bytes written, "
                   << r->usage.ru_maxrss << " kB resident (120 x 40: " << baseline_bytes << " bytes, "
                   << baseline_kb << " kB)\n";
