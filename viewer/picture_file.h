@@ -28,11 +28,6 @@ public:
     // Closes the file; rows() is gone with it.
     void close();
 
-    // After cannot_open: the errno that says why.
-    int open_error() const { return open_error_; }
-    // The errno of a read that failed, 0 when the reads ended only where the file did.
-    int read_error() const { return file_ ? file_->read_error() : 0; }
-
     row_source& rows() { return *rows_; }
     // Why the file was not opened or refused ("No such file or directory", "cannot be read as PGM:
     // width 320, not 256", "a JPEG photo, which is not read: ...").
@@ -48,7 +43,6 @@ private:
     std::unique_ptr<row_source> rows_;
     std::string problem_;
     bool looks_like_stream_ = false;
-    int open_error_ = 0;
 };
 
 // The warning for a file read as raw under auto although it starts like a stream.

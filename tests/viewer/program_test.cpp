@@ -187,7 +187,7 @@ TEST_F(program, read_error_says_so)
     const program_result r = view({"/proc/self/mem"});
     EXPECT_EQ(1, r.status);
     EXPECT_EQ(short_row, r.out);
-    EXPECT_EQ("planeview: /proc/self/mem: Input/output error after 0 of 225 rows\n", r.err);
+    EXPECT_EQ("planeview: /proc/self/mem: cannot be read after 0 of 225 rows: Input/output error\n", r.err);
 }
 
 TEST_F(program, only_the_first_225_rows_are_read)
