@@ -26,6 +26,10 @@ public:
     // program ended; a terminal keeps its picture anyway and none has no screen, so by default this
     // does nothing.
     virtual void hold_last_screen() {}
+    // Called before a message is written to standard output or error while a picture is shown: the
+    // message then stands on a line of its own, below the picture, where the picture's own output
+    // leaves it. Only the terminal shares its screen with the messages; by default this does nothing.
+    virtual void message_follows() {}
 };
 
 } // namespace planeview

@@ -14,24 +14,33 @@ bool in_graphical_session(const host_facts& host)
     return !host.value_of("DISPLAY").empty() || !host.value_of("WAYLAND_DISPLAY").empty();
 }
 
-// How long an X server may take to answer before the window gives up on it: far beyond any live
+// How long a display server may take to answer before the window gives up on it: far beyond any live
 // server's reply, short enough that auto's fallback is not a wait.
-constexpr std::chrono::milliseconds x11_answer_limit{1000};
+constexpr std::chrono::milliseconds server_answer_limit{1000};
 
 // SDL's video drivers for the graphical sessions the host has, so that no invisible offscreen driver is
-// ever picked: X11 only when its server answers. Empty, with the reason in error, when there is none.
+// ever picked: X11 or Wayland only when its server answers. Empty, with the reason in error, when there
+// is none.
 std::string window_drivers(const host_facts& host, std::string& error)
 {
     std::string drivers;
     const std::string x11_display = host.value_of("DISPLAY");
     if (!x11_display.empty()) {
-        if (probe_x11_server(x11_display, x11_answer_limit) == x11_answer::silent)
+        if (probe_x11_server(x11_display, server_answer_limit) == x11_answer::silent)
             error = "the X server of DISPLAY=" + x11_display + " does not answer";
         else
             drivers = "x11";
     }
-    if (!host.value_of("WAYLAND_DISPLAY").empty())
-        drivers += drivers.empty() ? "wayland" : ",wayland";
+    const std::string wayland_display = host.value_of("WAYLAND_DISPLAY");
+    if (!wayland_display.empty()) {
+        if (probe_wayland_server(wayland_display, host.value_of("XDG_RUNTIME_DIR"), server_answer_limit) ==
+            x11_answer::silent) {
+            if (error.empty())
+                error = "the Wayland compositor of WAYLAND_DISPLAY=" + wayland_display + " does not answer";
+        } else {
+            drivers += drivers.empty() ? "wayland" : ",wayland";
+        }
+    }
     if (drivers.empty() && error.empty())
         error = "no graphical session (DISPLAY and WAYLAND_DISPLAY are unset)";
     return drivers;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -138,8 +139,14 @@ short wait_for(int fd, short events, clock::time_point deadline)
     }
 }
 
-// The answer of the server at address; unknown when nothing listens there.
-x11_answer ask(const socket_address& address, clock::time_point deadline)
+// Whether reply holds the whole of what the server answers first; how much that is depends on its
+// first bytes.
+using reply_check = bool (*)(const std::vector<unsigned char>& reply);
+
+// Connects to the server at address, sends request and reads until the whole first reply (check), an
+// end, or deadline; unknown when nothing listens there.
+x11_answer ask(const socket_address& address, std::span<const unsigned char> request, reply_check whole,
+               clock::time_point deadline)
 {
     const process::unique_fd socket_fd(
         socket(address.storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
@@ -158,11 +165,53 @@ x11_answer ask(const socket_address& address, clock::time_point deadline)
         if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)
             return x11_answer::unknown;
     }
-    // A failed send is a server that closed at once; a reply, an end or a reset all come without
-    // waiting: the library then gets its answer as quickly.
-    const bool sent = send(fd, setup_request, sizeof setup_request, MSG_NOSIGNAL) == sizeof setup_request;
-    const bool answered = !sent || wait_for(fd, POLLIN, deadline) != 0;
+    // A failed send is a server that closed at once; an end or a reset come without waiting, and the
+    // library then gets its answer as quickly. Anything less than the whole reply is no answer: the
+    // library would wait for the rest for ever.
+    bool answered = send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size());
+    std::vector<unsigned char> reply;
+    while (!answered) {
+        if (!wait_for(fd, POLLIN, deadline))
+            break;
+        unsigned char bytes[4096];
+        const ssize_t got = recv(fd, bytes, sizeof bytes, 0);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (got <= 0) {
+            answered = true;  // closed or reset
+            break;
+        }
+        reply.insert(reply.end(), bytes, bytes + got);
+        answered = whole(reply);
+    }
     return answered ? x11_answer::answered : x11_answer::silent;
+}
+
+// The X connection setup reply: 8 bytes, the last two of which count the 4-byte units that follow.
+bool whole_x11_reply(const std::vector<unsigned char>& reply)
+{
+    if (reply.size() < 8)
+        return false;
+    const std::size_t units = reply[6] | static_cast<std::size_t>(reply[7]) << 8;  // least significant first, as asked
+    return reply.size() >= 8 + 4 * units;
+}
+
+// Wayland's wl_display.sync (object 1, request 0, new callback object 2), in the host's byte order as
+// the protocol has it; the compositor answers with the callback's done event.
+struct wayland_sync {
+    std::uint32_t object = 1;
+    std::uint32_t size_and_opcode = 12u << 16;
+    std::uint32_t callback = 2;
+};
+
+// The first event, whole: its header's upper half word is its size.
+bool whole_wayland_event(const std::vector<unsigned char>& reply)
+{
+    if (reply.size() < 8)
+        return false;
+    std::uint32_t size_and_opcode = 0;
+    std::memcpy(&size_and_opcode, reply.data() + 4, sizeof size_and_opcode);
+    return reply.size() >= std::max<std::size_t>(8, size_and_opcode >> 16);
 }
 
 } // namespace
@@ -171,11 +220,32 @@ x11_answer probe_x11_server(std::string_view display, std::chrono::milliseconds 
 {
     const clock::time_point deadline = clock::now() + limit;
     for (const socket_address& address : display_addresses(display)) {
-        const x11_answer answer = ask(address, deadline);
+        const x11_answer answer = ask(address, setup_request, whole_x11_reply, deadline);
         if (answer != x11_answer::unknown)
             return answer;
     }
     return x11_answer::unknown;
+}
+
+
+x11_answer probe_wayland_server(std::string_view display, std::string_view runtime_dir,
+                                std::chrono::milliseconds limit)
+{
+    if (display.empty())
+        return x11_answer::unknown;
+    std::string path(display);
+    if (path.front() != '/') {
+        if (runtime_dir.empty())
+            return x11_answer::unknown;
+        path = std::string(runtime_dir) + "/" + path;
+    }
+    const std::optional<socket_address> address = unix_address(path, false);
+    if (!address)
+        return x11_answer::unknown;
+    const wayland_sync sync;
+    unsigned char request[sizeof sync];
+    std::memcpy(request, &sync, sizeof request);
+    return ask(*address, request, whole_wayland_event, clock::now() + limit);
 }
 
 } // namespace planeview

@@ -1,6 +1,7 @@
-// Whether the X server that DISPLAY names answers at all, asked with a time limit before the window's
-// library connects to it: that library waits for ever on a server that accepts the connection and then
-// says nothing (a stopped server, a dead tunnel).
+// Whether the X server that DISPLAY names, or the Wayland compositor that WAYLAND_DISPLAY names, answers
+// at all, asked with a time limit before the window's library connects to it: that library waits for
+// ever on a server that accepts the connection and then says nothing, or only part of its reply (a
+// stopped server, a dead tunnel).
 #pragma once
 
 #include <chrono>
@@ -15,9 +16,16 @@ enum class x11_answer {
 };
 
 // Connects to the server of display ("[host]:number[.screen]", "unix:number", "/path:number") and
-// sends the connection setup without authorization; any reply, even a refusal, shows a live server.
+// sends the connection setup without authorization; the whole reply, even a refusal, shows a live
+// server, and so does a connection closed at once.
 // A local display is tried as the abstract socket, then the file /tmp/.X11-unix/X<number>; a host
 // only by a numeric address or as localhost (a name lookup could itself wait), at port 6000 + number.
 x11_answer probe_x11_server(std::string_view display, std::chrono::milliseconds limit);
+
+// Connects to the compositor's socket (display itself when it is a path, else runtime_dir/display, as
+// the Wayland library finds it) and sends wl_display.sync; its whole first event shows a live one.
+// unknown when nothing listens there.
+x11_answer probe_wayland_server(std::string_view display, std::string_view runtime_dir,
+                                std::chrono::milliseconds limit);
 
 } // namespace planeview

@@ -7,6 +7,7 @@
 namespace planeview {
 
 inline constexpr int carriage_return = 13;
+inline constexpr int line_feed = 10;  // from a terminal, carriage return too (see terminal_input)
 inline constexpr int space_bar = 32;
 inline constexpr int escape_key = 27;                 // the Escape key alone
 inline constexpr int other_key = space_bar;           // a key without a character code below 256

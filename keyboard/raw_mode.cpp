@@ -4,10 +4,13 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <optional>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -26,6 +29,9 @@ termios saved_settings{};
 std::array<char, raw_mode::farewell_capacity> farewell{};
 std::size_t farewell_length = 0;
 int wake_pipe[2] = {-1, -1};
+// The deadline of an answer from the terminal still to come, in nanoseconds of the monotonic clock;
+// 0 when none is awaited.
+volatile std::int64_t answer_deadline = 0;
 
 // The signals that end the program restore the terminal before they take their course.
 std::optional<process::ending_signal_cleanup> ending_guard;
@@ -52,7 +58,53 @@ void note_wake()
     errno = saved;
 }
 
-// Writes the farewell and restores the settings; TCSANOW, so that typed keys stay for whoever reads next.
+std::int64_t monotonic_now()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// Reads and drops what the terminal sends until an awaited answer has ended (the device attributes,
+// CSI ? ... c, which a terminal sends last) or its deadline has passed: left in the input, the answer
+// would reach whoever reads the terminal next, a shell as typed text.
+void drain_answer()
+{
+    const std::int64_t deadline = answer_deadline;
+    answer_deadline = 0;
+    enum { plain, escaped, bracket, attributes } state = plain;
+    for (;;) {
+        const std::int64_t left = deadline - monotonic_now();
+        if (deadline == 0 || left <= 0)
+            return;
+        pollfd watched{raw_fd, POLLIN, 0};
+        const int ready = poll(&watched, 1, static_cast<int>((left + 999'999) / 1'000'000));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        char bytes[256];
+        const ssize_t got = ready > 0 ? read(raw_fd, bytes, sizeof bytes) : 0;
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return;
+        for (ssize_t i = 0; i < got; ++i) {
+            const char b = bytes[i];
+            if (b == '\033')
+                state = escaped;
+            else if (state == escaped)
+                state = b == '[' ? bracket : plain;
+            else if (state == bracket)
+                state = b == '?' ? attributes : plain;
+            else if (state == attributes && b == 'c')
+                return;
+            else if (state == attributes && !((b >= '0' && b <= '9') || b == ';'))
+                state = plain;
+        }
+    }
+}
+
+// Drops an awaited answer, writes the farewell and restores the settings; TCSANOW, so that typed keys
+// stay for whoever reads next.
 // SIGTTOU is held meanwhile: when another process of the job stopped first, the shell may have taken
 // the terminal back already, and the settings must still come back rather than this process stop.
 void leave_raw()
@@ -63,6 +115,7 @@ void leave_raw()
     sigemptyset(&hold_ttou);
     sigaddset(&hold_ttou, SIGTTOU);
     sigprocmask(SIG_BLOCK, &hold_ttou, &previous);
+    drain_answer();
     process::write_all(raw_fd, farewell.data(), farewell_length);  // a terminal that is gone needs no cleaning
     tcsetattr(raw_fd, TCSANOW, &saved_settings);
     sigprocmask(SIG_SETMASK, &previous, nullptr);
@@ -226,5 +279,17 @@ void raw_mode::set_farewell(std::string_view bytes)
     std::copy_n(bytes.begin(), farewell_length, farewell.begin());
     sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
+
+void raw_mode::expect_answer(std::chrono::steady_clock::time_point deadline)
+{
+    const sigset_t held = handled_signals();
+    sigset_t previous;
+    sigprocmask(SIG_BLOCK, &held, &previous);
+    const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline.time_since_epoch());
+    answer_deadline = std::max<std::int64_t>(1, nanoseconds.count());
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+void raw_mode::answer_read() { answer_deadline = 0; }
 
 } // namespace planeview

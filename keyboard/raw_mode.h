@@ -4,6 +4,7 @@
 // the signal is raised again with the action it had before).
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <string_view>
 
@@ -35,6 +36,12 @@ public:
     // longer is cut.
     static constexpr std::size_t farewell_capacity = 256;
     static void set_farewell(std::string_view bytes);
+
+    // An answer to a query is on its way, ending in the device attributes (CSI ? ... c): raw mode left
+    // before answer_read() first reads and drops the terminal's input until that answer has ended or
+    // deadline has passed, so that it never reaches whoever reads the terminal next.
+    static void expect_answer(std::chrono::steady_clock::time_point deadline);
+    static void answer_read();
 
 private:
     bool active_ = false;

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "keyboard/key_codes.h"
 #include "keyboard/key_parser.h"
 
 namespace planeview {
@@ -52,8 +53,10 @@ int terminal_input::read_key(const std::function<void()>& on_wake)
         const key_scan scan = scan_key(pending_, finished);
         if (scan.kind == key_scan::key || scan.kind == key_scan::answer)
             pending_.erase(0, scan.length);
+        // Return typed before raw mode was turned into a line feed by the terminal's input mapping, and
+        // Ctrl-J is the line feed key: both are carriage return here.
         if (scan.kind == key_scan::key)
-            return scan.code;
+            return scan.code == line_feed ? carriage_return : scan.code;
         if (scan.kind == key_scan::answer) {
             finished = false;
             continue;

@@ -25,8 +25,8 @@ public:
     bool raw() const { return raw_.active(); }
     static void set_farewell(std::string_view bytes) { raw_mode::set_farewell(bytes); }
 
-    // Waits for one key press (see scan_key) and returns its code, 0 to 255; answers that arrive late
-    // are skipped. -1 at the end of input or on a read error. on_wake runs after each resize or
+    // Waits for one key press (see scan_key) and returns its code, 0 to 255, a line feed as carriage
+    // return; answers that arrive late are skipped. -1 at the end of input or on a read error. on_wake runs after each resize or
     // continue after a stop meanwhile.
     int read_key(const std::function<void()>& on_wake);
 

@@ -7,14 +7,39 @@ namespace planeview::process {
 
 namespace {
 
-constexpr int ending_signals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGXFSZ};
+// Every signal whose default action ends the process and that a handler can catch: the interrupts,
+// the faults and aborts (SIGTRAP is glib's), a closed pipe, the timers, the user signals, the limits,
+// and the real-time signals.
+constexpr int fixed_signals[] = {SIGINT,  SIGQUIT, SIGTERM, SIGHUP,    SIGABRT, SIGSEGV, SIGBUS,  SIGFPE,
+                                 SIGILL,  SIGTRAP, SIGSYS,  SIGXFSZ,   SIGXCPU, SIGPIPE, SIGALRM, SIGVTALRM,
+                                 SIGPROF, SIGUSR1, SIGUSR2, SIGSTKFLT, SIGIO,   SIGPWR};
+constexpr std::size_t most_signals = std::size(fixed_signals) + 33;  // Linux has at most 33 real-time ones
+
+// The list, real-time signals included (their numbers are known at run time only); made before any
+// handler can run.
+struct signal_list {
+    int numbers[most_signals] = {};
+    std::size_t count = 0;
+    signal_list() noexcept
+    {
+        for (const int sig : fixed_signals)
+            numbers[count++] = sig;
+        for (int sig = SIGRTMIN; sig <= SIGRTMAX && count < most_signals; ++sig)
+            numbers[count++] = sig;
+    }
+    const int* begin() const { return numbers; }
+    const int* end() const { return numbers + count; }
+    std::size_t size() const { return count; }
+    int operator[](std::size_t i) const { return numbers[i]; }
+};
+const signal_list ending_signals;
 
 // File scope: handlers take no arguments. Changed only with the ending signals held.
 constexpr int most_cleanups = 4;
 cleanup_function cleanups[most_cleanups] = {};
 int cleanup_count = 0;
-struct sigaction previous_actions[std::size(ending_signals)];
-bool handled[std::size(ending_signals)];
+struct sigaction previous_actions[most_signals];
+bool handled[most_signals];
 
 // The signal is blocked while this runs (with the other ending signals), so after the raise it arrives
 // at the previous action once the handler returns.
@@ -23,7 +48,7 @@ extern "C" void clean_up_and_reraise(int sig)
     const int saved = errno;
     for (int i = cleanup_count - 1; i >= 0; --i)
         cleanups[i]();
-    for (std::size_t i = 0; i < std::size(ending_signals); ++i)
+    for (std::size_t i = 0; i < ending_signals.size(); ++i)
         if (ending_signals[i] == sig)
             sigaction(sig, &previous_actions[i], nullptr);
     raise(sig);
@@ -37,7 +62,7 @@ void install_handlers()
     action.sa_handler = clean_up_and_reraise;
     action.sa_flags = SA_RESTART;
     action.sa_mask = ending_signal_set();
-    for (std::size_t i = 0; i < std::size(ending_signals); ++i) {
+    for (std::size_t i = 0; i < ending_signals.size(); ++i) {
         sigaction(ending_signals[i], nullptr, &previous_actions[i]);
         handled[i] = previous_actions[i].sa_handler != SIG_IGN;
         if (handled[i])
@@ -47,7 +72,7 @@ void install_handlers()
 
 void remove_handlers()
 {
-    for (std::size_t i = 0; i < std::size(ending_signals); ++i)
+    for (std::size_t i = 0; i < ending_signals.size(); ++i)
         if (handled[i])
             sigaction(ending_signals[i], &previous_actions[i], nullptr);
 }

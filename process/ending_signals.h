@@ -8,7 +8,9 @@
 
 namespace planeview::process {
 
-// SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGXFSZ.
+// Every signal whose default action ends the process and that can be caught: SIGINT, SIGQUIT, SIGTERM,
+// SIGHUP, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGXFSZ, SIGXCPU, SIGPIPE, SIGALRM,
+// SIGVTALRM, SIGPROF, SIGUSR1, SIGUSR2, SIGSTKFLT, SIGIO, SIGPWR and the real-time signals.
 sigset_t ending_signal_set();
 
 // Called inside a signal handler: async-signal-safe calls only, and harmless when there is nothing left

@@ -17,6 +17,7 @@ struct placeholder {
 };
 
 placeholder placeholders[3];
+bool closed[3];
 const char* const stream_names[3] = {"standard input", "standard output", "standard error"};
 
 int open_null() { return ::open("/dev/null", O_RDWR); }
@@ -35,6 +36,7 @@ bool reserve(int (*open_one)(), bool traced)
     for (int fd = 0; fd <= 2; ++fd) {
         if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
             continue;
+        closed[fd] = true;
         if (open_one() != fd)
             return false;
         struct stat st {};
@@ -48,6 +50,8 @@ bool reserve(int (*open_one)(), bool traced)
 } // namespace
 
 bool reserve_standard_fds() { return reserve(open_null, false); }
+
+bool was_closed(int fd) { return fd >= 0 && fd <= 2 && closed[fd]; }
 
 bool reserve_standard_fds_traceably() { return reserve(open_anonymous, true); }
 

@@ -10,6 +10,10 @@ namespace planeview::process {
 // Whether all three are open afterwards.
 bool reserve_standard_fds();
 
+// Whether descriptor fd (0 to 2) was closed when a reserve function ran: what is written to it then goes
+// nowhere.
+bool was_closed(int fd);
+
 // As reserve_standard_fds, but each closed descriptor gets an empty anonymous file of its own instead
 // of /dev/null (where the system has them), so that a file opened later through /dev/stdout, /dev/fd/1
 // or any other path to such a placeholder is known to reach a closed stream: closed_stream_reached.

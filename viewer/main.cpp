@@ -29,12 +29,14 @@ using namespace planeview;
 
 namespace {
 
-// The exit status, a failure when standard output did not take what was written to it (a full disk, a
-// closed pipe): output lost is no success. A failure status stays as it is.
-int status(exit_status s)
+// The exit status, a failure when standard output did not take what was written to it (a full disk, or
+// wrote, and it was closed at the start): output lost is no success. A failure status stays as it is.
+int status(exit_status s, bool wrote = false)
 {
     const char* reason = nullptr;
-    if (std::fflush(stdout) != 0)
+    if (wrote && process::was_closed(STDOUT_FILENO))
+        reason = std::strerror(EBADF);  // written into the placeholder that stands for it
+    else if (std::fflush(stdout) != 0)
         reason = std::strerror(errno);
     else if (std::ferror(stdout))
         reason = "write error";
@@ -112,10 +114,10 @@ int main(int argc, char** argv)
     case option_result::help:
         write_usage();
         write_option_help();
-        return status(exit_status::success);
+        return status(exit_status::success, true);
     case option_result::version:
         std::printf("%s %s\n", program_name().c_str(), PLANEVIEW_VERSION);
-        return status(exit_status::success);
+        return status(exit_status::success, true);
     case option_result::run:
         break;
     }
@@ -152,7 +154,7 @@ int main(int argc, char** argv)
         report_cut(arguments, names.size() - 1);
     if (names.size() <= 1) {
         write_usage();
-        return status(exit_status::usage);
+        return status(exit_status::usage, true);
     }
     if (options.jobs > 0 && !options.batch)
         report("--jobs acts on --batch, and without it the pictures are shown one by one");

@@ -6,8 +6,8 @@
 
 namespace planeview {
 
-// file_name with its control characters shown escaped, cut to fit columns - 1 characters (so that the
-// line never wraps), dim when styled.
+// file_name with its control characters shown escaped, cut between characters to fit columns - 1
+// display columns (a wide CJK character takes two; so that the line never wraps), dim when styled.
 std::string name_line(std::string_view file_name, int columns, bool styled);
 
 } // namespace planeview

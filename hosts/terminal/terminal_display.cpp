@@ -13,6 +13,8 @@
 #include "hosts/terminal/name_line.h"
 #include "hosts/terminal/terminal_picture.h"
 #include "hosts/terminal/tmux_passthrough.h"
+#include "process/bounded_command.h"
+#include "process/ending_signals.h"
 #include "process/write_all.h"
 
 extern char** environ;
@@ -22,19 +24,17 @@ namespace planeview {
 namespace {
 
 constexpr char clear_screen[] = "\033[H\033[2J";
+// How long tmux may take to say what it is attached to: far beyond a live server's answer.
+constexpr std::chrono::milliseconds tmux_answer_limit{1000};
 
 // Writes all of text to standard output with the ending and stopping signals held back, so that an
-// interrupt never leaves the terminal inside an unfinished escape sequence.
+// interrupt never leaves the terminal inside an unfinished escape sequence. A closed pipe's SIGPIPE
+// arrives once the write is over, and ends the program with the terminal restored.
 void write_whole(const std::string& text)
 {
     std::fflush(stdout);
-    sigset_t held, previous;
-    sigemptyset(&held);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP})
-        sigaddset(&held, sig);
-    sigprocmask(SIG_BLOCK, &held, &previous);
+    const process::ending_signals_held held(SIGTSTP);
     process::write_all(STDOUT_FILENO, text);  // a screen that is gone has nothing left to show
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
 std::vector<std::string> current_environment()
@@ -46,18 +46,14 @@ std::vector<std::string> current_environment()
 }
 
 // The outer terminal and the passthrough setting of the tmux this runs in; nothing when tmux does not
-// answer.
+// answer, or not within tmux_answer_limit (a server that is stopped or hangs).
 std::optional<tmux_facts> ask_tmux()
 {
-    // NOLINTNEXTLINE(cert-env33-c): a fixed command line, with nothing from outside in it
-    FILE* answer = popen("tmux display-message -p '#{client_termname}|#{allow-passthrough}' 2>/dev/null", "r");
+    const std::optional<std::string> answer = process::run_bounded(
+        {"tmux", "display-message", "-p", "#{client_termname}|#{allow-passthrough}"}, tmux_answer_limit, 256);
     if (!answer)
         return std::nullopt;
-    char line[256] = {};
-    const bool got = std::fgets(line, sizeof line, answer) != nullptr;
-    if (pclose(answer) != 0 || !got)
-        return std::nullopt;
-    std::string text(line);
+    std::string text = answer->substr(0, answer->find('\n'));
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
         text.pop_back();
     const std::size_t bar = text.find('|');
@@ -163,15 +159,36 @@ void terminal_display::draw()
     if (styled)
         out += clear_screen;
     out += *image;
-    // The name on the line under the picture, wherever the image left the cursor.
+    // The name on the line under the picture, wherever the image left the cursor; the terminal's last
+    // line stays free, so that the line end at the way out scrolls nothing.
     out += styled ? "\033[" + std::to_string(layout.rows + 1) + ";1H" : "\r\n";
     out += name_line(shown_name_, size.columns, styled);
     write_whole(out);
+    name_row_ = layout.rows + 1;
+    messages_below_ = false;
 
     // Leaving, by any way: no image left where the shell's text goes (a kitty image deleted; behind tmux,
     // which knows nothing of the images it passed on, the screen cleared), the cursor under the picture.
     std::string farewell = kitty ? through(kitty_delete(kitty_picture_id)) : "";
     farewell += chosen.tmux_wrap ? clear_screen : "\r\n";
+    terminal_input::set_farewell(farewell);
+}
+
+void terminal_display::message_follows()
+{
+    if (!shown_ || messages_below_)
+        return;
+    messages_below_ = true;
+    const terminal_choice& chosen = choice();
+    // The messages start on the line under the name, and the way out leaves them there: only the image
+    // goes (behind tmux the picture's lines are erased, the cursor kept after the messages).
+    write_whole("\r\n");
+    std::string farewell = chosen.graphics == terminal_graphics::kitty
+                               ? (chosen.tmux_wrap ? wrap_sequence(kitty_delete(kitty_picture_id))
+                                                   : kitty_delete(kitty_picture_id))
+                               : "";
+    if (chosen.tmux_wrap)
+        farewell += "\0337\033[" + std::to_string(name_row_) + ";1H\033[1J\0338";
     terminal_input::set_farewell(farewell);
 }
 

@@ -45,9 +45,12 @@ public:
     // Draws picture from the top left and its file's name on the line below it, the cursor left there.
     void show(const frame& picture, const std::string& file_name) override;
     // One key press from the terminal (Enter gives 13; an escape sequence or a UTF-8 character counts
-    // once); redraws the picture when the terminal is resized or continued meanwhile. The end of the
-    // terminal's input counts as carriage return.
+    // once; a line feed, as Return typed before raw mode arrives, gives 13 too); redraws the picture
+    // when the terminal is resized or continued meanwhile. The end of the terminal's input counts as
+    // carriage return.
     int read_key() override;
+    // Ends the name line: the messages go under the picture and stay there after the program.
+    void message_follows() override;
 
     // The graphics in use, settled by the first call (which waits for the terminal's answers).
     const terminal_choice& choice();
@@ -64,6 +67,8 @@ private:
     std::optional<terminal_choice> choice_;
     std::unique_ptr<frame> shown_;
     std::string shown_name_;
+    int name_row_ = 1;             // the line of the name under the picture shown
+    bool messages_below_ = false;  // messages were written under that picture
 };
 
 } // namespace planeview

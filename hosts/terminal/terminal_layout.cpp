@@ -15,6 +15,10 @@ constexpr int picture_height = frame::shown_height;
 // Cell size assumed when the terminal says none: common for a 10 x 20 font.
 constexpr int guessed_cell_width = 10;
 constexpr int guessed_cell_height = 20;
+// The most cells the symbols take: one a pixel across and two pixel rows down (the shape of a cell),
+// whatever size the terminal reports, so that the picture's memory and output stay bounded by it.
+constexpr int most_symbol_columns = picture_width;
+constexpr int most_symbol_rows = picture_height / 2;
 // Cells narrower or lower than these, or wider or higher, are no font's: a broken report.
 constexpr int least_cell = 2, most_cell_width = 256, most_cell_height = 512;
 
@@ -55,14 +59,15 @@ terminal_size size_of_terminal(int columns, int rows, int width_pixels, int heig
 picture_layout layout_picture(terminal_graphics graphics, const terminal_size& size)
 {
     const int columns = std::max(1, size.columns);
-    const int rows = std::max(1, size.rows - 1);  // the last row names the file
+    // The row under the picture names the file, and the last row stays free for the way out.
+    const int rows = std::max(1, size.rows - 2);
     const bool cell_known = size.cell_width > 0 && size.cell_height > 0;
     picture_layout layout;
 
     if (graphics == terminal_graphics::symbols) {
         // Symbols carry far less detail than pixels: fill the terminal, keeping the picture's shape.
-        int width = columns;
-        int height = rows;
+        int width = std::min(columns, most_symbol_columns);
+        int height = std::min(rows, most_symbol_rows);
         const float font_ratio =
             cell_known ? static_cast<float>(size.cell_width) / static_cast<float>(size.cell_height) : 0.5f;
         chafa_calc_canvas_geometry(picture_width, picture_height, &width, &height, font_ratio, TRUE, FALSE);

@@ -32,8 +32,9 @@ struct picture_layout {
     bool operator==(const picture_layout&) const = default;
 };
 
-// Fits the 640 x 450 picture (rows doubled) into the terminal, leaving its last row for the file's
-// name: full size where it fits, else scaled down with its shape kept.
+// Fits the 640 x 450 picture (rows doubled) into the terminal, leaving a row under it for the file's
+// name and the terminal's last row free: full size where it fits, else scaled down with its shape kept.
+// Symbols take at most 640 x 225 cells, however large the terminal.
 picture_layout layout_picture(terminal_graphics graphics, const terminal_size& size);
 
 } // namespace planeview

@@ -124,6 +124,7 @@ bool take_answers(std::string& pending, terminal_answers& answers)
 terminal_query::terminal_query(int out_fd, bool ask_sizes, bool through_tmux)
     : deadline_(terminal_input::clock::now() + patience)
 {
+    raw_mode::expect_answer(deadline_);  // from now on, leaving raw mode drains the answer
     process::write_all(out_fd, query_text(ask_sizes, through_tmux));
 }
 
@@ -131,6 +132,7 @@ const terminal_answers& terminal_query::answers(terminal_input& input)
 {
     if (!collected_) {
         input.read_until(deadline_, [this](std::string& pending) { return take_answers(pending, answers_); });
+        raw_mode::answer_read();  // taken, or its time is up
         collected_ = true;
     }
     return answers_;

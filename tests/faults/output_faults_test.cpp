@@ -116,7 +116,9 @@ std::vector<stdout_param> stdout_params()
         {"planeview_usage", {}, planeview_program, 2, planeview_lost},
         {"planeview_help", {"--help"}, planeview_program, 1, planeview_lost},
         {"planeview_version", {"--version"}, planeview_program, 1, planeview_lost},
-        {"planeview_open_failure", {"--display=none", "/nonexistent.raw"}, planeview_program, 1, planeview_lost},
+        // The open failure's own line names the file and the reason.
+        {"planeview_open_failure", {"--display=none", "/nonexistent.raw"}, planeview_program, 1,
+         "planeview: /nonexistent.raw: No such file or directory\n" + planeview_lost},
     };
     std::vector<stdout_param> params;
     for (const auto& c : cases)
@@ -318,6 +320,32 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(unwritable_case{"existing", "locked", "locked/pic.png"},
                     unwritable_case{"to_be_created_inside", "locked/new", "locked/new/pic.png"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// planeview --version >&-: what the options print goes nowhere, and the status says so.
+TEST(closed_stdout, help_version_and_usage_fail)
+{
+    const struct {
+        std::vector<std::string> args;
+        int status;
+    } cases[] = {{{"--version"}, 1}, {{"--help"}, 1}, {{}, 2}};
+    temp_dir dir;
+    for (const auto& c : cases) {
+        std::vector<std::string> args{planeview_program};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const std::string err_path = dir / "stderr";
+        const pid_t pid = start(args, [&] {
+            const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (err < 0 || dup2(err, 2) < 0)
+                _exit(127);
+            close(err);
+            close(1);
+        });
+        const std::optional<ending> end = wait_for(pid, 30);
+        ASSERT_TRUE(end) << "the program hung";
+        EXPECT_EQ(c.status, end->status) << args.size();
+        EXPECT_EQ("planeview: cannot write standard output: Bad file descriptor\n", read_file(err_path)) << args.size();
+    }
+}
 
 } // namespace
 } // namespace faults

@@ -11,6 +11,10 @@
 #                 few percent that kitty's software rendering darkens some columns by)
 #   tmux-sixels:  tmux with allow-passthrough on inside xterm -ti vt340: sixels through the passthrough,
 #                 and after the end no picture stays in the pane
+#   xterm-answers: xterm -ti vt340 and a file that cannot be opened: the answers to the start-up query
+#                 are read before the program ends, and nothing of them is left for the shell
+#   xterm-return: space, space and Return typed into xterm before the program starts (the terminal
+#                 turns that Return into a line feed): over four files the run ends at the third
 # Usage: real_terminal_test.sh CASE PLANEVIEW SAMPLE.raw
 # Status 77 (skipped), with the reason, when Xvfb or the terminal is not installed or cannot start.
 set -u
@@ -55,12 +59,33 @@ tr '\000-\177\200-\377' '\200-\377\000-\177' <"$sample" >"$work/shifted.raw"
 
 # The run inside the terminal: the status and the screen's end are written to files; the terminal
 # stays open after it for the last screenshot.
-cat >"$work/run.sh" <<EOS
+if [ "$case" = xterm-return ]; then
+    cat >"$work/run.sh" <<EOS
+cd "$work"
+cp camera.raw third.raw; cp shifted.raw fourth.raw
+echo typing >typing; sleep 1
+"$planeview" --display=terminal camera.raw shifted.raw third.raw fourth.raw
+echo \$? >status
+exec sleep 600
+EOS
+elif [ "$case" = xterm-answers ]; then
+    # What is left unread in the terminal's input after the run goes to a file.
+    cat >"$work/run.sh" <<EOS
+cd "$work"
+"$planeview" --display=terminal missing.raw
+echo \$? >status
+stty -icanon min 0 time 5; dd bs=256 count=1 2>/dev/null >left; stty icanon
+touch done
+exec sleep 600
+EOS
+else
+    cat >"$work/run.sh" <<EOS
 cd "$work"
 "$planeview" --display=terminal --save=out camera.raw shifted.raw
 echo \$? >status
 exec sleep 600
 EOS
+fi
 if [ "$case" = tmux-sixels ]; then
     cat >"$work/outer.sh" <<EOS
 exec tmux -L "$title" -f /dev/null new-session -x 120 -y 40 \
@@ -72,7 +97,7 @@ else
 fi
 
 case $case in
-xterm-sixels | tmux-sixels)
+xterm-sixels | tmux-sixels | xterm-answers | xterm-return)
     # xterm runs with TERM=xterm: only its answer tells of sixels.
     xterm -ti vt340 -fn fixed -geometry 120x40 -title "$title" -e $inner &
     offset_x=2 offset_y=2 tolerance=0.6% ;;
@@ -136,6 +161,29 @@ screen_text() {
     sleep 0.2
 }
 
+if [ "$case" = xterm-return ]; then
+    await_file "$work/typing" "the run did not start"
+    press space; press space; press Return
+    i=0
+    until [ -s "$work/status" ]; do
+        i=$((i + 1)); [ $i -le 100 ] || fail "the run did not end: the typed-ahead Return counted as another key"
+        sleep 0.1
+    done
+    [ "$(cat "$work/status")" -eq 0 ] || fail "status $(cat "$work/status") after Return, expected 0"
+    echo "PASS: $case"
+    exit 0
+fi
+if [ "$case" = xterm-answers ]; then
+    i=0
+    until [ -e "$work/done" ]; do
+        i=$((i + 1)); [ $i -le 100 ] || fail "the program did not end after a file that cannot be opened"
+        sleep 0.1
+    done
+    [ "$(cat "$work/status")" -eq 1 ] || fail "status $(cat "$work/status") after an open failure, expected 1"
+    [ ! -s "$work/left" ] || fail "the terminal's answers were left for the shell: $(od -An -c "$work/left" | tr -s ' ' | head -c 120)"
+    echo "PASS: $case"
+    exit 0
+fi
 await_file "$work/out/camera.png" "no first picture was drawn"
 case $case in
 xterm-plain)

@@ -162,8 +162,8 @@ TEST_F(answering_pty, answers_in_pieces_with_keys_typed_before_and_during)
 TEST_F(answering_pty, a_silent_terminal_costs_the_patience_once_and_never_hangs)
 {
     terminal_input input(slave, false);
+    const auto start = std::chrono::steady_clock::now();  // before the query, whose patience starts with it
     terminal_query query(slave, false, false);
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(query.answers(input).answered);
     EXPECT_FALSE(query.answers(input).answered);  // asked once: the second call does not wait
     const auto waited = std::chrono::steady_clock::now() - start;

@@ -11,7 +11,18 @@
 #              redraws; Enter then ends with status 0
 #   kitty:     --graphics=kitty inside tmux: the image goes out wrapped for tmux's passthrough, and at
 #              the end it is deleted and the pane cleared, so that no image stays over the shell's text
-# Usage: terminal_test.sh enter|interrupt|resize|right|typeahead|stop|kitty PLANEVIEW SAMPLE.raw
+# Failures, and what the user sees after them:
+#   unopened:  a file that cannot be opened: the message and the file's name with the reason stay on the
+#              screen, and nothing is left unread for the shell
+#   short:     a short file: "ERR found" and the line naming the file stay under the picture
+#   missing:   a picture, space, then a file that cannot be opened: the name line stays as it was, the
+#              message and the file's name with the reason on lines of their own under it
+#   return:    space, space and Return typed before the program starts (the terminal turns Return into a
+#              line feed): over four files the run ends at the third, status 0
+#   fill:      an 80 x 24 pane that the picture fills: nothing scrolls at the end
+#   wide:      a name of 40 CJK characters (80 columns) in a 60-column pane: cut to 59 columns, on one
+#              line, the picture from the top line
+# Usage: terminal_test.sh CASE PLANEVIEW SAMPLE.raw
 # Status 77 (skipped) when tmux is not installed.
 set -u
 case=$1 planeview=$2 sample=$3
@@ -38,22 +49,37 @@ tr '\000-\177\200-\377' '\200-\377\000-\177' <"$sample" >"$work/shifted.raw"
 tr '\000-\277\300-\377' '\100-\377\000-\077' <"$sample" >"$work/third.raw"
 tr '\000-\077\100-\377' '\300-\377\000-\277' <"$sample" >"$work/fourth.raw"
 options=
+# A picture cut short (77 whole rows and a part), and a name 80 columns wide.
+head -c $((77 * 256 + 100)) "$sample" >"$work/short.raw"
+wide=$(printf '%s' "画像" | awk '{ for (i = 0; i < 20; i++) printf "%s", $0 }').raw
+cp "$sample" "$work/$wide"
+width=100 height=40 before_run=
 case $case in
 kitty) files="camera.raw"; options=--graphics=kitty ;;
 right) files="camera.raw shifted.raw third.raw" ;;
 typeahead) files="camera.raw shifted.raw third.raw fourth.raw" ;;
+unopened) files="missing.raw" ;;
+short) files="short.raw" ;;
+missing) files="camera.raw missing.raw" ;;
+return) files="camera.raw shifted.raw third.raw fourth.raw"; before_run="touch '$work/typing'; sleep 1" ;;
+fill) files="camera.raw"; width=80 height=24 ;;
+wide) files="$wide"; width=60 height=20 ;;
 *) files="camera.raw shifted.raw" ;;
 esac
 
 # The run: settings before and after, and the status. Its shell outlives a Ctrl-C (a trap, not an
 # ignore, so that the program gets the default action) to report the status.
+# What is left unread in the terminal's input after the run goes to a file.
 cat >"$work/run.sh" <<EOS
 trap : INT
 cd "$work"
 stty -g >"$work/before"
+$before_run
 "$planeview" --display=terminal $options $files
 echo \$? >"$work/status"
 stty -g >"$work/after"
+stty -icanon min 0 time 3; dd bs=256 count=1 2>/dev/null >"$work/left"; stty "\$(cat "$work/before")"
+touch "$work/done"
 EOS
 # The pane waits for the go, so that its output is logged from the first byte. For the stop case it
 # is an interactive shell with job control, where the run is typed as a user would.
@@ -62,7 +88,7 @@ if [ "$case" = stop ]; then
 else
     printf '%s\n' 'trap : INT' "while [ ! -e '$work/go' ]; do sleep 0.05; done" "sh '$work/run.sh'" "exec sleep 600" >"$work/pane.sh"
 fi
-pane new-session -d -x 100 -y 40 "sh $work/pane.sh" || fail "tmux cannot start a session"
+pane new-session -d -x $width -y $height "sh $work/pane.sh" || fail "tmux cannot start a session"
 pane pipe-pane -o "cat >>$work/output" || fail "tmux cannot log the pane"
 touch "$work/go"
 if [ "$case" = stop ]; then
@@ -126,10 +152,10 @@ expect_raw_mode() {
     grep -qx -- 'isig' "$work/settings" || fail "signals off during the key wait: Ctrl-C would be a key"
 }
 
-# Waits (up to 10 s) for the program's status.
+# Waits (up to 10 s) for the program's status (and the look at what it left unread).
 await_status() {
     i=0
-    until [ -s "$work/status" ] && [ -e "$work/after" ]; do
+    until [ -s "$work/status" ] && [ -e "$work/done" ]; do
         i=$((i + 1)); [ $i -le 100 ] || fail "the program did not end after $1"
         sleep 0.1
     done
@@ -140,6 +166,102 @@ expect_settings_restored() {
     cmp -s "$work/before" "$work/after" ||
         fail "terminal settings changed: before $(cat "$work/before"), after $(cat "$work/after")"
 }
+
+# The number of the pane's first line that is exactly $1 (0 when none), in the capture file $2.
+line_number() {
+    awk -v want="$1" '{ sub(/ +$/, "") } $0 == want { print NR; found = 1; exit } END { if (!found) print 0 }' "$2"
+}
+
+# Checks that the capture file $1 holds the lines $2, $3, ... in that order, each a line of its own.
+expect_lines_in_order() {
+    file=$1; shift
+    previous=0
+    for want in "$@"; do
+        n=$(line_number "$want" "$file")
+        [ "$n" -gt "$previous" ] || fail "no line '$want' after line $previous once the program ended"
+        previous=$n
+    done
+}
+
+expect_nothing_left_unread() {
+    [ ! -s "$work/left" ] || fail "bytes left for the shell to read: $(od -An -c "$work/left" | tr -s ' ' | head -c 200)"
+}
+
+case $case in
+unopened)
+    await_status "the open failure"
+    [ "$status" -eq 1 ] || fail "status $status after a file that cannot be opened, expected 1"
+    expect_nothing_left_unread
+    pane capture-pane -p >"$work/capture"
+    expect_lines_in_order "$work/capture" 'cant open inputfile--exiting!!' \
+        'planeview: missing.raw: No such file or directory'
+    expect_settings_restored
+    echo "PASS: $case"; exit 0 ;;
+short)
+    await_status "the short file"
+    [ "$status" -eq 1 ] || fail "status $status after a short file, expected 1"
+    pane capture-pane -p >"$work/capture"
+    [ "$(symbol_lines)" -ge 10 ] || fail "the picture did not stay on the screen"
+    expect_lines_in_order "$work/capture" short.raw 'ERR found' 'planeview: short.raw: short file: 77 of 225 rows'
+    expect_nothing_left_unread
+    expect_settings_restored
+    echo "PASS: $case"; exit 0 ;;
+missing)
+    await_picture 10 100
+    await_name camera.raw
+    pane send-keys space
+    await_status "space and a file that cannot be opened"
+    [ "$status" -eq 1 ] || fail "status $status after a file that cannot be opened, expected 1"
+    pane capture-pane -p >"$work/capture"
+    [ "$(symbol_lines)" -ge 10 ] || fail "the picture did not stay on the screen"
+    expect_lines_in_order "$work/capture" camera.raw 'cant open inputfile--exiting!!' \
+        'planeview: missing.raw: No such file or directory'
+    expect_settings_restored
+    echo "PASS: $case"; exit 0 ;;
+return)
+    i=0
+    until [ -e "$work/typing" ]; do
+        i=$((i + 1)); [ $i -le 100 ] || fail "the run did not start"
+        sleep 0.05
+    done
+    pane send-keys space space Enter
+    await_status "space, space and Return typed ahead"
+    [ "$status" -eq 0 ] || fail "status $status after Return, expected 0"
+    ! LC_ALL=C grep -q fourth.raw "$work/output" || fail "the typed-ahead Return counted as another key: fourth.raw shown"
+    LC_ALL=C grep -q third.raw "$work/output" || fail "the typed-ahead spaces did not show third.raw"
+    expect_settings_restored
+    echo "PASS: $case"; exit 0 ;;
+fill)
+    await_picture 10 80
+    await_name camera.raw
+    pane capture-pane -p >"$work/shown"
+    [ "$(sed -n 1p "$work/shown" | LC_ALL=C grep -c "$(printf '\342[\224\225\226]')")" -eq 1 ] ||
+        fail "the picture does not start on the first line"
+    pane send-keys Enter
+    await_status Enter
+    [ "$status" -eq 0 ] || fail "status $status after Enter, expected 0"
+    pane capture-pane -p >"$work/after-run"
+    cmp -s "$work/shown" "$work/after-run" ||
+        fail "the screen moved at the end: $(diff "$work/shown" "$work/after-run" | head -n 4)"
+    expect_settings_restored
+    echo "PASS: $case"; exit 0 ;;
+wide)
+    await_picture 10 60
+    expected=
+    for n in 1 2 3 4 5 6 7 8 9 10 11 12 13 14; do expected="$expected画像"; done
+    expected="$expected画"  # 29 characters of 2 columns: 58 of the 59 that fit
+    i=0
+    until [ "$(pane capture-pane -p | sed '/^ *$/d' | tail -n 1 | sed 's/ *$//')" = "$expected" ]; do
+        i=$((i + 1))
+        [ $i -le 100 ] || fail "the name is not cut to 59 columns on one line: $(pane capture-pane -p | sed '/^ *$/d' | tail -n 2)"
+        sleep 0.1
+    done
+    pane send-keys Enter
+    await_status Enter
+    [ "$status" -eq 0 ] || fail "status $status after Enter, expected 0"
+    expect_settings_restored
+    echo "PASS: $case"; exit 0 ;;
+esac
 
 if [ "$case" = kitty ]; then
     # A detached session has no outer terminal to take images: what matters is what was sent.

@@ -62,6 +62,7 @@ TEST_F(key_terminal, each_key_press_counts_once)
         {"typed ahead: arrows, F key, character, Enter", "\033[A\033[B\033OQ\xc3\xa9\r",
          {other_key, other_key, other_key, 233, 13}},
         {"a late answer between keys", " \033[?64;1;2c\r", {32, 13}},
+        {"Ctrl-J, and Return typed before raw mode (a line feed then)", "\n", {13}},
     };
     terminal_input input(slave, false);
     ASSERT_TRUE(input.raw());
@@ -128,20 +129,34 @@ TEST_F(key_terminal, a_wake_up_runs_the_redraw_and_the_wait_goes_on)
     EXPECT_EQ(1, redraws);
 }
 
-// The headless display on a terminal reads key presses too; on anything else a byte is a key.
+// The headless display on a terminal reads key presses too (a line feed as carriage return); on
+// anything else a byte is a key.
 TEST_F(key_terminal, none_display_on_a_terminal_reads_key_presses)
 {
     const int saved = dup(STDIN_FILENO);
     ASSERT_GE(dup2(slave, STDIN_FILENO), 0);
     {
         none_display screen(true);
-        type("\033[C\xc3\xa9\r");
+        type("\033[C\xc3\xa9\r\n");
         EXPECT_EQ(other_key, screen.read_key());
         EXPECT_EQ(233, screen.read_key());
+        EXPECT_EQ(13, screen.read_key());
+        EXPECT_EQ(13, screen.read_key());
+    }
+    // From a pipe a byte is a key, a line feed too.
+    int keys[2];
+    ASSERT_EQ(0, pipe(keys));
+    ASSERT_EQ(2, write(keys[1], "\n\r", 2));
+    close(keys[1]);
+    ASSERT_GE(dup2(keys[0], STDIN_FILENO), 0);
+    {
+        none_display screen(false);
+        EXPECT_EQ(10, screen.read_key());
         EXPECT_EQ(13, screen.read_key());
     }
     dup2(saved, STDIN_FILENO);
     close(saved);
+    close(keys[0]);
 }
 
 } // namespace

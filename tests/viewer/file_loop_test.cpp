@@ -1,8 +1,10 @@
 // The file loop against a display that records what it is asked to do: a run that ends by a failure
-// holds the last screen only when a picture is on it, and a normal end never holds it.
+// holds the last screen only when a picture is on it, and a normal end never holds it; the messages of
+// a failure come after the picture, once the display has made room for them below it.
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,9 +24,16 @@ public:
     explicit recording_display(std::string keys) : keys_(std::move(keys)) {}
 
     void prepare_screen() override { calls.emplace_back("prepare"); }
+    // The screen's own output shares standard output with the messages: marked there too.
     void show(const frame&, const std::string& file_name) override
     {
         calls.push_back("show " + file_name.substr(file_name.rfind('/') + 1));
+        std::fputs("[picture]", stdout);
+    }
+    void message_follows() override
+    {
+        calls.emplace_back("below");
+        std::fputs("[below]", stdout);
     }
     int read_key() override
     {
@@ -87,16 +96,17 @@ TEST_P(file_loop, holds_the_screen_after_a_failure_with_a_picture)
 INSTANTIATE_TEST_SUITE_P(
     ends, file_loop,
     testing::Values(
-        loop_case{"Return ends at once", {"full.raw", "full.raw"}, "\r", false, exit_status::success, "",
+        loop_case{"Return ends at once", {"full.raw", "full.raw"}, "\r", false, exit_status::success, "[picture]",
                   {"show full.raw", "key"}},
         loop_case{"names running out end at once", {"full.raw", "full.raw"}, "  ", false,
-                  exit_status::success, "", {"show full.raw", "key", "show full.raw", "key"}},
+                  exit_status::success, "[picture][picture]", {"show full.raw", "key", "show full.raw", "key"}},
         loop_case{"short file holds its rows", {"short.raw", "full.raw"}, "", false, exit_status::failure,
-                  short_row, {"show short.raw", "hold"}},
+                  "[picture][below]" + short_row, {"show short.raw", "below", "hold"}},
         loop_case{"short file after a key", {"full.raw", "short.raw"}, "x", false, exit_status::failure,
-                  short_row, {"show full.raw", "key", "show short.raw", "hold"}},
+                  "[picture][picture][below]" + short_row, {"show full.raw", "key", "show short.raw", "below", "hold"}},
         loop_case{"missing file holds the picture before", {"full.raw", "missing.raw", "full.raw"}, " ",
-                  false, exit_status::failure, open_failure, {"show full.raw", "key", "hold"}},
+                  false, exit_status::failure, "[picture][below]" + open_failure,
+                  {"show full.raw", "key", "below", "hold"}},
         loop_case{"missing first file has nothing to hold", {"missing.raw", "full.raw"}, "", false,
                   exit_status::failure, open_failure, {}},
         loop_case{"failed first snapshot has nothing to hold", {"full.raw"}, "", true,

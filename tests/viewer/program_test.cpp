@@ -140,14 +140,19 @@ TEST_F(program, missing_second_file_ends_the_run_before_the_third)
     write_file(path("one.raw"), worked::uniform_raw(255));
     write_file(path("three.raw"), worked::uniform_raw(255));
     fs::create_directories(path("dir.raw"));
-    // A directory holds no picture: it cannot be opened as one either.
-    for (const char* second : {"missing.raw", "dir.raw"}) {
+    // A directory holds no picture: it cannot be opened as one either. Standard error names the file
+    // and the reason, as the converters do.
+    const struct {
+        const char* second;
+        const char* reason;
+    } cases[] = {{"missing.raw", "No such file or directory"}, {"dir.raw", "Is a directory"}};
+    for (const auto& [second, reason] : cases) {
         SCOPED_TRACE(second);
         fs::remove_all(path("out"));
         const program_result r = view({path("one.raw"), path(second), path("three.raw")});
         EXPECT_EQ(1, r.status);
         EXPECT_EQ(open_failure, r.out);
-        EXPECT_EQ("", r.err);
+        EXPECT_EQ("planeview: " + path(second) + ": " + reason + "\n", r.err);
         EXPECT_EQ(std::vector<std::string>{"one.png"}, snapshots());
     }
 }
@@ -173,6 +178,16 @@ TEST_F(program, short_file_saves_the_rows_drawn_so_far)
             for (int x = 0; x < worked::columns; ++x)
                 ASSERT_EQ(y < c.whole_rows ? 0 : 7, at(levels)(x, y)) << x << "," << y;
     }
+}
+
+// A file whose read fails (here at its first byte: /proc/self/mem at offset 0 is no mapped memory) is
+// named with the reason, as the converters do, not taken for a short file.
+TEST_F(program, read_error_says_so)
+{
+    const program_result r = view({"/proc/self/mem"});
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ(short_row, r.out);
+    EXPECT_EQ("planeview: /proc/self/mem: cannot be read after 0 of 225 rows: Input/output error\n", r.err);
 }
 
 TEST_F(program, only_the_first_225_rows_are_read)

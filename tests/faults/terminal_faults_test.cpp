@@ -1,0 +1,369 @@
+// The terminal display on a pseudo-terminal that the test plays, under faults: the terminal's answers
+// to the start-up query are never left for the shell, every ending signal and a closed pipe give the
+// terminal its settings back, a terminal that reports an absurd size gets a picture of the picture's
+// size, and a tmux server that never answers is given up.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "tests/faults/child.h"
+#include "tests/faults/fixtures.h"
+#include "tests/support/run_program.h"
+#include "tests/support/stalling_server.h"
+
+namespace faults {
+namespace {
+
+using testing_support::sorted_names;
+using testing_support::stalling_server;
+using testing_support::temp_dir;
+
+using clock = std::chrono::steady_clock;
+
+// What xterm -ti vt340 answers to the device attributes: a VT340 with sixels (4).
+constexpr char xterm_attributes[] = "\033[?63;1;2;4;6;9;15;16;22;28c";
+
+bool same_settings(const termios& a, const termios& b)
+{
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+// A pseudo-terminal that the program runs in as its controlling terminal, played by the test: what the
+// program writes is collected, the device attributes query answered as xterm does.
+class played_terminal {
+public:
+    struct result {
+        ending end;
+        rusage usage{};
+    };
+
+    played_terminal(unsigned short columns, unsigned short rows)
+    {
+        winsize ws{};
+        ws.ws_col = columns;
+        ws.ws_row = rows;
+        if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0)
+            master_ = slave_ = -1;
+        if (slave_ >= 0)
+            tcgetattr(slave_, &before_);
+    }
+    ~played_terminal()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        for (const int fd : {master_, slave_})
+            if (fd >= 0)
+                close(fd);
+    }
+    played_terminal(const played_terminal&) = delete;
+    played_terminal& operator=(const played_terminal&) = delete;
+
+    bool ready() const { return master_ >= 0; }
+    pid_t pid() const { return pid_; }
+
+    // Starts args in a session of its own with the terminal as its controlling one and as its standard
+    // streams; in_child then changes what it likes (standard output, limits, environment).
+    void start(const std::vector<std::string>& args, const std::function<void()>& in_child = {})
+    {
+        pid_ = faults::start(args, [&] {
+            if (setsid() < 0 || ioctl(slave_, TIOCSCTTY, 0) != 0)
+                _exit(127);
+            if (dup2(slave_, 0) < 0 || dup2(slave_, 1) < 0 || dup2(slave_, 2) < 0)
+                _exit(127);
+            close(master_);
+            setenv("TERM", "xterm", 1);
+            unsetenv("TMUX");
+            for (int sig = 1; sig < NSIG; ++sig)
+                signal(sig, SIG_DFL);
+            if (in_child)
+                in_child();
+        });
+    }
+
+    // Reads what the program writes, answering the query, until until() is true or seconds pass.
+    bool pump(const std::function<bool()>& until, double seconds)
+    {
+        const auto deadline = clock::now() + std::chrono::duration<double>(seconds);
+        while (!until()) {
+            if (clock::now() > deadline)
+                return false;
+            pollfd watched{master_, POLLIN, 0};
+            if (poll(&watched, 1, 10) > 0 && (watched.revents & POLLIN)) {
+                char bytes[65536];
+                const ssize_t got = read(master_, bytes, sizeof bytes);
+                if (got > 0)
+                    output.append(bytes, static_cast<std::size_t>(got));
+            }
+            if (!answered_ && output.find("\033[c") != std::string::npos) {
+                answered_ = true;
+                type(xterm_attributes);
+            }
+        }
+        return true;
+    }
+
+    void type(const std::string& keys) { [[maybe_unused]] ssize_t n = write(master_, keys.data(), keys.size()); }
+
+    // Pumps until the program ends, up to seconds; nothing when it went on (it is then killed).
+    std::optional<result> finish(double seconds)
+    {
+        result r;
+        int status = 0;
+        const bool ended = pump(
+            [&] {
+                const pid_t got = wait4(pid_, &status, WNOHANG, &r.usage);
+                return got == pid_ || (got < 0 && errno != EINTR);
+            },
+            seconds);
+        if (!ended)
+            return std::nullopt;
+        pid_ = -1;
+        if (WIFEXITED(status))
+            r.end.status = WEXITSTATUS(status);
+        else if (WIFSIGNALED(status))
+            r.end.signal = WTERMSIG(status);
+        return r;
+    }
+
+    bool settings_restored() const
+    {
+        termios after{};
+        return tcgetattr(slave_, &after) == 0 && same_settings(before_, after);
+    }
+
+    bool raw_now() const
+    {
+        termios now{};
+        return tcgetattr(slave_, &now) == 0 && !(now.c_lflag & ICANON);
+    }
+
+    // What the next reader of the terminal (a shell) would read: in canonical mode a line not yet ended
+    // is not readable, so the input is read in noncanonical mode, then the settings go back.
+    std::string unread_input() const
+    {
+        termios settings{};
+        if (tcgetattr(slave_, &settings) != 0)
+            return {};
+        termios noncanonical = settings;
+        noncanonical.c_lflag &= static_cast<tcflag_t>(~ICANON);
+        noncanonical.c_cc[VMIN] = 0;
+        noncanonical.c_cc[VTIME] = 0;
+        tcsetattr(slave_, TCSANOW, &noncanonical);
+        std::string bytes;
+        char chunk[256];
+        for (ssize_t got; (got = read(slave_, chunk, sizeof chunk)) > 0;)
+            bytes.append(chunk, static_cast<std::size_t>(got));
+        tcsetattr(slave_, TCSANOW, &settings);
+        return bytes;
+    }
+
+    // Bytes the program wrote to the terminal so far.
+    std::string output;
+
+private:
+    int master_ = -1, slave_ = -1;
+    pid_t pid_ = -1;
+    termios before_{};
+    bool answered_ = false;
+};
+
+// Printable for a failure message.
+std::string shown(const std::string& bytes)
+{
+    std::string text;
+    for (const char c : bytes)
+        text += c == '\033' ? std::string("\\e") : std::string(1, c);
+    return text;
+}
+
+// The answers came after the query, wherever the run ended: with nothing to show, the program leaves
+// at once, and the answers would be typed into the shell.
+TEST(played_terminal, answers_to_the_query_are_not_left_after_an_open_failure)
+{
+    played_terminal terminal(120, 40);
+    ASSERT_TRUE(terminal.ready());
+    temp_dir dir;
+    terminal.start({planeview_program, "--display=terminal", dir / "missing.vis"});
+    const auto r = terminal.finish(10);
+    ASSERT_TRUE(r) << "planeview went on after an open failure";
+    EXPECT_EQ(1, r->end.status);
+    EXPECT_NE(std::string::npos, terminal.output.find("\033[c")) << "the terminal was not asked";
+    // The answer may still be on its way to the terminal's input if the test was slow to give it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ("", shown(terminal.unread_input())) << "left for the shell to read";
+    EXPECT_TRUE(terminal.settings_restored());
+}
+
+struct ending_case {
+    const char* name;
+    int signal;
+};
+
+void PrintTo(const ending_case& c, std::ostream* os) { *os << c.name; }
+
+class ending_signal : public testing::TestWithParam<ending_case> {};
+
+// Each signal whose default action ends the program, sent while the terminal display waits for a key
+// (SIGTRAP is how glib aborts, in libchafa); a user in a plain sh would otherwise type blind.
+TEST_P(ending_signal, during_the_key_wait_restores_the_terminal_and_ends_by_it)
+{
+    const ending_case& c = GetParam();
+    played_terminal terminal(120, 40);
+    ASSERT_TRUE(terminal.ready());
+    temp_dir dir;
+    write_picture(dir / "pic.raw");
+    terminal.start({planeview_program, "--display=terminal", dir / "pic.raw"}, [] {
+        const rlimit no_core{0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+    });
+    ASSERT_TRUE(terminal.pump([&] { return terminal.output.find("pic.raw") != std::string::npos; }, 20))
+        << "no picture named";
+    ASSERT_TRUE(terminal.raw_now());
+    ASSERT_EQ(0, kill(terminal.pid(), c.signal));
+    const auto r = terminal.finish(10);
+    ASSERT_TRUE(r) << "planeview went on after " << strsignal(c.signal);
+    EXPECT_EQ(c.signal, r->end.signal) << "status " << r->end.status;
+    EXPECT_TRUE(terminal.settings_restored()) << "the terminal was left raw";
+}
+
+INSTANTIATE_TEST_SUITE_P(planeview, ending_signal,
+                         testing::Values(ending_case{"sigusr1", SIGUSR1}, ending_case{"sigusr2", SIGUSR2},
+                                         ending_case{"sigalrm", SIGALRM}, ending_case{"sigpipe", SIGPIPE},
+                                         ending_case{"sigtrap", SIGTRAP}, ending_case{"sigxcpu", SIGXCPU},
+                                         ending_case{"sigvtalrm", SIGVTALRM}, ending_case{"sigrtmin", SIGRTMIN},
+                                         ending_case{"sigterm", SIGTERM}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// planeview --display=terminal a b | head -c 100: the pictures go into a pipe that closes; SIGPIPE ends
+// the program, with the terminal (where keys come from) restored.
+TEST(played_terminal, closed_pipe_ends_by_sigpipe_with_the_terminal_restored)
+{
+    played_terminal terminal(120, 40);
+    ASSERT_TRUE(terminal.ready());
+    temp_dir dir;
+    write_picture(dir / "a.raw");
+    write_picture(dir / "b.raw");
+    int out[2];
+    ASSERT_EQ(0, pipe(out));
+    terminal.start({planeview_program, "--display=terminal", dir / "a.raw", dir / "b.raw"}, [&] {
+        if (dup2(out[1], 1) < 0)
+            _exit(127);
+        close(out[0]);
+        close(out[1]);
+    });
+    close(out[1]);
+    // head -c 100: the first bytes, then the reader goes.
+    char first[100];
+    ASSERT_GT(read(out[0], first, sizeof first), 0);
+    close(out[0]);
+    const auto r = terminal.finish(10);
+    ASSERT_TRUE(r) << "planeview went on writing into a closed pipe";
+    EXPECT_EQ(SIGPIPE, r->end.signal) << "status " << r->end.status;
+    EXPECT_TRUE(terminal.settings_restored()) << "the terminal was left raw";
+}
+
+// ulimit -f with --save: the snapshot's write meets the file size limit (SIGXFSZ); the terminal comes
+// back and no temporary stays.
+TEST(played_terminal, file_size_limit_during_a_snapshot_restores_and_leaves_no_temporary)
+{
+    played_terminal terminal(120, 40);
+    ASSERT_TRUE(terminal.ready());
+    temp_dir dir;
+    write_picture(dir / "pic.raw");
+    std::filesystem::create_directory(dir / "shots");
+    terminal.start({planeview_program, "--display=terminal", "--save=" + dir / "shots", dir / "pic.raw"}, [] {
+        const rlimit no_core{0, 0};
+        constexpr rlim_t ten_blocks = 10240;  // ulimit -f 10
+        const rlimit size_limit{ten_blocks, ten_blocks};
+        if (setrlimit(RLIMIT_CORE, &no_core) != 0 || setrlimit(RLIMIT_FSIZE, &size_limit) != 0)
+            _exit(127);
+    });
+    const auto r = terminal.finish(20);
+    ASSERT_TRUE(r) << "planeview went on";
+    EXPECT_EQ(SIGXFSZ, r->end.signal) << "status " << r->end.status;
+    EXPECT_TRUE(terminal.settings_restored()) << "the terminal was left raw";
+    EXPECT_EQ(std::vector<std::string>{}, sorted_names(dir / "shots"));
+}
+
+// stty rows 10000 cols 10000 (and 5000, and the largest size there is): the picture costs what the
+// picture does, measured against the same run in a terminal of 120 x 40. (Unbounded, 5000 x 5000 cells
+// took 3.8 GB; the bound allows for the sanitizers' quarantine of freed memory.)
+TEST(played_terminal, absurd_size_gets_a_picture_of_its_own_size)
+{
+    temp_dir dir;
+    write_picture(dir / "pic.raw");
+    long baseline_kb = 0;
+    std::size_t baseline_bytes = 0;
+    for (const unsigned short cells : {40, 5000, 10000, 65535}) {
+        SCOPED_TRACE(cells);
+        played_terminal terminal(cells == 40 ? 120 : cells, cells);
+        ASSERT_TRUE(terminal.ready());
+        terminal.start({planeview_program, "--display=terminal", "--graphics=symbols", dir / "pic.raw"});
+        ASSERT_TRUE(terminal.pump([&] { return terminal.output.find("pic.raw") != std::string::npos; }, 30))
+            << "no picture named";
+        terminal.type("\r");
+        const auto r = terminal.finish(10);
+        ASSERT_TRUE(r) << "planeview did not end on Return";
+        EXPECT_EQ(0, r->end.status) << "signal " << r->end.signal;
+        EXPECT_TRUE(terminal.settings_restored());
+        if (cells == 40) {
+            baseline_kb = r->usage.ru_maxrss;
+            baseline_bytes = terminal.output.size();
+            continue;
+        }
+        // At most 640 x 225 cells of a symbol and its colours, against about 100 x 38.
+        EXPECT_LT(terminal.output.size(), 100 * baseline_bytes);
+        EXPECT_LT(r->usage.ru_maxrss, baseline_kb + 512L * 1024) << "kB resident, against " << baseline_kb;
+        std::cout << cells << " x " << cells << " cells: " << terminal.output.size() << " bytes written, "
+                  << r->usage.ru_maxrss << " kB resident (120 x 40: " << baseline_bytes << " bytes, "
+                  << baseline_kb << " kB)\n";
+    }
+}
+
+// TMUX names a server that takes the connection and never answers: tmux is given up after a second,
+// and the picture comes as symbols.
+TEST(played_terminal, silent_tmux_server_is_given_up)
+{
+    const stalling_server server("");
+    if (server.path().empty())
+        GTEST_SKIP() << "no socket can listen here";
+    played_terminal terminal(120, 40);
+    ASSERT_TRUE(terminal.ready());
+    temp_dir dir;
+    write_picture(dir / "pic.raw");
+    const auto started = clock::now();
+    terminal.start({planeview_program, "--display=terminal", dir / "pic.raw"},
+                   [&] { setenv("TMUX", (server.path() + ",1,0").c_str(), 1); });
+    const bool named = terminal.pump([&] { return terminal.output.find("pic.raw") != std::string::npos; }, 5);
+    const double waited = std::chrono::duration<double>(clock::now() - started).count();
+    ASSERT_TRUE(named) << "the picture did not come: planeview still waits on the silent tmux";
+    EXPECT_LT(waited, 4.0);
+    terminal.type("\r");
+    const auto r = terminal.finish(10);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(0, r->end.status);
+    EXPECT_TRUE(terminal.settings_restored());
+}
+
+} // namespace
+} // namespace faults
