@@ -49,10 +49,8 @@ picture_outcome examine(const char* name, input_choice inputs, const snapshot_wr
     try {
         picture_file file;
         switch (file.open(name, inputs)) {
-        case picture_file::outcome::cannot_open:
-            out.problem = "cannot open: " + file.problem();
-            return out;
-        case picture_file::outcome::refused:
+        case picture_file::outcome::cannot_open:  // the system's reason
+        case picture_file::outcome::refused:      // what keeps the file from being a picture
             out.problem = file.problem();
             return out;
         case picture_file::outcome::ready:

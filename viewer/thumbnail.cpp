@@ -18,7 +18,7 @@ exit_status write_thumbnail(const char* input, const char* output, int size, pal
     picture_file file;
     switch (file.open(input, inputs)) {
     case picture_file::outcome::cannot_open:
-        report_file(name, "cannot open: " + file.problem());
+        report_file(name, file.problem());
         return exit_status::failure;
     case picture_file::outcome::refused:
         report_file(name, file.problem());

@@ -138,7 +138,7 @@ TEST_F(batch, every_file_is_taken_and_a_failure_is_named_and_passed)
     const std::vector<std::string> names{path("white.raw"), path("missing.raw"), path("cut.raw"), path("wide.pgm"),
                                          path("photo.jpg"), camera};
     const std::string failures =
-        line(path("missing.raw"), "cannot open: No such file or directory") +
+        line(path("missing.raw"), "No such file or directory") +
         line(path("cut.raw"), "short file: 100 of 225 rows") +
         line(path("wide.pgm"), "cannot be read as PGM: width 320, not 256") +
         line(path("photo.jpg"), "a JPEG file, which is not read: make it a PNG, or a stream file as the README's "

@@ -148,9 +148,9 @@ TEST_F(thumbnails, that_fail_say_why_and_leave_an_existing_output_as_it_was)
         std::string err;
     } cases[] = {
         {{"--thumbnail=128", path("missing.vis"), path("thumb.png")}, 1,
-         "planeview: " + path("missing.vis") + ": cannot open: No such file or directory\n"},
+         "planeview: " + path("missing.vis") + ": No such file or directory\n"},
         {{"--thumbnail=128", path("folder"), path("thumb.png")}, 1,
-         "planeview: " + path("folder") + ": cannot open: Is a directory\n"},
+         "planeview: " + path("folder") + ": Is a directory\n"},
         {{"--thumbnail=128", path("wide.pgm"), path("thumb.png")}, 1,
          "planeview: " + path("wide.pgm") + ": cannot be read as PGM: width 300, not 256\n"},
         {{"--thumbnail=0", camera, path("thumb.png")}, 2,
