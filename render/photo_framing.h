@@ -57,6 +57,7 @@ public:
     // Takes the photo's next row: width pixels in the layout (width x photo_pixel_bytes bytes). Rows
     // beyond the photo's height are ignored.
     void add_row(std::span<const std::uint8_t> pixels);
+    std::uint32_t width() const { return width_; }
     std::uint32_t rows_added() const { return next_row_; }
     bool complete() const { return next_row_ == height_; }
 

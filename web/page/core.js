@@ -63,6 +63,41 @@
         const rows = withBytes(bytes, (at, size) => module._pv_render(screen, kind, at, size));
         return { rows, problem: rows < 0 ? module.UTF8ToString(module._pv_problem()) : "" };
       },
+      // How many of bytes the 225 rows of a picture read as kind take (rendering those alone draws the
+      // same), or -1 when the bytes end first: the file may hold more.
+      bytesNeeded(kind, bytes) {
+        return withBytes(bytes, (at, size) => module._pv_bytes_needed(kind, at, size));
+      },
+      // A framing of a width x height photo into a raw image, fed RGBA rows (as getImageData gives
+      // them); null when the photo's size cannot be framed. Free it with destroy().
+      framePhoto(photoWidth, photoHeight) {
+        const photo = module._pv_photo_create(photoWidth, photoHeight);
+        if (!photo) return null;
+        return {
+          addRows(rgba, rows) {
+            withBytes(rgba, (at) => module._pv_photo_add_rows(photo, at, rows));
+          },
+          // A copy of the raw image framed so far.
+          samples() {
+            const at = module._pv_photo_samples(photo);
+            return module.HEAPU8.slice(at, at + module._pv_raw_image_size());
+          },
+          destroy() {
+            module._pv_photo_destroy(photo);
+          },
+        };
+      },
+      // The stream file rawtovis writes for the raw image samples (a Uint8Array).
+      encodeStream(samples) {
+        const room = module._pv_stream_size(samples.length);
+        const out = allocate(room);
+        try {
+          const written = withBytes(samples, (at, size) => module._pv_encode_stream(at, size, out));
+          return module.HEAPU8.slice(out, out + written);
+        } finally {
+          module._free(out);
+        }
+      },
       // A copy of the frame's levels after the last render on screen.
       levels(screen) {
         const at = module._pv_levels(screen);
