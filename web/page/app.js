@@ -402,7 +402,6 @@
     const button = document.createElement("button");
     button.type = "button";
     button.dataset.index = String(index);
-    button.setAttribute("aria-label", "show " + entry.name);
     const thumb = document.createElement("canvas");
     thumb.width = thumbWidth;
     thumb.height = thumbHeight;
