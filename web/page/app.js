@@ -52,10 +52,17 @@
     return queue;
   }
 
-  // Lets the browser paint and handle input before more work.
+  // Lets the browser paint, handle input and run every task already waiting before more work: a
+  // message to itself joins the back of the task queue (scheduler.yield would jump the queue, and a
+  // timer waits 4 ms once nested).
+  const yieldChannel = new MessageChannel();
+  const yieldWaiters = [];
+  yieldChannel.port1.onmessage = () => yieldWaiters.shift()();
   function yieldToBrowser() {
-    if (window.scheduler && typeof window.scheduler.yield === "function") return window.scheduler.yield();
-    return new Promise((resolve) => setTimeout(resolve, 0));
+    return new Promise((resolve) => {
+      yieldWaiters.push(resolve);
+      yieldChannel.port2.postMessage(0);
+    });
   }
 
   // Levels 0 to 7, two to a byte: a frame kept for a file takes 72,000 bytes.
@@ -175,6 +182,11 @@
       entry.levels = result.rows < 0 ? null : packLevels(page.core.levels(sequence.screen));
     }
     entry.done = true;
+    if (entry.button) paintEntry(entry);
+  }
+
+  // The entry's small picture and its note on the sheet.
+  function paintEntry(entry) {
     paintThumb(entry);
     entry.button.querySelector(".file-status").textContent =
       entry.rows < 0 ? entry.problem : entry.rows < page.core.height ? "ERR found" : "";
@@ -387,7 +399,7 @@
     for (let i = 0; i < page.entries.length; ++i) {
       if (mine !== repaint) return;
       const entry = page.entries[i];
-      if (entry.done) paintThumb(entry);
+      if (entry.done && entry.button) paintThumb(entry);
       if (performance.now() - started > sliceMs) {
         progress.textContent = `painting the small pictures: ${i + 1} of ${page.entries.length}`;
         await yieldToBrowser();
@@ -395,6 +407,26 @@
       }
     }
     if (mine === repaint) showProgress();
+  }
+
+  // The sheet's buttons for the entries that have none yet, in order, a slice at a time.
+  let sheetBuilding = false;
+  async function buildSheet() {
+    if (sheetBuilding) return;
+    sheetBuilding = true;
+    try {
+      let started = performance.now();
+      for (let i = sheet.children.length; i < page.entries.length; i = sheet.children.length) {
+        addToSheet(page.entries[i], i);
+        if (page.entries[i].done) paintEntry(page.entries[i]);
+        if (performance.now() - started > sliceMs) {
+          await yieldToBrowser();
+          started = performance.now();
+        }
+      }
+    } finally {
+      sheetBuilding = false;
+    }
   }
 
   function addToSheet(entry, index) {
@@ -424,12 +456,11 @@
     page.timings = { chosen: performance.now() };
     const first = page.entries.length;
     for (const file of list) {
-      const entry = { name: file.name, file, photo: false, samples: null, rows: 0, problem: "", levels: null,
-        looksLikeStream: false, done: false, button: null };
-      page.entries.push(entry);
-      addToSheet(entry, page.entries.length - 1);
+      page.entries.push({ name: file.name, file, photo: false, samples: null, rows: 0, problem: "", levels: null,
+        looksLikeStream: false, done: false, button: null });
     }
     showProgress();
+    buildSheet();
     runSequence();
     enqueue(() => show(first));
   }
@@ -455,10 +486,12 @@
   // Escape gives the focus back to the picture (or, on the sheet, to the file last shown) from anywhere.
   document.addEventListener("keydown", (event) => {
     if (event.key !== "Escape") return;
-    if (body.dataset.state === "viewing") focusPicture();
-    else if (page.shown && page.entries[page.shown.index]) page.entries[page.shown.index].button.focus();
-    else if (page.entries.length) page.entries[0].button.focus();
-    else $("open").focus();
+    if (body.dataset.state === "viewing") {
+      focusPicture();
+      return;
+    }
+    const entry = page.entries[page.shown ? page.shown.index : 0];
+    (entry && entry.button ? entry.button : $("open")).focus();
   });
   screenBox.addEventListener("focus", showKeys);
   screenBox.addEventListener("blur", showKeys);
