@@ -180,8 +180,8 @@ const layout = (page) => page.evaluate(() => {
     rendering: getComputedStyle(document.getElementById("picture")).imageRendering };
 });
 
-// Test photos made by ImageMagick: a PNG, a lossless WebP and a JPEG of other shapes, in colour, 8 bits
-// a channel (a 16-bit PNG reaches the page's canvas rounded to 8 bits).
+// Test photos made by ImageMagick: a PNG, a lossless WebP and a JPEG (turned by its orientation tag) of
+// other shapes, in colour, 8 bits a channel (a 16-bit PNG reaches the page's canvas rounded to 8 bits).
 function makePhotos() {
   const photos = { "plasma.png": ["-size", "1001x700", "plasma:red-blue"],
     "wide.webp": ["-size", "900x300", "plasma:green-yellow", "-define", "webp:lossless=true"],
@@ -191,7 +191,16 @@ function makePhotos() {
     paths[name] = path.join(work, name);
     execFileSync("convert", ["-seed", "22", ...args, "-depth", "8", paths[name]]);
   }
+  fs.writeFileSync(paths["tall.jpg"], withOrientation(fs.readFileSync(paths["tall.jpg"]), 6));
   return paths;
+}
+
+// A JPEG with an Exif segment whose one tag, Orientation, says value (6: turn it a quarter clockwise).
+function withOrientation(jpeg, value) {
+  const tiff = Buffer.from([0x4d, 0x4d, 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, value, 0, 0, 0, 0, 0, 0]);
+  const body = Buffer.concat([Buffer.from("Exif\0\0", "latin1"), tiff]);
+  const segment = Buffer.concat([Buffer.from([0xff, 0xe1, (body.length + 2) >> 8, (body.length + 2) & 0xff]), body]);
+  return Buffer.concat([jpeg.subarray(0, 2), segment, jpeg.subarray(2)]);
 }
 
 // The raw image frame_photo makes of a photo's pixels as ImageMagick decodes them.
