@@ -532,7 +532,8 @@ const cases = {
     await waitShown(page, 1);
     for (const [i, name] of order.entries()) {
       assert.equal(await text(page, "#name"), name);
-      assert.match(await text(page, "#status"), /a photo/);
+      assert.match(await text(page, "#note"), /a photo/);
+      assert.equal(await text(page, "#status"), "");
       const samples = Buffer.from(await page.evaluate(() => btoa(String.fromCharCode(...window.planeviewPage.shown.samples))), "base64");
       const program = fs.readFileSync(raws[i]);
       let apart = 0;

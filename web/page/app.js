@@ -249,7 +249,6 @@
     const notes = [];
     if (entry.rows < page.core.height) notes.push(`ERR found (short file: ${entry.rows} of ${page.core.height} rows)`);
     if (entry.looksLikeStream) notes.push("starts like a stream file but is shown as a raw image; read as stream to see it as one");
-    if (entry.photo) notes.push("a photo, framed as the screen shows a picture");
     return notes.join(" · ");
   }
 
@@ -317,6 +316,7 @@
     page.run = { index, failed: entry.rows < page.core.height };
     $("name").textContent = entry.name;
     $("status").textContent = statusOf(entry);
+    $("note").textContent = entry.photo ? "a photo, framed as the screen frames a picture" : "";
     screenBox.setAttribute("aria-label", "picture: " + entry.name);
     message.textContent = "";
     const wasViewing = body.dataset.state === "viewing";
