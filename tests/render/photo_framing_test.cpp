@@ -116,6 +116,28 @@ std::string find_convert()
     return {};
 }
 
+// A photo of noise, ramps and hard edges in every channel (alpha opaque), the same for a seed.
+std::vector<std::uint8_t> random_photo(std::uint32_t width, std::uint32_t height, photo_layout layout, unsigned seed)
+{
+    std::mt19937 random(seed);
+    const std::size_t channels = planeview::photo_pixel_bytes(layout);
+    std::vector<std::uint8_t> pixels(std::size_t{width} * height * channels);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const std::size_t at = (std::size_t{y} * width + x) * channels;
+            const bool edge = (x / 37 + y / 23) % 2 == 0;
+            for (std::size_t ch = 0; ch < channels; ++ch) {
+                const unsigned noise = random() % 64;
+                const auto ramp = static_cast<unsigned>((x * 255 / width + y * 97 / height + 60 * ch) % 192);
+                pixels[at + ch] = static_cast<std::uint8_t>(edge ? ramp + noise : 255 - noise);
+            }
+            if (layout == photo_layout::rgba8)
+                pixels[at + 3] = 255;
+        }
+    }
+    return pixels;
+}
+
 // Photos of many sizes and shapes, with noise, gradients and hard edges in colour, framed by us and
 // by the README's ImageMagick recipe (its options, on the same pixels): the samples are equal but for
 // ties (below), which are one level apart.
@@ -125,7 +147,6 @@ TEST(photo_framing, equals_the_readme_imagemagick_recipe)
     if (convert.empty())
         GTEST_SKIP() << "ImageMagick (convert) is not installed";
     testing_support::temp_dir dir;
-    std::mt19937 random(22);
     struct photo {
         std::uint32_t width;
         std::uint32_t height;
@@ -138,21 +159,7 @@ TEST(photo_framing, equals_the_readme_imagemagick_recipe)
         {2, 3, photo_layout::gray8},     {3000, 300, photo_layout::rgb8},   {1283, 1283, photo_layout::rgb8},
     };
     for (const photo& p : photos) {
-        const std::size_t channels = planeview::photo_pixel_bytes(p.layout);
-        std::vector<std::uint8_t> pixels(std::size_t{p.width} * p.height * channels);
-        for (std::uint32_t y = 0; y < p.height; ++y) {
-            for (std::uint32_t x = 0; x < p.width; ++x) {
-                std::uint8_t* px = &pixels[(std::size_t{y} * p.width + x) * channels];
-                for (std::size_t ch = 0; ch < channels; ++ch) {
-                    const unsigned noise = random() % 64;
-                    const unsigned ramp = (x * 255 / p.width + y * 97 / p.height + 60 * ch) % 192;
-                    const unsigned edge = (x / 37 + y / 23) % 2 ? 0 : 1;
-                    px[ch] = static_cast<std::uint8_t>(edge ? ramp + noise : 255 - noise);
-                }
-                if (p.layout == photo_layout::rgba8)
-                    px[3] = 255;
-            }
-        }
+        const std::vector<std::uint8_t> pixels = random_photo(p.width, p.height, p.layout, p.width ^ p.height);
         const std::string in = dir / "photo.raw";
         testing_support::write_file(in, std::string(pixels.begin(), pixels.end()));
         const char* map = p.layout == photo_layout::gray8 ? "gray" : p.layout == photo_layout::rgb8 ? "rgb" : "rgba";

@@ -192,7 +192,7 @@ size_t pv_stream_size(size_t size) { return 2 + planeview::stream::encoder::max_
 size_t pv_encode_stream(const uint8_t* samples, size_t size, uint8_t* out)
 {
     const std::span<std::uint8_t> room(out, pv_stream_size(size));
-    planeview::stream::encoder encoder;
+    planeview::stream::encoder encoder{};
     std::size_t at = planeview::stream::encoder::begin(room);
     at += encoder.encode(std::span<const std::uint8_t>(samples, size), room.subspan(at));
     at += planeview::stream::encoder::finish(room.subspan(at));
