@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "render/photo_framing.h"
+#include "render/photo_frame.h"
 
 int main(int argc, char** argv)
 {

@@ -522,6 +522,8 @@ const cases = {
   // them. A photo the browser cannot decode ends the run with the reason.
   async photo(browser, url) {
     const photos = makePhotos();
+    const gif = path.join(work, "anim.gif");
+    fs.writeFileSync(gif, Buffer.concat([Buffer.from("GIF89a"), Buffer.alloc(100, 1)]));
     const bad = path.join(work, "broken.png");
     fs.writeFileSync(bad, Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), Buffer.alloc(100, 7)]));
     const order = ["plasma.png", "wide.webp", "tall.jpg"];
@@ -563,6 +565,10 @@ const cases = {
     }
     assert.equal(await state(page), "list", "the photo that cannot be decoded ends the run");
     assert.equal(await text(page, "#message"), "broken.png: cannot be read as a photo: the browser cannot decode it");
+    // A format the program refuses is refused here too, with the program's reason.
+    await page.setInputFiles("#files", [gif]);
+    await page.waitForFunction(() => document.getElementById("message").textContent.startsWith("anim.gif"));
+    assert.equal(await text(page, "#message"), "anim.gif: a GIF file, which is not read: make it a PNG");
     // Not a photo: saving a stream file is for photos.
     await page.setInputFiles("#files", [path.join(samples, "camera.vis")]);
     await waitShown(page, 4);

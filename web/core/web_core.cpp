@@ -13,7 +13,7 @@
 #include "names/file_names.h"
 #include "render/input_kind.h"
 #include "render/memory_input.h"
-#include "render/photo_framing.h"
+#include "render/photo_frame.h"
 #include "render/picture_render.h"
 #include "render/row_source_factory.h"
 #include "stream/encoder.h"
@@ -157,6 +157,14 @@ int pv_input_kind(int choice, const char* name, const uint8_t* bytes, size_t siz
         break;
     }
     return pv_kind_raw;
+}
+
+const char* pv_photo_format(int choice, const char* name, const uint8_t* bytes, size_t size)
+{
+    const planeview::input_decision decision = decide(choice, name, bytes, size);
+    if (decision.kind == planeview::input_kind::png)
+        return "PNG";
+    return decision.refused_format ? decision.refused_format : "";
 }
 
 int pv_looks_like_stream(int choice, const char* name, const uint8_t* bytes, size_t size)

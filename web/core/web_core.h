@@ -56,8 +56,12 @@ void pv_pixels(const uint8_t* levels, int palette, int format, int row_repeat, u
 enum { pv_read_auto = 0, pv_read_raw = 1, pv_read_stream = 2, pv_read_pgm = 3 };
 
 // The kind a file is read as under choice, from its name and its first bytes (size may be the whole
-// file's).
+// file's); a photo's is raw (see pv_photo_format).
 int pv_input_kind(int choice, const char* name, const uint8_t* bytes, size_t size);
+// The photo format the file is under choice, known as the program knows it (auto: by its signature):
+// "PNG", which the program reads, or "JPEG", "GIF", "TIFF", "BMP", "WebP", which it refuses; empty
+// for a picture of our kinds. The page has the browser decode its photos (valid until the next call).
+const char* pv_photo_format(int choice, const char* name, const uint8_t* bytes, size_t size);
 // 1 when auto reads the file as raw although it starts like a stream file (the program warns), else 0.
 int pv_looks_like_stream(int choice, const char* name, const uint8_t* bytes, size_t size);
 

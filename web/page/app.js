@@ -82,14 +82,8 @@
 
   // --- Reading a file as far as its picture goes ---
 
-  const photoNames = /\.(png|jpe?g|webp)$/i;
-  // A photo under auto: a PNG, JPEG or WebP by its name (any case) and its first bytes.
-  function isPhoto(name, head) {
-    if (!photoNames.test(name)) return false;
-    const starts = (bytes) => bytes.every((b, i) => head[i] === b);
-    return starts([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]) || starts([0xff, 0xd8, 0xff]) ||
-      (starts([0x52, 0x49, 0x46, 0x46]) && String.fromCharCode(...head.subarray(8, 12)) === "WEBP");
-  }
+  // The photos the browser decodes for the page; the program reads PNG alone.
+  const decodedPhotos = new Set(["PNG", "JPEG", "WebP"]);
 
   async function readBytes(file, length) {
     return new Uint8Array(await file.slice(0, length).arrayBuffer());
@@ -151,13 +145,13 @@
   async function readEntry(entry) {
     try {
       const first = await readBytes(entry.file, Math.min(entry.file.size, firstRead));
-      if (page.readAs === "auto" && isPhoto(entry.name, first)) {
+      const decision = page.core.inputKind(page.readAs, entry.name, first);
+      entry.photo = decodedPhotos.has(decision.photoFormat);
+      if (entry.photo) {
         if (!entry.samples) entry.samples = await framePhoto(entry.file);
-        entry.photo = true;
         return { kind: page.core.kinds.raw, bytes: entry.samples, looksLikeStream: false };
       }
-      entry.photo = false;
-      const decision = page.core.inputKind(page.readAs, entry.name, first);
+      if (decision.photoFormat) return { problem: `a ${decision.photoFormat} file, which is not read: make it a PNG` };
       return { kind: decision.kind, bytes: await pictureBytes(entry.file, decision.kind, first),
         looksLikeStream: decision.looksLikeStream };
     } catch (error) {

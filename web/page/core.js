@@ -126,13 +126,16 @@
       },
       // The kind a file is read as: choice "auto" (the program's rule on its name and first bytes),
       // or "raw", "stream", "pgm". Also whether auto reads as raw what starts like a stream.
+      // photoFormat: "PNG", "JPEG", "GIF", "TIFF", "BMP" or "WebP" for a photo (by its signature under
+      // auto), else "".
       inputKind(choice, name, bytes) {
         const chosen = readChoices[choice] || 0;
         const nameBytes = new TextEncoder().encode(name + "\0");
-        const head = bytes.subarray(0, 8);
+        const head = bytes.subarray(0, 64);
         return withBytes(nameBytes, (nameAt) => withBytes(head, (at, size) => ({
           kind: module._pv_input_kind(chosen, nameAt, at, size),
           looksLikeStream: module._pv_looks_like_stream(chosen, nameAt, at, size) === 1,
+          photoFormat: module.UTF8ToString(module._pv_photo_format(chosen, nameAt, at, size)),
         })));
       },
     };

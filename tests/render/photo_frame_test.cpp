@@ -1,7 +1,7 @@
 // The photo framing: where the photo lands in the 256 x 225 samples (the black columns, the cut about
 // the centre, the edge columns shared with black), and the samples against ImageMagick running the
 // README's recipe on the same photos, where ImageMagick is installed.
-#include "render/photo_framing.h"
+#include "render/photo_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Rows arrive one at a time; the ones not yet given are black, and rows past the photo's end change
 // nothing.
-TEST(photo_framing, rows_not_yet_given_are_black_and_extra_rows_are_ignored)
+TEST(photo_frame, rows_not_yet_given_are_black_and_extra_rows_are_ignored)
 {
     planeview::photo_framer framer(640, 450, photo_layout::gray8);
     const std::vector<std::uint8_t> row(640, 90);
@@ -95,7 +95,7 @@ TEST(photo_framing, rows_not_yet_given_are_black_and_extra_rows_are_ignored)
     EXPECT_EQ(90, sample_at(framer.samples(), 100, 224));
 }
 
-TEST(photo_framing, sides_beyond_the_limit_do_not_fit)
+TEST(photo_frame, sides_beyond_the_limit_do_not_fit)
 {
     EXPECT_TRUE(planeview::photo_framer::fits(65535, 65535));
     EXPECT_FALSE(planeview::photo_framer::fits(65536, 10));
@@ -141,7 +141,7 @@ std::vector<std::uint8_t> random_photo(std::uint32_t width, std::uint32_t height
 // Photos of many sizes and shapes, with noise, gradients and hard edges in colour, framed by us and
 // by the README's ImageMagick recipe (its options, on the same pixels): the samples are equal but for
 // ties (below), which are one level apart.
-TEST(photo_framing, equals_the_readme_imagemagick_recipe)
+TEST(photo_frame, equals_the_readme_imagemagick_recipe)
 {
     const std::string convert = find_convert();
     if (convert.empty())
