@@ -153,7 +153,8 @@ else
   if run photo-png "$work/png"; then
     [ "$(png_size "$work/png/shots/photo.png")" = "640 450" ] || fail "photo-png: shots/photo.png is $(png_size "$work/png/shots/photo.png")"
     check_centred photo-png "$work/png/shots/photo.png"
-    # The same picture as the ImageMagick recipe's stream file, within the resampling filters' difference.
+    # The same picture as the ImageMagick recipe's stream file, within what the stream's two dropped low
+    # bits (and the framing's ties) change.
     if [ -f "$work/magick/photo.vis" ]; then
       pv-planeview --batch --tall --save="$work/png/recipe" "$work/magick/photo.vis" 2>/dev/null ||
         fail "photo-png: planeview of the recipe's stream"
