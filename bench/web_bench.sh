@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The web page's speed against the native render call, in the same run: page load to the first picture
 # after a file is chosen, and a picture's render in the page (see bench/web/page_bench.cjs).
-#   bench/web_bench.sh [BUILD_DIR]     (LOADS and BATCHES change the counts)
+#   bench/web_bench.sh [BUILD_DIR]     (LOADS and BATCHES change the counts; BIG_FILES, MANY_FILES and
+#   BEFORE_SITE those of the bounds)
 set -euo pipefail
 build=${1:-build}
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -26,3 +27,8 @@ for input in raw:camera-tall.raw stream:camera.vis; do
   NODE_PATH=$build/web-test/node_modules node "$root/bench/web/page_bench.cjs" "$build/web" "$kind" "$picture" \
     "$baseline" "$loop_us" "${LOADS:-10}" "${BATCHES:-50}"
 done
+
+# The page's bounds: the renderer's peak memory over 60 files of 100 MB, and the longest task over
+# 1,000 files (bench/web/page_bounds_bench.cjs); BEFORE_SITE=DIR measures another build of the page too.
+NODE_PATH=$build/web-test/node_modules node "$root/bench/web/page_bounds_bench.cjs" "$build/web" "$root/samples" \
+  ${BEFORE_SITE:+"$BEFORE_SITE"}

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Remakes docs/window.png (the window under Xvfb, grabbed with ImageMagick), docs/terminal-sixels.png
 # (xterm -ti vt340 under Xvfb, 120 x 40 cells), docs/terminal.png (a tmux pane of 100 x 40 cells,
-# captured with its colours and drawn by render_pane.py) and docs/web.png (the web page in headless
+# captured with its colours and drawn by render_pane.py), docs/web.png and docs/web-phone.png (the web page in headless
 # Chromium, web_screenshot.cjs; needs the build's web page and test driver).
 # Usage: docs/screenshots.sh BUILD-DIR   (needs xvfb, xdotool, imagemagick, xterm, tmux, python3)
 set -eu

@@ -1,4 +1,5 @@
-// docs/web.png: the page in headless Chromium showing a sample, after two more were opened with it.
+// docs/web.png: the page in headless Chromium showing a sample, after two more were opened with it;
+// docs/web-phone.png: the same on a phone's screen (390 x 844, touch).
 //   NODE_PATH=BUILD/web-test/node_modules node docs/web_screenshot.cjs BUILD/web
 "use strict";
 
@@ -20,6 +21,14 @@ async function main() {
     await page.keyboard.press("Space");
     await page.waitForFunction(() => document.body.dataset.shown === "2");
     await page.screenshot({ path: path.join(__dirname, "web.png") });
+    const phone = await browser.newContext({ viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true });
+    const small = await phone.newPage();
+    await small.goto(server.url);
+    await small.waitForSelector("body[data-state=list]");
+    await small.setInputFiles("#files", ["astronaut.vis", "camera.vis"].map((n) => path.join(samples, n)));
+    await small.waitForFunction(() => document.body.dataset.shown === "1");
+    await small.screenshot({ path: path.join(__dirname, "web-phone.png") });
+    await phone.close();
     if (process.env.SHEET) {
       await page.keyboard.press("Enter");
       await page.waitForFunction(() => document.body.dataset.state === "list");

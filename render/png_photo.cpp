@@ -46,19 +46,6 @@ private:
     std::size_t at_ = 0;
 };
 
-// The RGB pixels of samples turned to gray in place, into its first pixels bytes: Rec. 709's weights
-// on the sRGB values as they are, as the README's recipe (ImageMagick's -colorspace Gray) weighs them.
-void to_gray(std::vector<std::uint8_t>& samples, std::size_t pixels)
-{
-    for (std::size_t i = 0; i < pixels; ++i) {
-        const std::uint32_t r = samples[3 * i];
-        const std::uint32_t g = samples[3 * i + 1];
-        const std::uint32_t b = samples[3 * i + 2];
-        samples[i] = static_cast<std::uint8_t>((2126 * r + 7152 * g + 722 * b + 5000) / 10000);
-    }
-    samples.resize(pixels);
-}
-
 // Releases libpng's state on every way out.
 struct image_holder {
     png_image image{};
@@ -85,19 +72,19 @@ std::vector<std::uint8_t> read_png_photo(byte_input& input, std::string& problem
             return {};
         }
         const std::uint64_t pixels = std::uint64_t{image.width} * image.height;
-        if (pixels > png_most_pixels || image.width > photo_most_side || image.height > photo_most_side) {
+        if (pixels > png_most_pixels || !photo_framer::fits(image.width, image.height)) {
             problem = "image too large: " + std::to_string(image.width) + " x " + std::to_string(image.height);
             return {};
         }
         image.format = PNG_FORMAT_RGB;
-        std::vector<std::uint8_t> gray(PNG_IMAGE_SIZE(image));  // RGB as read, then gray
+        std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
         const png_color black{0, 0, 0};  // what shows through transparent pixels
-        if (!png_image_finish_read(&image, &black, gray.data(), 0, nullptr)) {
+        if (!png_image_finish_read(&image, &black, rgb.data(), 0, nullptr)) {
             problem = image.message;
             return {};
         }
-        to_gray(gray, static_cast<std::size_t>(pixels));
-        return frame_photo(gray.data(), static_cast<int>(image.width), static_cast<int>(image.height));
+        const auto framed = frame_photo(image.width, image.height, photo_layout::rgb8, rgb);
+        return {framed.begin(), framed.end()};
     } catch (const std::bad_alloc&) {
         problem = "out of memory";
         return {};

@@ -11,7 +11,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 cmake -S . -B "$build" -G Ninja >/dev/null
 dirs=(stream pgm text names process convert strip rawtovis machine keyboard hosts hosts/terminal render snapshot viewer
-      web/core tests/converters tests/faults tests/web bench/web)
+      web/core tests/converters tests/faults tests/render tests/web bench/web)
 files=()
 for d in "${dirs[@]}"; do files+=("$d"/*.cpp); done
 fuzz_files=(fuzz/*.cpp)

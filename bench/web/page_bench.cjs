@@ -57,16 +57,23 @@ async function main() {
       const app = window.planeviewPage;
       const picture = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
       const kind = app.core.kinds[kindName];
+      const screen = app.core.createScreen();
       const core = [];
       const whole = [];
       for (let b = 0; b < batches; ++b) {
         let start = performance.now();
-        for (let i = 0; i < 20; ++i) app.core.render(app.screen, kind, picture);
+        for (let i = 0; i < 20; ++i) app.core.render(screen, kind, picture);
         core.push((performance.now() - start) / 20);
+        // The core's render, then the page's show of a drawn picture (its levels unpacked, coloured
+        // and put on the canvas).
         start = performance.now();
-        for (let i = 0; i < 20; ++i) await app.show(0);
+        for (let i = 0; i < 20; ++i) {
+          app.core.render(screen, kind, picture);
+          await app.show(0);
+        }
         whole.push((performance.now() - start) / 20);
       }
+      app.core.destroyScreen(screen);
       return { core, whole };
     }, { base64: bytes, kindName, batches });
 
@@ -80,7 +87,7 @@ async function main() {
     // Ratios to the native call: of the medians, and of the bests.
     const ratios = (values) => `ratio ${(median(values) / nativeMs).toFixed(2)} (bests ${(best(values) / native.best_ms).toFixed(2)})`;
     console.log(`page: WebAssembly render call            ${ms(median(timed.core))} ms   best ${ms(best(timed.core))} ms   ${ratios(timed.core)}`);
-    console.log(`page: render to the canvas (whole show)  ${ms(median(timed.whole))} ms   best ${ms(best(timed.whole))} ms   ${ratios(timed.whole)}`);
+    console.log(`page: render, then the page's show       ${ms(median(timed.whole))} ms   best ${ms(best(timed.whole))} ms   ${ratios(timed.whole)}`);
     if (renderLoopUs > 0) {
       const loopMs = renderLoopUs / 1000;
       console.log(`native render loop alone (viewer_bench)  ${ms(loopMs)} ms   of camera-tall.raw     ` +

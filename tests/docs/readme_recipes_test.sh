@@ -3,10 +3,13 @@
 # directory, with the built programs first on PATH under the names the README's install gives them
 # (pv-strip, pv-rawtovis, pv-planeview), and checks what they write. The photo recipes run
 # where their tools are installed and are skipped, with the reason, where not.
-#   readme_recipes_test.sh README PLANEVIEW_DIR STRIP_DIR RAWTOVIS_DIR SAMPLES_DIR
+# The ImageMagick recipe's samples are also checked against the render core's own photo framing
+# (FRAME_PHOTO, tests/render/frame_photo) on the same decoded pixels.
+#   readme_recipes_test.sh README PLANEVIEW_DIR STRIP_DIR RAWTOVIS_DIR SAMPLES_DIR FRAME_PHOTO
 set -euo pipefail
 readme=$1
 samples=$5
+frame_photo=$6
 # No window and no terminal: the interactive recipes read their keys from /dev/null and end.
 unset DISPLAY WAYLAND_DISPLAY
 
@@ -69,6 +72,25 @@ check_centred() {
     fail "$1: the picture is off centre: $left unlit columns on the left, $right on the right"
 }
 
+# check_framing DIR: the recipe's photo.raw against the render core's framing of the same pixels, as
+# ImageMagick decodes them: equal but for ties at 16 bits, which are one level apart (at most one
+# sample in a thousand).
+check_framing() {
+  local size
+  size=$(convert "$1/photo.jpg" -auto-orient -format '%w %h' info:)
+  convert "$1/photo.jpg" -auto-orient -depth 8 "rgb:$1/photo.rgb"
+  # shellcheck disable=SC2086
+  "$frame_photo" $size rgb "$1/photo.rgb" "$1/framed.raw" || { fail "framing: frame_photo $size"; return; }
+  local report
+  report=$(paste <(od -An -v -tu1 -w1 "$1/photo.raw") <(od -An -v -tu1 -w1 "$1/framed.raw") | awk '
+    { d = $1 > $2 ? $1 - $2 : $2 - $1; if (d > most) most = d; if (d) n++ }
+    END { printf "%d %d", n, most }')
+  local differing=${report% *} most=${report#* }
+  echo "photo-imagemagick: $differing of 57600 samples one level apart from the framing, the rest equal"
+  [ "$most" -le 1 ] || fail "framing: samples $most levels apart from the recipe's"
+  [ "$differing" -le 57 ] || fail "framing: $differing samples apart from the recipe's"
+}
+
 # A folder of each kind of file, and a PNG of an earlier run to be replaced.
 folder=$work/folder
 mkdir -p "$folder/pics" "$folder/png"
@@ -108,7 +130,10 @@ if ! command -v convert >/dev/null; then
   echo "skipped photo-imagemagick: ImageMagick (convert) is not installed"
 else
   mkdir "$work/magick" && cp "$photo" "$work/magick/"
-  run photo-imagemagick "$work/magick" && check_stream photo-imagemagick "$work/magick/photo.vis"
+  if run photo-imagemagick "$work/magick"; then
+    check_stream photo-imagemagick "$work/magick/photo.vis"
+    check_framing "$work/magick"
+  fi
 fi
 
 if ! command -v jpegtopnm >/dev/null || [ ! -f "$photo" ]; then
@@ -128,7 +153,8 @@ else
   if run photo-png "$work/png"; then
     [ "$(png_size "$work/png/shots/photo.png")" = "640 450" ] || fail "photo-png: shots/photo.png is $(png_size "$work/png/shots/photo.png")"
     check_centred photo-png "$work/png/shots/photo.png"
-    # The same picture as the ImageMagick recipe's stream file, within the resampling filters' difference.
+    # The same picture as the ImageMagick recipe's stream file, within what the stream's two dropped low
+    # bits (and the framing's ties) change.
     if [ -f "$work/magick/photo.vis" ]; then
       pv-planeview --batch --tall --save="$work/png/recipe" "$work/magick/photo.vis" 2>/dev/null ||
         fail "photo-png: planeview of the recipe's stream"

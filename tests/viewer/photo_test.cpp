@@ -1,5 +1,5 @@
 // Photos: the framing into 256 x 225 samples (exact on pictures whose answer is known, and against the
-// README's ImageMagick recipe on a real one), PNG files of every kind through libpng, and the
+// README's ImageMagick recipe on real ones), PNG files of every kind through libpng, and the
 // signatures by which the other photo formats are refused.
 #include <gtest/gtest.h>
 
@@ -30,14 +30,24 @@ int sample(const bytes& framed, int x, int y)
 }
 
 // What every row of a photo of one value v frames to: columns 0-22 black (positions 0-68), 23 a
-// third black (69 of 69-71), 24-235 the photo, 236 a third black (710), 237-255 black (711-767).
+// third black (69 of 69-71), 24-235 the photo, 236 a third black (710), 237-255 black (711-767). The
+// two thirds are the top 8 bits of their 16-bit mean, rounded: (4 x 257 v + 3) / 6.
 int uniform_column(int x, int v)
 {
     if (x < 23 || x > 236)
         return 0;
     if (x == 23 || x == 236)
-        return (2 * v + 1) / 3;
+        return ((4 * 257 * v + 3) / 6) / 257;
     return v;
+}
+
+// A gray photo framed whole.
+bytes frame_photo(const std::uint8_t* gray, int width, int height)
+{
+    const auto framed = planeview::frame_photo(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+                                               photo_layout::gray8,
+                                               std::span(gray, static_cast<std::size_t>(width) * static_cast<std::size_t>(height)));
+    return {framed.begin(), framed.end()};
 }
 
 TEST(frame_photo, a_photo_of_one_value_fills_the_shown_columns_whatever_its_size)
@@ -61,7 +71,7 @@ TEST(frame_photo, the_cut_keeps_the_middle_of_the_photo)
 {
     // White where the cut lies, black where it does not: a cut one pixel off shows at its edges. A
     // photo twice as wide as the screen's shape loses a quarter on each side, one twice as tall too;
-    // odd excesses split into halves of a pixel.
+    // an odd excess leaves the odd pixel at the end.
     const struct {
         int width, height, keep_from, keep_to;  // kept: columns (or rows) keep_from to keep_to - 1
         bool across;
@@ -83,9 +93,9 @@ TEST(frame_photo, the_cut_keeps_the_middle_of_the_photo)
             for (int x = 0; x < photo_frame_width; ++x)
                 ASSERT_EQ(uniform_column(x, 255), sample(framed, x, y)) << c.width << "x" << c.height << " at " << x << "," << y;
     }
-    // An odd excess of one: the cut starts and ends half a pixel into the photo, and the first and last
-    // columns, black, are half in it. Columns 23 and 236 each cover one black position, and one and a
-    // half white pixels of two.
+    // An odd excess of one: the cut starts at half of it rounded down, so the first column, black, is
+    // in and the last, black too, out. Column 23 covers one black position, the black column and one
+    // white; column 236 two white and one black position.
     bytes edge(641 * 450, 255);
     for (int y = 0; y < 450; ++y) {
         edge[static_cast<std::size_t>(y) * 641] = 0;
@@ -93,10 +103,10 @@ TEST(frame_photo, the_cut_keeps_the_middle_of_the_photo)
     }
     const bytes framed = frame_photo(edge.data(), 641, 450);
     for (int y = 0; y < photo_frame_height; ++y) {
-        ASSERT_EQ(128, sample(framed, 23, y)) << y;  // 255 x 1.5 / 3, rounded
+        ASSERT_EQ(85, sample(framed, 23, y)) << y;  // a third of 255
         ASSERT_EQ(255, sample(framed, 24, y)) << y;
         ASSERT_EQ(255, sample(framed, 235, y)) << y;
-        ASSERT_EQ(128, sample(framed, 236, y)) << y;
+        ASSERT_EQ(170, sample(framed, 236, y)) << y;  // two thirds
     }
 }
 
@@ -106,8 +116,8 @@ bytes recipe_samples(const std::string& photo, const std::string& raw)
     if (std::system("command -v convert >/dev/null 2>&1") != 0)
         return {};
     const std::string command = "convert '" + photo +
-                                "' -colorspace Gray -resize '640x450^' -gravity center -extent 640x450 +gravity "
-                                "-background black -extent 768x450-70+0 -resize '256x225!' -depth 8 'gray:" +
+                                "' -auto-orient -colorspace Gray -scale '640x450^' -gravity center -extent 640x450 +gravity "
+                                "-background black -extent 768x450-70+0 -scale '256x225!' -depth 8 'gray:" +
                                 raw + "'";
     if (std::system(command.c_str()) != 0)
         return {};
@@ -141,27 +151,21 @@ TEST(frame_photo, frames_a_photo_as_the_readme_recipe_does)
         std::string problem;
         const bytes framed = read_png_photo(input, problem);
         ASSERT_EQ(expected.size(), framed.size()) << problem;
-        // The unshown columns are black; the rest differs only by the resampling filters, which blur
-        // the edges of the recipe's margins a little.
-        double total = 0;
-        int far = 0;
-        int worst_margin = 0;
+        // The same samples but where the recipe's last mean is a tie at 16 bits, which ImageMagick's
+        // floating point rounds either way: one level apart, a few in ten thousand.
+        int apart = 0;
         for (int y = 0; y < photo_frame_height; ++y)
             for (int x = 0; x < photo_frame_width; ++x) {
                 const int ours = sample(framed, x, y);
                 const int theirs = sample(expected, x, y);
                 if (x < 23 || x > 236) {
                     ASSERT_EQ(0, ours) << x << "," << y;
-                    worst_margin = std::max(worst_margin, theirs);
                 }
-                total += std::abs(ours - theirs);
-                far += std::abs(ours - theirs) > 8 ? 1 : 0;
+                ASSERT_LE(std::abs(ours - theirs), 1) << x << "," << y;
+                apart += ours != theirs ? 1 : 0;
             }
-        std::printf("%s: mean difference %.3f, %d samples differ by more than 8, the recipe's margins up to %d\n",
-                    size, total / (256 * 225), far, worst_margin);
-        EXPECT_LE(worst_margin, 8);
-        EXPECT_LT(total / (256 * 225), 1.5);
-        EXPECT_LT(far, 256 * 225 / 100);
+        std::printf("%s: %d samples one level apart from the recipe's, the rest equal\n", size, apart);
+        EXPECT_LE(apart, 256 * 225 / 1000);
     }
 }
 

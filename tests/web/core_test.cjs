@@ -1,7 +1,9 @@
 // The WebAssembly core against the same C interface built natively (core_frames): random raw images,
 // stream files and PGMs, and the samples, rendered in one order on one machine by both, must give the
-// same kinds, rows and levels byte for byte.
-//   node core_test.cjs SITE_DIR CORE_FRAMES SAMPLES_DIR
+// same kinds, rows and levels byte for byte. The bytes a picture needs, as the core counts them, must
+// draw it as the whole file does. Photos framed by the core must give the samples of the native
+// framing (frame_photo), and their stream files rawtovis's.
+//   node core_test.cjs SITE_DIR CORE_FRAMES SAMPLES_DIR FRAME_PHOTO RAWTOVIS
 // PLANEVIEW_SEED and PLANEVIEW_PICTURES choose other pictures (the seed is printed).
 "use strict";
 
@@ -10,9 +12,9 @@ const os = require("os");
 const path = require("path");
 const { execFileSync } = require("child_process");
 
-const [site, nativeFrames, samples] = process.argv.slice(2).map((arg) => path.resolve(arg));
-if (!site || !nativeFrames || !samples) {
-  console.error("usage: node core_test.cjs SITE_DIR CORE_FRAMES SAMPLES_DIR");
+const [site, nativeFrames, samples, framePhoto, rawtovis] = process.argv.slice(2).map((arg) => path.resolve(arg));
+if (!site || !nativeFrames || !samples || !framePhoto || !rawtovis) {
+  console.error("usage: node core_test.cjs SITE_DIR CORE_FRAMES SAMPLES_DIR FRAME_PHOTO RAWTOVIS");
   process.exit(2);
 }
 const seed = Number(process.env.PLANEVIEW_SEED || Date.now() % 1000000);
@@ -105,6 +107,43 @@ const makers = [
   { kind: "pgm", make: pgmPicture, names: ["pic.pgm", "PIC.PGM", "pic.raw"] },
 ];
 
+// Random photos in RGBA, fed to the core's framing in strips of uneven heights, against frame_photo
+// on the same pixels; the stream file of the samples against rawtovis's. Returns the failures.
+function photos(core, work) {
+  let failures = 0;
+  for (const [photoWidth, photoHeight] of [[1000, 801], [333, 500], [7, 5], [1600, 1066], [640, 450]]) {
+    const rgba = new Uint8Array(photoWidth * photoHeight * 4);
+    for (let i = 0; i < rgba.length; ++i) rgba[i] = (i & 3) === 3 ? (below(4) ? 255 : below(256)) : below(256);
+    const framing = core.framePhoto(photoWidth, photoHeight);
+    for (let row = 0; row < photoHeight;) {
+      const rows = Math.min(photoHeight - row, 1 + below(97));
+      framing.addRows(rgba.subarray(row * photoWidth * 4, (row + rows) * photoWidth * 4), rows);
+      row += rows;
+    }
+    const ours = framing.samples();
+    framing.destroy();
+    const where = `photo ${photoWidth}x${photoHeight}`;
+    fs.writeFileSync(path.join(work, "photo.rgba"), rgba);
+    execFileSync(framePhoto, [String(photoWidth), String(photoHeight), "rgba", path.join(work, "photo.rgba"),
+      path.join(work, "photo.raw")]);
+    const native = fs.readFileSync(path.join(work, "photo.raw"));
+    if (!native.equals(Buffer.from(ours))) {
+      console.error(`FAIL ${where}: the core's samples differ from frame_photo's`);
+      ++failures;
+    }
+    execFileSync(rawtovis, [path.join(work, "photo.raw"), path.join(work, "photo.vis")]);
+    if (!fs.readFileSync(path.join(work, "photo.vis")).equals(Buffer.from(core.encodeStream(ours)))) {
+      console.error(`FAIL ${where}: the core's stream file differs from rawtovis's`);
+      ++failures;
+    }
+  }
+  if (core.framePhoto(0, 10) !== null || core.framePhoto(65536, 1) !== null) {
+    console.error("FAIL: a photo of no size, or too wide, is framed");
+    ++failures;
+  }
+  return failures;
+}
+
 async function main() {
   const { loadCore } = require(path.join(site, "core.js"));
   const core = await loadCore(require(path.join(site, "planeview_core.js")));
@@ -126,6 +165,9 @@ async function main() {
     const expected = execFileSync(nativeFrames, cases.map((c) => c.read_as + ":" + c.file),
       { maxBuffer: 1 << 30 });
     const screen = core.createScreen();
+    // Drawn in the same order from the bytes the pictures need alone.
+    const fromNeeded = core.createScreen();
+    const needs = { counted: 0, more: 0 };
     let at = 0;
     let failures = 0;
     const outcomes = { whole: 0, short: 0, refused: 0 };
@@ -133,6 +175,25 @@ async function main() {
       const bytes = new Uint8Array(fs.readFileSync(c.file));
       const kind = c.read_as === "auto" ? core.inputKind("auto", c.name, bytes).kind : core.kinds[c.read_as];
       const result = core.render(screen, kind, bytes);
+      const needed = core.bytesNeeded(kind, bytes);
+      if (needed >= 0) {
+        ++needs.counted;
+        const alone = core.render(fromNeeded, kind, bytes.subarray(0, needed));
+        const same = alone.rows === result.rows && alone.problem === result.problem &&
+          (result.rows < 0 || Buffer.from(core.levels(fromNeeded)).equals(Buffer.from(core.levels(screen))));
+        if (!same || needed > bytes.length || (kind === core.kinds.raw && needed > pictureBytes)) {
+          console.error(`FAIL ${c.name} (${c.read_as}): the ${needed} bytes needed draw rows ${alone.rows}, the whole file ${result.rows}`);
+          ++failures;
+        }
+      } else {
+        // The bytes end before 225 rows: the picture is short (or a graymap's header cut).
+        ++needs.more;
+        core.render(fromNeeded, kind, bytes);
+        if (result.rows === core.height) {
+          console.error(`FAIL ${c.name} (${c.read_as}): more bytes needed, but the whole file has 225 rows`);
+          ++failures;
+        }
+      }
       const expectedKind = expected[at];
       const expectedRows = expected.readInt32LE(at + 1);
       at += 5;
@@ -164,9 +225,12 @@ async function main() {
       }
     }
     core.destroyScreen(screen);
+    core.destroyScreen(fromNeeded);
+    failures += photos(core, work);
     const byAuto = cases.filter((c) => c.read_as === "auto").length;
     console.log(`seed ${seed}: ${cases.length} pictures (${byAuto} by the auto rule; ${outcomes.whole} whole, ` +
-      `${outcomes.short} short, ${outcomes.refused} refused), ${failures} differing`);
+      `${outcomes.short} short, ${outcomes.refused} refused; ${needs.counted} drawn from the bytes needed alone, ` +
+      `${needs.more} needing more than the file), ${failures} differing`);
     if (at !== expected.length) throw new Error("native output has " + (expected.length - at) + " bytes more");
     process.exitCode = failures ? 1 : 0;
   } finally {

@@ -1,8 +1,9 @@
 // The page in Debian's Chromium, headless, driven by Playwright, against the program itself: each
 // picture on the canvas must be `planeview --display=none --save` of the same files with its rows
-// doubled, pixel for pixel.
-//   node page_test.cjs CASE SITE_DIR PLANEVIEW SAMPLES_DIR
-// CASE: pictures | z100 | save | keyboard | drop | read_as | from_disk | fit. Status 77 (skipped) when Chromium cannot start.
+// doubled, pixel for pixel, and each small picture of the sheet the mean of that snapshot's blocks.
+//   node page_test.cjs CASE SITE_DIR PLANEVIEW SAMPLES_DIR FRAME_PHOTO RAWTOVIS
+// CASE: pictures | z100 | save | keyboard | touch | sheet | photo | reading | audit | drop | read_as |
+// from_disk | fit. Status 77 (skipped) when Chromium cannot start.
 "use strict";
 
 const assert = require("assert/strict");
@@ -12,7 +13,8 @@ const path = require("path");
 const { spawnSync, execFileSync } = require("child_process");
 const { serve, launch, skipped } = require("./browser.cjs");
 
-const [testCase, site, planeview, samples] = process.argv.slice(2).map((arg, i) => (i ? path.resolve(arg) : arg));
+const [testCase, site, planeview, samples, framePhoto, rawtovis] =
+  process.argv.slice(2).map((arg, i) => (i ? path.resolve(arg) : arg));
 const width = 640;
 const height = 225;
 const rowBytes = 256;
@@ -137,6 +139,80 @@ async function openPage(browser, url, viewport) {
 const text = (page, selector) => page.evaluate((s) => document.querySelector(s).textContent, selector);
 const state = (page) => page.evaluate(() => document.body.dataset.state);
 const sheetCount = (page) => page.evaluate(() => document.querySelectorAll("#sheet button").length);
+const focused = (page) => page.evaluate(() => document.activeElement.id || document.activeElement.dataset.index || document.activeElement.tagName);
+
+// The sheet's small picture of a frame (RGB, width x height): each pixel the mean of a 4 x 2 block, the
+// last row of blocks one row high, rounded; RGBA as the canvas holds it.
+function thumbOf(frame) {
+  const out = Buffer.alloc(160 * 113 * 4);
+  for (let ty = 0; ty < 113; ++ty) {
+    const rows = Math.min(2, height - 2 * ty);
+    for (let tx = 0; tx < 160; ++tx) {
+      for (let c = 0; c < 3; ++c) {
+        let sum = 0;
+        for (let y = 2 * ty; y < 2 * ty + rows; ++y) for (let x = 4 * tx; x < 4 * tx + 4; ++x) sum += frame[(y * width + x) * 3 + c];
+        out[(ty * 160 + tx) * 4 + c] = Math.floor((2 * sum + 4 * rows) / (8 * rows));
+      }
+      out[(ty * 160 + tx) * 4 + 3] = 255;
+    }
+  }
+  return out;
+}
+
+async function thumbPixels(page, index) {
+  const base64 = await page.evaluate((i) => {
+    const canvas = document.querySelector(`#sheet button[data-index='${i}'] canvas`);
+    const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+    return btoa(String.fromCharCode(...data));
+  }, index);
+  return Buffer.from(base64, "base64");
+}
+
+// Resolves once every file opened is drawn and the small pictures painted.
+const settled = (page) => page.waitForFunction(() => document.getElementById("progress").textContent === "" &&
+  document.querySelectorAll("#sheet button").length > 0);
+
+// The picture's box on the page and whether the page scrolls sideways.
+const layout = (page) => page.evaluate(() => {
+  const box = document.getElementById("picture").getBoundingClientRect();
+  return { left: box.left, width: box.width, height: box.height, viewport: window.innerWidth,
+    scrollWidth: document.documentElement.scrollWidth, ratio: window.devicePixelRatio,
+    rendering: getComputedStyle(document.getElementById("picture")).imageRendering };
+});
+
+// Test photos made by ImageMagick: a PNG, a lossless WebP and a JPEG (turned by its orientation tag) of
+// other shapes, in colour, 8 bits a channel (a 16-bit PNG reaches the page's canvas rounded to 8 bits).
+function makePhotos() {
+  const photos = { "plasma.png": ["-size", "1001x700", "plasma:red-blue"],
+    "wide.webp": ["-size", "900x300", "plasma:green-yellow", "-define", "webp:lossless=true"],
+    "tall.jpg": ["-size", "600x1000", "plasma:orange-purple", "-quality", "92"] };
+  const paths = {};
+  for (const [name, args] of Object.entries(photos)) {
+    paths[name] = path.join(work, name);
+    execFileSync("convert", ["-seed", "22", ...args, "-depth", "8", paths[name]]);
+  }
+  fs.writeFileSync(paths["tall.jpg"], withOrientation(fs.readFileSync(paths["tall.jpg"]), 6));
+  return paths;
+}
+
+// A JPEG with an Exif segment whose one tag, Orientation, says value (6: turn it a quarter clockwise).
+function withOrientation(jpeg, value) {
+  const tiff = Buffer.from([0x4d, 0x4d, 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, value, 0, 0, 0, 0, 0, 0]);
+  const body = Buffer.concat([Buffer.from("Exif\0\0", "latin1"), tiff]);
+  const segment = Buffer.concat([Buffer.from([0xff, 0xe1, (body.length + 2) >> 8, (body.length + 2) & 0xff]), body]);
+  return Buffer.concat([jpeg.subarray(0, 2), segment, jpeg.subarray(2)]);
+}
+
+// The raw image frame_photo makes of a photo's pixels as ImageMagick decodes them.
+function framedByProgram(photo) {
+  const [photoWidth, photoHeight] = execFileSync("convert", [photo, "-auto-orient", "-format", "%w %h", "info:"],
+    { encoding: "utf8" }).split(" ");
+  const pixels = photo + ".rgba";
+  const raw = photo + ".raw";
+  execFileSync("convert", [photo, "-auto-orient", "-depth", "8", "rgba:" + pixels]);
+  execFileSync(framePhoto, [photoWidth, photoHeight, "rgba", pixels, raw]);
+  return raw;
+}
 
 const cases = {
   // Files of every kind: each shown as the program shows it, space between them; the short one drawn
@@ -235,44 +311,338 @@ const cases = {
     assert.deepEqual(errors, []);
   },
 
-  // No mouse: the open button by Tab and Return (the file chooser), space and Return, a small picture
-  // of the sheet by Tab, the palette by the arrow keys.
+  // No mouse: the open button by Tab and Return (the file chooser); the picture in the tab order with
+  // its focus ring; after each control the keys go back to the picture, and space and Return act on
+  // it only when it has the focus; Escape gives it back from anywhere; the sheet by Tab.
   async keyboard(browser, url) {
     const files = makePictures();
-    const gray = programFrames([files["camera.raw"], files["shifted.raw"]], "gray").frames;
-    const z100 = programFrames([files["shifted.raw"]], "z100").frames;
+    const order = ["camera.raw", "shifted.raw", "camera.vis", "astronaut.vis", "tall.pgm"];
+    const gray = programFrames(order.map((n) => files[n]), "gray").frames;
+    const z100 = programFrames(order.map((n) => files[n]), "z100").frames;
     const { page, errors } = await openPage(browser, url);
+    let downloads = 0;
+    page.on("download", () => { ++downloads; });
     await page.keyboard.press("Tab");
-    assert.equal(await page.evaluate(() => document.activeElement.id), "open", "the first Tab reaches the open button");
+    assert.equal(await focused(page), "open", "the first Tab reaches the open button");
     // The chooser is caught once the browser has been told to (a round trip later), not by chance.
     const chooser = new Promise((resolve) => page.once("filechooser", resolve));
     await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(resolve)));
     await page.keyboard.press("Enter");
-    await (await chooser).setFiles([files["camera.raw"], files["shifted.raw"]]);
+    await (await chooser).setFiles(order.map((n) => files[n]));
     await waitShown(page, 1);
     await expectCanvasShows(page, gray["camera.raw"], "camera.raw");
-    await pressAndWait(page, "Space");
-    await expectCanvasShows(page, gray["shifted.raw"], "shifted.raw");
-    await pressAndWait(page, "Enter");
-    assert.equal(await state(page), "list");
-    // The list takes the focus on the picture last shown; Shift+Tab reaches the one before it.
-    assert.equal(await page.evaluate(() => document.activeElement.dataset.index), "1");
-    await page.keyboard.press("Shift+Tab");
-    assert.equal(await page.evaluate(() => document.activeElement.dataset.index), "0");
+    assert.equal(await focused(page), "screen", "the picture has the focus");
+    const ring = await page.evaluate(() => {
+      const style = getComputedStyle(document.getElementById("screen"));
+      return { style: style.outlineStyle, width: parseFloat(style.outlineWidth), tab: document.getElementById("screen").tabIndex };
+    });
+    assert.ok(ring.style !== "none" && ring.width >= 2 && ring.tab === 0, `a focus ring in the tab order: ${JSON.stringify(ring)}`);
+
+    // Save PNG by Tab and Return: one download, then the keys are the picture's again.
+    await page.focus("#save-single");
     await page.keyboard.press("Tab");
-    await page.keyboard.press("Enter");
-    await waitShown(page, 3);
-    assert.equal(await text(page, "#name"), "shifted.raw");
-    // From the picture, Tab goes to the palette's choices; an arrow key moves to Z-100; the keys
-    // then still reach the picture once the focus is back on it.
+    assert.equal(await focused(page), "save-double", "Tab goes on along the header");
+    const [download] = await Promise.all([page.waitForEvent("download"), page.keyboard.press("Enter")]);
+    assert.equal(download.suggestedFilename(), "camera-640x450.png");
+    await page.waitForFunction(() => document.activeElement.id === "screen");
+    await pressAndWait(page, "Space");
+    assert.equal(await text(page, "#name"), "shifted.raw", "space after saving shows the next file");
+    await expectCanvasShows(page, gray["shifted.raw"], "shifted.raw");
+    assert.equal(downloads, 1, "space and Return after a save save nothing more");
+
+    // Tab from the header reaches the picture.
+    await page.focus("#save-double");
+    for (let i = 0; i < 6 && (await focused(page)) !== "screen"; ++i) await page.keyboard.press("Tab");
+    assert.equal(await focused(page), "screen", "Tab reaches the picture");
+
+    // A palette by the arrow keys: the focus comes back; space on a control steps nothing.
     await page.focus("input[value=gray]");
+    const before = await shownCount(page);
+    await page.keyboard.press("Space");
+    assert.equal(await shownCount(page), before, "space on a control does not step");
     await page.keyboard.press("ArrowRight");
     assert.equal(await page.evaluate(() => document.querySelector("input[value=z100]").checked), true);
+    await page.waitForFunction(() => document.activeElement.id === "screen");
     await expectCanvasShows(page, z100["shifted.raw"], "shifted.raw in Z-100 colours");
-    await page.focus("#viewer");
-    await pressAndWait(page, "Space");
-    assert.equal(await state(page), "list", "space after the last name ends the run");
+    await page.focus("input[value=z100]");
+    await page.keyboard.press("ArrowLeft");
+    await page.waitForFunction(() => document.activeElement.id === "screen");
+
+    // "read as" by the keys: every file drawn again, the focus back on the picture.
+    await page.focus("#read-as");
+    await page.keyboard.press("ArrowDown");
+    assert.equal(await page.evaluate(() => document.getElementById("read-as").value), "raw");
+    await waitShown(page, before + 1);
+    await page.waitForFunction(() => document.activeElement.id === "screen");
+    await page.focus("#read-as");
+    await page.keyboard.press("ArrowUp");
+    await waitShown(page, before + 2);
+    await page.waitForFunction(() => document.activeElement.id === "screen");
+    await expectCanvasShows(page, gray["shifted.raw"], "shifted.raw after read as auto again");
+
+    // Escape from a control, then Return on the Next button and on the picture.
+    await page.focus("#open");
+    await page.keyboard.press("Escape");
+    assert.equal(await focused(page), "screen", "Escape gives the focus to the picture");
+    await page.focus("#next");
+    await pressAndWait(page, "Enter");
+    assert.equal(await text(page, "#name"), "camera.vis", "Next by the keys");
+    assert.equal(await focused(page), "screen");
+    await pressAndWait(page, "Enter");
+    assert.equal(await state(page), "list", "Return on the picture ends the run");
+
+    // The sheet takes the focus on the picture last shown; Shift+Tab reaches the one before it.
+    assert.equal(await focused(page), "2");
+    await page.keyboard.press("Shift+Tab");
+    assert.equal(await focused(page), "1");
+    await page.keyboard.press("Enter");
+    await waitShown(page, before + 4);
+    assert.equal(await text(page, "#name"), "shifted.raw");
+    await page.focus("#end");
+    await page.keyboard.press("Enter");
+    await page.waitForSelector("body[data-state=list]");
+    assert.equal(await focused(page), "1", "End gives the sheet the focus");
+    await page.focus("#open");
+    await page.keyboard.press("Escape");
+    assert.equal(await focused(page), "1", "on the sheet, Escape goes to the file last shown");
+    assert.equal(downloads, 1);
     assert.deepEqual(errors, []);
+  },
+
+  // A phone, 390 x 844 with touch, at device pixel ratios 1 and 3: the picture covers at least 90 % of
+  // the width, crisp, with no sideways scrolling; a tap on it is the space bar; Next and End; a tap on
+  // a small picture of the sheet.
+  async touch(browser, url) {
+    const files = makePictures();
+    const order = ["camera.vis", "astronaut.vis", "shifted.raw", "tall.pgm"];
+    const gray = programFrames(order.map((n) => files[n]), "gray").frames;
+    for (const ratio of [1, 3]) {
+      const context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: ratio,
+        hasTouch: true, isMobile: true });
+      const page = await context.newPage();
+      const errors = [];
+      page.on("pageerror", (error) => errors.push(error.message));
+      await page.goto(url);
+      await page.waitForSelector("body[data-state=list]");
+      await page.setInputFiles("#files", order.map((n) => files[n]));
+      await waitShown(page, 1);
+      const shown = await layout(page);
+      const what = `390 x 844 at ${ratio}`;
+      console.log(`${what}: the picture ${shown.width} CSS pixels wide (${(100 * shown.width / shown.viewport).toFixed(1)} % of the width)`);
+      assert.ok(shown.width >= 0.9 * 390, `${what}: the picture is ${shown.width} pixels wide`);
+      assert.ok(shown.left >= 0 && shown.left + shown.width <= shown.viewport, `${what}: the picture stays inside`);
+      assert.equal(shown.scrollWidth, shown.viewport, `${what}: the page scrolls sideways`);
+      assert.equal(shown.rendering, "pixelated", what);
+      assert.equal(Math.abs(shown.width * ratio - Math.round(shown.width * ratio)) < 1e-6, true, `${what}: whole device pixels`);
+      assert.ok(Math.abs(shown.height - (shown.width * 450) / 640) < 1, `${what}: the shape kept`);
+      const buttons = await page.evaluate(() => ["next", "end"].map((id) => {
+        const box = document.getElementById(id).getBoundingClientRect();
+        return { visible: box.width > 0 && box.height > 0 && box.bottom <= window.innerHeight, height: box.height };
+      }));
+      assert.ok(buttons.every((b) => b.visible && b.height >= 40), `${what}: Next and End on the screen: ${JSON.stringify(buttons)}`);
+      await expectCanvasShows(page, gray["camera.vis"], `${what}: camera.vis`);
+      const before = await shownCount(page);
+      await page.tap("#screen");
+      await waitShown(page, before + 1);
+      assert.equal(await text(page, "#name"), "astronaut.vis", `${what}: a tap shows the next file`);
+      await expectCanvasShows(page, gray["astronaut.vis"], `${what}: astronaut.vis`);
+      await page.tap("#next");
+      await waitShown(page, before + 2);
+      assert.equal(await text(page, "#name"), "shifted.raw", `${what}: Next`);
+      await page.tap("#end");
+      await page.waitForSelector("body[data-state=list]");
+      assert.equal((await layout(page)).scrollWidth, 390, `${what}: the sheet scrolls sideways`);
+      await page.tap("#sheet button[data-index='3']");
+      await waitShown(page, before + 3);
+      assert.equal(await text(page, "#name"), "tall.pgm", `${what}: a tap on the sheet`);
+      await expectCanvasShows(page, gray["tall.pgm"], `${what}: tall.pgm from the sheet`);
+      await page.tap("#screen");
+      await page.waitForSelector("body[data-state=list]");
+      assert.deepEqual(errors, []);
+      await context.close();
+    }
+  },
+
+  // The sheet after a run: every small picture is what the screen showed for its file, as planeview
+  // --save of the same files saves it (the short file over the picture before it), in both palettes;
+  // a picture opened from the sheet shows so, and the save buttons save it; the hints follow.
+  async sheet(browser, url) {
+    const files = makePictures();
+    const order = ["astronaut.vis", "camera.vis", "tall.pgm", "short.vis"];
+    const expected = { gray: programFrames(order.map((n) => files[n]), "gray"),
+      z100: programFrames(order.map((n) => files[n]), "z100") };
+    const { page, errors } = await openPage(browser, url);
+    assert.match(await text(page, "#hint"), /^Open or drop/);
+    assert.equal(await page.evaluate(() => document.getElementById("save-single").disabled), true);
+    await page.setInputFiles("#files", order.map((n) => files[n]));
+    await waitShown(page, 1);
+    assert.match(await text(page, "#keys"), /next file \(camera\.vis\)/);
+    await pressAndWait(page, "Enter");
+    await settled(page);
+    for (const palette of ["gray", "z100"]) {
+      if (palette === "z100") {
+        await page.check("input[value=z100]");
+        await settled(page);
+      }
+      for (const [i, name] of order.entries()) {
+        const want = thumbOf(expected[palette].frames[name]);
+        const got = await thumbPixels(page, i);
+        const apart = got.findIndex((value, at) => value !== want[at]);
+        assert.equal(apart, -1, `${palette} small picture of ${name}: byte ${apart} is ${got[apart]}, not ${want[apart]}`);
+      }
+    }
+    assert.equal(await page.evaluate(() => document.querySelectorAll("#sheet .file-status")[3].textContent), "ERR found");
+    assert.match(await text(page, "#hint"), /save buttons save astronaut\.vis/);
+    assert.equal(await page.evaluate(() => document.getElementById("save-single").disabled), false);
+
+    // The short file from the sheet: as the run showed it, the keys' hint saying the run ends, and its
+    // PNG as planeview saved it.
+    await page.click("#sheet button[data-index='3']");
+    await waitShown(page, 2);
+    await expectCanvasShows(page, expected.z100.frames["short.vis"], "short.vis from the sheet");
+    assert.match(await text(page, "#keys"), /the run ends here/);
+    assert.doesNotMatch(await text(page, "#keys"), /next file/);
+    const [download] = await Promise.all([page.waitForEvent("download"), page.click("#save-single")]);
+    const saved = path.join(work, "sheet-short.png");
+    await download.saveAs(saved);
+    assert.ok(decodePng(saved).equals(expected.z100.frames["short.vis"]), "the saved PNG of the picture opened from the sheet");
+    await pressAndWait(page, "Space");
+    assert.equal(await state(page), "list", "space after a short file ends the run");
+    // The last file from the sheet: the hint says so; space ends.
+    await page.click("#sheet button[data-index='2']");
+    await waitShown(page, 3);
+    assert.match(await text(page, "#keys"), /next file \(short\.vis\)/);
+    await pressAndWait(page, "Space");
+    assert.equal(await text(page, "#name"), "short.vis");
+    assert.deepEqual(errors, []);
+  },
+
+  // Photos: a PNG, a WebP and a JPEG, decoded by the browser and framed as frame_photo frames the same
+  // pixels; drawn as planeview draws those samples; "save as stream file" is rawtovis's stream of
+  // them. A photo the browser cannot decode ends the run with the reason.
+  async photo(browser, url) {
+    const photos = makePhotos();
+    const gif = path.join(work, "anim.gif");
+    fs.writeFileSync(gif, Buffer.concat([Buffer.from("GIF89a"), Buffer.alloc(100, 1)]));
+    const bad = path.join(work, "broken.png");
+    fs.writeFileSync(bad, Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), Buffer.alloc(100, 7)]));
+    const order = ["plasma.png", "wide.webp", "tall.jpg"];
+    const raws = order.map((name) => framedByProgram(photos[name]));
+    const frames = programFrames(raws, "gray").frames;
+    const { page, errors } = await openPage(browser, url);
+    await page.setInputFiles("#files", [...order.map((n) => photos[n]), bad]);
+    await waitShown(page, 1);
+    for (const [i, name] of order.entries()) {
+      assert.equal(await text(page, "#name"), name);
+      assert.match(await text(page, "#note"), /a photo/);
+      assert.equal(await text(page, "#status"), "");
+      const samples = Buffer.from(await page.evaluate(() => btoa(String.fromCharCode(...window.planeviewPage.shown.samples))), "base64");
+      const program = fs.readFileSync(raws[i]);
+      let apart = 0;
+      let most = 0;
+      for (let at = 0; at < program.length; ++at) {
+        const d = Math.abs(samples[at] - program[at]);
+        if (d) ++apart;
+        most = Math.max(most, d);
+      }
+      console.log(`${name}: ${apart} of ${program.length} samples differ from the program's framing (at most by ${most})`);
+      // PNG and lossless WebP decode to the same pixels everywhere; two JPEG decoders may differ by a
+      // level here and there (here both are libjpeg-turbo, and equal).
+      if (name !== "tall.jpg") {
+        assert.equal(apart, 0, `${name}: the samples equal the program's framing`);
+        await expectCanvasShows(page, frames[path.basename(raws[i])], `${name} on the canvas`);
+        const [download] = await Promise.all([page.waitForEvent("download"), page.click("#save-stream")]);
+        assert.equal(download.suggestedFilename(), name.replace(/\.[^.]*$/, "") + ".vis");
+        const saved = path.join(work, "saved-" + download.suggestedFilename());
+        await download.saveAs(saved);
+        const stream = path.join(work, "rawtovis-" + download.suggestedFilename());
+        execFileSync(rawtovis, [raws[i], stream]);
+        assert.ok(fs.readFileSync(saved).equals(fs.readFileSync(stream)), `${name}: the saved stream file is rawtovis's`);
+      } else {
+        assert.ok(most <= 1 && apart < program.length / 100, `${name}: ${apart} samples apart, by up to ${most}`);
+      }
+      await pressAndWait(page, "Space");
+    }
+    assert.equal(await state(page), "list", "the photo that cannot be decoded ends the run");
+    assert.equal(await text(page, "#message"), "broken.png: cannot be read as a photo: the browser cannot decode it");
+    // A format the program refuses is refused here too, with the program's reason.
+    await page.setInputFiles("#files", [gif]);
+    await page.waitForFunction(() => document.getElementById("message").textContent.startsWith("anim.gif"));
+    assert.equal(await text(page, "#message"), "anim.gif: a GIF file, which is not read: make it a PNG");
+    // Not a photo: saving a stream file is for photos.
+    await page.setInputFiles("#files", [path.join(samples, "camera.vis")]);
+    await waitShown(page, 4);
+    assert.equal(await page.evaluate(() => document.getElementById("save-stream").disabled), true);
+    assert.deepEqual(errors, []);
+  },
+
+  // Files of 100 MB are read only as far as their 225 rows go: a raw image and a stream file at their
+  // first 64 KiB, a stream that starts with 200 KB of control codes a little further; each drawn as
+  // planeview draws it.
+  async reading(browser, url) {
+    const camera = fs.readFileSync(path.join(samples, "camera.vis"));
+    const tall = fs.readFileSync(path.join(samples, "camera-tall.raw"));
+    const big = { "bigraw.raw": tall, "big.vis": camera,
+      "late.vis": Buffer.concat([Buffer.from("@"), Buffer.alloc(200000, 0x43), camera.subarray(1)]) };
+    const paths = [];
+    for (const [name, start] of Object.entries(big)) {
+      const file = path.join(work, name);
+      fs.writeFileSync(file, start);
+      fs.truncateSync(file, 100 * 1000 * 1000);
+      paths.push(file);
+    }
+    const expected = programFrames(paths, "gray").frames;
+    const page = await browser.newPage();
+    await page.addInitScript(() => {
+      window.readsTo = [];
+      const slice = Blob.prototype.slice;
+      Blob.prototype.slice = function (start, end) {
+        if (this instanceof File) window.readsTo.push({ name: this.name, end: Math.min(end === undefined ? this.size : end, this.size) });
+        return slice.apply(this, arguments);
+      };
+    });
+    await page.goto(url);
+    await page.waitForSelector("body[data-state=list]");
+    await page.setInputFiles("#files", paths);
+    await waitShown(page, 1);
+    await settled(page);
+    for (const name of Object.keys(big)) {
+      await expectCanvasShows(page, expected[name], name);
+      const furthest = await page.evaluate((n) => Math.max(...window.readsTo.filter((r) => r.name === n).map((r) => r.end)), name);
+      console.log(`${name}: read to byte ${furthest} of 100,000,000`);
+      assert.ok(furthest <= (name === "late.vis" ? 1 << 20 : 65536), `${name}: read to byte ${furthest}`);
+      if (name !== "late.vis") await pressAndWait(page, "Space");
+    }
+  },
+
+  // axe-core's audit of the page empty, showing a picture, with the sheet, and on a phone: no violations.
+  async audit(browser, url) {
+    const files = makePictures();
+    const axe = require.resolve("axe-core/axe.min.js");
+    const audit = async (page, what) => {
+      await page.addScriptTag({ path: axe });
+      const result = await page.evaluate(() => window.axe.run(document, { resultTypes: ["violations"] }));
+      const found = result.violations.map((v) => `${v.id} (${v.impact}): ${v.help}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
+      assert.deepEqual(found, [], `${what}: axe-core finds violations`);
+      console.log(`${what}: no violations (${result.passes.length} rules passed)`);
+    };
+    for (const [what, options] of [["desktop", { viewport: { width: 1280, height: 800 } }],
+      ["phone", { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true }]]) {
+      const context = await browser.newContext(options);
+      const page = await context.newPage();
+      await page.goto(url);
+      await page.waitForSelector("body[data-state=list]");
+      await audit(page, `${what}, empty`);
+      await page.setInputFiles("#files", [files["camera.vis"], files["short.vis"], files["narrow.pgm"]]);
+      await waitShown(page, 1);
+      await audit(page, `${what}, a picture`);
+      await pressAndWait(page, "Space");
+      await audit(page, `${what}, a short picture`);
+      await pressAndWait(page, "Enter");
+      await settled(page);
+      await audit(page, `${what}, the sheet`);
+      await context.close();
+    }
   },
 
   // Several files dropped at once.
@@ -327,7 +697,8 @@ const cases = {
     assert.deepEqual(errors, []);
   },
 
-  // The picture is scaled by whole steps to fit the window, and drawn crisp.
+  // The picture is scaled by whole steps to fit the window, and drawn crisp; a window narrower than
+  // the picture gets it shrunk to fill the width (nearest-neighbour), with no sideways scrolling.
   async fit(browser, url) {
     const files = makePictures();
     for (const [viewport, ratio, cssWidth] of [
@@ -335,6 +706,8 @@ const cases = {
       [{ width: 1400, height: 1100 }, 1, 1280],
       [{ width: 2000, height: 1600 }, 1, 1920],
       [{ width: 1400, height: 1100 }, 2, 1280],
+      [{ width: 600, height: 900 }, 1, 0],
+      [{ width: 600, height: 900 }, 2, 0],
     ]) {
       const page = await browser.newPage({ viewport, deviceScaleFactor: ratio });
       await page.goto(url);
@@ -347,6 +720,15 @@ const cases = {
         return { width: box.width, height: box.height, rendering: getComputedStyle(canvas).imageRendering };
       });
       const what = `${viewport.width}x${viewport.height} at ${ratio}`;
+      if (cssWidth === 0) {
+        const scroll = await layout(page);
+        assert.ok(shown.width >= 0.9 * viewport.width && shown.width < 640, `${what}: ${shown.width} pixels wide`);
+        assert.equal(scroll.scrollWidth, viewport.width, `${what}: the page scrolls sideways`);
+        assert.ok(Math.abs(shown.height - (shown.width * 450) / 640) < 1, what);
+        assert.equal(shown.rendering, "pixelated", what);
+        await page.close();
+        continue;
+      }
       assert.equal(shown.width, cssWidth, what);
       assert.equal(shown.height, (cssWidth * 450) / 640, what);
       assert.equal((shown.width * ratio) % 640, 0, `${what}: whole device pixels`);
@@ -357,8 +739,8 @@ const cases = {
 };
 
 async function main() {
-  if (!cases[testCase] || !site || !planeview || !samples) {
-    console.error(`usage: node page_test.cjs ${Object.keys(cases).join("|")} SITE_DIR PLANEVIEW SAMPLES_DIR`);
+  if (!cases[testCase] || !site || !planeview || !samples || !framePhoto || !rawtovis) {
+    console.error(`usage: node page_test.cjs ${Object.keys(cases).join("|")} SITE_DIR PLANEVIEW SAMPLES_DIR FRAME_PHOTO RAWTOVIS`);
     return 2;
   }
   const browser = await launch();

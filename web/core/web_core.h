@@ -30,6 +30,12 @@ int pv_render(pv_screen* screen, int kind, const uint8_t* bytes, size_t size);
 // Why the last pv_render returned -1; empty otherwise.
 const char* pv_problem(void);
 
+// How far into bytes[0 .. size - 1] the 225 rows of a picture read as kind go: the count of bytes
+// that pv_render of them reads (at most size), so that those bytes alone draw the same picture; -1
+// when the bytes end first (the file may go on; where it does not, the picture is short, or its header
+// cut). Nothing is drawn.
+int pv_bytes_needed(int kind, const uint8_t* bytes, size_t size);
+
 // The frame read back by the last pv_render: width x height levels 0 to 7, row by row.
 const uint8_t* pv_levels(const pv_screen* screen);
 int pv_frame_width(void);
@@ -50,10 +56,31 @@ void pv_pixels(const uint8_t* levels, int palette, int format, int row_repeat, u
 enum { pv_read_auto = 0, pv_read_raw = 1, pv_read_stream = 2, pv_read_pgm = 3 };
 
 // The kind a file is read as under choice, from its name and its first bytes (size may be the whole
-// file's).
+// file's); a photo's is raw (see pv_photo_format).
 int pv_input_kind(int choice, const char* name, const uint8_t* bytes, size_t size);
+// The photo format the file is under choice, known as the program knows it (auto: by its signature):
+// "PNG", which the program reads, or "JPEG", "GIF", "TIFF", "BMP", "WebP", which it refuses; empty
+// for a picture of our kinds. The page has the browser decode its photos (valid until the next call).
+const char* pv_photo_format(int choice, const char* name, const uint8_t* bytes, size_t size);
 // 1 when auto reads the file as raw although it starts like a stream file (the program warns), else 0.
 int pv_looks_like_stream(int choice, const char* name, const uint8_t* bytes, size_t size);
+
+// A photo framed into a raw image of 256 x 225 samples by the render core's framing, fed row by row:
+// width x height pixels of red, green, blue and alpha (not premultiplied; transparent is black).
+typedef struct pv_photo pv_photo;
+// NULL when a side is 0 or longer than 65535, or memory is short.
+pv_photo* pv_photo_create(int width, int height);
+void pv_photo_destroy(pv_photo* photo);
+// The photo's next rows: rows x width x 4 bytes.
+void pv_photo_add_rows(pv_photo* photo, const uint8_t* rgba, int rows);
+// The raw image framed so far (rows not given yet are black): pv_raw_image_size() bytes.
+const uint8_t* pv_photo_samples(const pv_photo* photo);
+int pv_raw_image_size(void);
+
+// The stream file that rawtovis writes for the raw image samples[0 .. size - 1], into out, which holds
+// pv_stream_size(size) bytes at least. Returns the bytes written.
+size_t pv_stream_size(size_t size);
+size_t pv_encode_stream(const uint8_t* samples, size_t size, uint8_t* out);
 
 // The name a snapshot of the file takes, without ".png", as planeview --save names it (valid until the
 // next call).

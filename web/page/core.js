@@ -63,6 +63,41 @@
         const rows = withBytes(bytes, (at, size) => module._pv_render(screen, kind, at, size));
         return { rows, problem: rows < 0 ? module.UTF8ToString(module._pv_problem()) : "" };
       },
+      // How many of bytes the 225 rows of a picture read as kind take (rendering those alone draws the
+      // same), or -1 when the bytes end first: the file may hold more.
+      bytesNeeded(kind, bytes) {
+        return withBytes(bytes, (at, size) => module._pv_bytes_needed(kind, at, size));
+      },
+      // A framing of a width x height photo into a raw image, fed RGBA rows (as getImageData gives
+      // them); null when the photo's size cannot be framed. Free it with destroy().
+      framePhoto(photoWidth, photoHeight) {
+        const photo = module._pv_photo_create(photoWidth, photoHeight);
+        if (!photo) return null;
+        return {
+          addRows(rgba, rows) {
+            withBytes(rgba, (at) => module._pv_photo_add_rows(photo, at, rows));
+          },
+          // A copy of the raw image framed so far.
+          samples() {
+            const at = module._pv_photo_samples(photo);
+            return module.HEAPU8.slice(at, at + module._pv_raw_image_size());
+          },
+          destroy() {
+            module._pv_photo_destroy(photo);
+          },
+        };
+      },
+      // The stream file rawtovis writes for the raw image samples (a Uint8Array).
+      encodeStream(samples) {
+        const room = module._pv_stream_size(samples.length);
+        const out = allocate(room);
+        try {
+          const written = withBytes(samples, (at, size) => module._pv_encode_stream(at, size, out));
+          return module.HEAPU8.slice(out, out + written);
+        } finally {
+          module._free(out);
+        }
+      },
       // A copy of the frame's levels after the last render on screen.
       levels(screen) {
         const at = module._pv_levels(screen);
@@ -91,13 +126,16 @@
       },
       // The kind a file is read as: choice "auto" (the program's rule on its name and first bytes),
       // or "raw", "stream", "pgm". Also whether auto reads as raw what starts like a stream.
+      // photoFormat: "PNG", "JPEG", "GIF", "TIFF", "BMP" or "WebP" for a photo (by its signature under
+      // auto), else "".
       inputKind(choice, name, bytes) {
         const chosen = readChoices[choice] || 0;
         const nameBytes = new TextEncoder().encode(name + "\0");
-        const head = bytes.subarray(0, 8);
+        const head = bytes.subarray(0, 64);
         return withBytes(nameBytes, (nameAt) => withBytes(head, (at, size) => ({
           kind: module._pv_input_kind(chosen, nameAt, at, size),
           looksLikeStream: module._pv_looks_like_stream(chosen, nameAt, at, size) === 1,
+          photoFormat: module.UTF8ToString(module._pv_photo_format(chosen, nameAt, at, size)),
         })));
       },
     };
