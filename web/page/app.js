@@ -570,6 +570,9 @@
     sequence.screen = core.createScreen();
     canvas.width = core.width;
     canvas.height = core.height * core.rowRepeat;
+    // The sizes the buttons save, as the core gives them.
+    $("save-single").textContent = `save PNG ${core.width}\u00d7${core.height}`;
+    $("save-double").textContent = `save PNG ${core.width}\u00d7${core.height * core.rowRepeat}`;
     $("open").disabled = false;
     setState("list");
     performance.mark("planeview-ready");
