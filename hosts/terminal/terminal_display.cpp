@@ -181,14 +181,16 @@ void terminal_display::message_follows()
     messages_below_ = true;
     const terminal_choice& chosen = choice();
     // The messages start on the line under the name, and the way out leaves them there: only the image
-    // goes (behind tmux the picture's lines are erased, the cursor kept after the messages).
-    write_whole("\r\n");
-    std::string farewell = chosen.graphics == terminal_graphics::kitty
-                               ? (chosen.tmux_wrap ? wrap_sequence(kitty_delete(kitty_picture_id))
-                                                   : kitty_delete(kitty_picture_id))
-                               : "";
-    if (chosen.tmux_wrap)
-        farewell += "\0337\033[" + std::to_string(name_row_) + ";1H\033[1J\0338";
+    // goes. Behind tmux the picture's lines are erased now, before the messages, whose lines may scroll
+    // the screen: the name line and the messages stay.
+    std::string out;
+    if (chosen.tmux_wrap && name_row_ > 1)
+        out += "\0337\033[" + std::to_string(name_row_ - 1) + ";9999H\033[1J\0338";
+    write_whole(out + "\r\n");
+    const std::string farewell = chosen.graphics == terminal_graphics::kitty
+                                     ? (chosen.tmux_wrap ? wrap_sequence(kitty_delete(kitty_picture_id))
+                                                         : kitty_delete(kitty_picture_id))
+                                     : "";
     terminal_input::set_farewell(farewell);
 }
 

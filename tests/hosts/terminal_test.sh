@@ -17,6 +17,9 @@
 #   short:     a short file: "ERR found" and the line naming the file stay under the picture
 #   missing:   a picture, space, then a file that cannot be opened: the name line stays as it was, the
 #              message and the file's name with the reason on lines of their own under it
+#   missing_sixels: the same with sixels forced through tmux in an 80 x 24 pane that the picture fills:
+#              the picture's lines are erased (tmux knows nothing of the image), and the name line and
+#              the messages stay whole although the messages scroll the pane
 #   return:    space, space and Return typed before the program starts (the terminal turns Return into a
 #              line feed): over four files the run ends at the third, status 0
 #   fill:      an 80 x 24 pane that the picture fills: nothing scrolls at the end
@@ -61,6 +64,7 @@ typeahead) files="camera.raw shifted.raw third.raw fourth.raw" ;;
 unopened) files="missing.raw" ;;
 short) files="short.raw" ;;
 missing) files="camera.raw missing.raw" ;;
+missing_sixels) files="camera.raw missing.raw"; options=--graphics=sixels; width=80 height=24 ;;
 return) files="camera.raw shifted.raw third.raw fourth.raw"; before_run="touch '$work/typing'; sleep 1" ;;
 fill) files="camera.raw"; width=80 height=24 ;;
 wide) files="$wide"; width=60 height=20 ;;
@@ -214,6 +218,16 @@ missing)
     [ "$status" -eq 1 ] || fail "status $status after a file that cannot be opened, expected 1"
     pane capture-pane -p >"$work/capture"
     [ "$(symbol_lines)" -ge 10 ] || fail "the picture did not stay on the screen"
+    expect_lines_in_order "$work/capture" camera.raw 'cant open inputfile--exiting!!' \
+        'planeview: missing.raw: No such file or directory'
+    expect_settings_restored
+    echo "PASS: $case"; exit 0 ;;
+missing_sixels)
+    await_name camera.raw
+    pane send-keys space
+    await_status "space and a file that cannot be opened"
+    [ "$status" -eq 1 ] || fail "status $status after a file that cannot be opened, expected 1"
+    pane capture-pane -p >"$work/capture"
     expect_lines_in_order "$work/capture" camera.raw 'cant open inputfile--exiting!!' \
         'planeview: missing.raw: No such file or directory'
     expect_settings_restored
