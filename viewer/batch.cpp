@@ -180,7 +180,7 @@ private:
         if (now - last_shown_ < std::chrono::milliseconds(250))
             return;
         last_shown_ = now;
-        std::string line = "planeview: " + std::to_string(done_) + " of " + std::to_string(total_) + " files";
+        std::string line = program_name() + ": " + std::to_string(done_) + " of " + std::to_string(total_) + " files";
         if (failed_)
             line += ", " + std::to_string(failed_) + " failed";
         // Over the line before: back to its start, and blanks over what the new one leaves.

@@ -24,8 +24,8 @@ std::string system_reason(int error)
 std::string refusal(const char* format)
 {
     return std::string("a ") + format +
-           " file, which is not read: make it a PNG, or a stream file as the README's photo recipes show "
-           "(--input=raw draws it as a raw image)";
+           " file, which is not read: make it a PNG (convert photo.jpg photo.png; planeview(1) shows more) "
+           "or read it with --input=raw";
 }
 
 // Standard input, unless it was closed when the program started or is a directory.

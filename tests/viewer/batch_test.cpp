@@ -141,8 +141,8 @@ TEST_F(batch, every_file_is_taken_and_a_failure_is_named_and_passed)
         line(path("missing.raw"), "No such file or directory") +
         line(path("cut.raw"), "short file: 100 of 225 rows") +
         line(path("wide.pgm"), "cannot be read as PGM: width 320, not 256") +
-        line(path("photo.jpg"), "a JPEG file, which is not read: make it a PNG, or a stream file as the README's "
-                                "photo recipes show (--input=raw draws it as a raw image)");
+        line(path("photo.jpg"), "a JPEG file, which is not read: make it a PNG (convert photo.jpg photo.png; "
+                                "planeview(1) shows more) or read it with --input=raw");
     std::vector<std::pair<std::string, std::string>> first_bytes;
     for (const char* jobs : {"--jobs=1", "--jobs=4"}) {
         SCOPED_TRACE(jobs);

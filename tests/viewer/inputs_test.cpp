@@ -255,8 +255,8 @@ TEST_F(inputs, other_photo_formats_are_refused_with_their_name_and_the_way_to_re
         EXPECT_EQ(1, r.status);
         EXPECT_EQ(open_failure, r.out);
         EXPECT_EQ("planeview: " + path(c.name) + ": a " + c.format +
-                      " file, which is not read: make it a PNG, or a stream file as the README's photo recipes "
-                      "show (--input=raw draws it as a raw image)\n",
+                      " file, which is not read: make it a PNG (convert photo.jpg photo.png; planeview(1) shows "
+                      "more) or read it with --input=raw\n",
                   r.err);
         // As the message says, --input=raw draws it anyway.
         EXPECT_FALSE(snapshot_of(path(c.name), {"--input=raw"}).empty());
