@@ -30,6 +30,9 @@ public:
     // message then stands on a line of its own, below the picture, where the picture's own output
     // leaves it. Only the terminal shares its screen with the messages; by default this does nothing.
     virtual void message_follows() {}
+    // Whether the messages share the screen with the pictures (and so were cleared by prepare_screen):
+    // then a note written before the first picture is repeated under the last.
+    virtual bool shares_screen_with_messages() const { return false; }
 };
 
 } // namespace planeview

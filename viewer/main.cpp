@@ -73,15 +73,15 @@ std::vector<char*> expand_arguments(std::vector<char*>& arguments, bool no_limit
     return {table, table + count};
 }
 
-// After _exparg's warning, what it did: how many names there were and how many it took.
-void report_cut(std::vector<char*>& arguments, std::size_t taken)
+// After _exparg's warning, what it did: how many names there were and how many it took; empty when
+// it took them all.
+std::string names_left_out(std::vector<char*>& arguments, std::size_t taken)
 {
     const std::size_t given = exparg_unlimited(arguments.size(), arguments.data()).size() - 1;
     if (given > taken)
-        report(std::to_string(given) + " names, the first " + std::to_string(taken) +
-               " taken (--batch or --no-limit takes all)");
-    else
-        report(std::to_string(given) + " names, all taken");
+        return std::to_string(given) + " names, the first " + std::to_string(taken) +
+               " taken (--batch or --no-limit takes all)";
+    return "";
 }
 
 // Pictures drawn at once in a batch: as asked, else one for each online processor.
@@ -150,8 +150,11 @@ int main(int argc, char** argv)
     }
     const bool take_all = options.no_limit || options.batch;
     std::vector<char*> names = expand_arguments(arguments, take_all);
-    if (!take_all && names.size() == static_cast<std::size_t>(exparg_most_entries))
-        report_cut(arguments, names.size() - 1);
+    std::string cut;  // names left out, said again after the pictures where they cleared it
+    if (!take_all && names.size() == static_cast<std::size_t>(exparg_most_entries)) {
+        cut = names_left_out(arguments, names.size() - 1);
+        report(cut.empty() ? std::to_string(names.size() - 1) + " names, all taken" : cut);
+    }
     if (names.size() <= 1) {
         write_usage();
         return status(exit_status::usage, true);
@@ -195,6 +198,11 @@ int main(int argc, char** argv)
                          " acts on snapshots, and without --save=DIR none is written");
 
     screen->prepare_screen();
-    return status(show_files(static_cast<int>(names.size()), names.data(), *screen, machine,
-                             snapshots ? &*snapshots : nullptr, options.inputs));
+    const exit_status shown = show_files(static_cast<int>(names.size()), names.data(), *screen, machine,
+                                         snapshots ? &*snapshots : nullptr, options.inputs);
+    if (!cut.empty() && screen->shares_screen_with_messages()) {
+        screen->message_follows();
+        report(cut);
+    }
+    return status(shown);
 }

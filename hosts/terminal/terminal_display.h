@@ -51,6 +51,7 @@ public:
     int read_key() override;
     // Ends the name line: the messages go under the picture and stay there after the program.
     void message_follows() override;
+    bool shares_screen_with_messages() const override { return true; }
 
     // The graphics in use, settled by the first call (which waits for the terminal's answers).
     const terminal_choice& choice();

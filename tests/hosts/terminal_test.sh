@@ -20,6 +20,8 @@
 #   missing_sixels: the same with sixels forced through tmux in an 80 x 24 pane that the picture fills:
 #              the picture's lines are erased (tmux knows nothing of the image), and the name line and
 #              the messages stay whole although the messages scroll the pane
+#   cut:       a pattern of 25 pictures, then Return: the line saying that 19 were taken stays under the
+#              picture (the picture's clearing of the screen took its first writing)
 #   return:    space, space and Return typed before the program starts (the terminal turns Return into a
 #              line feed): over four files the run ends at the third, status 0
 #   fill:      an 80 x 24 pane that the picture fills: nothing scrolls at the end
@@ -65,6 +67,11 @@ unopened) files="missing.raw" ;;
 short) files="short.raw" ;;
 missing) files="camera.raw missing.raw" ;;
 missing_sixels) files="camera.raw missing.raw"; options=--graphics=sixels; width=80 height=24 ;;
+cut)
+    for n in 01 02 03 04 05 06 07 08 09 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25; do
+        cp "$sample" "$work/cut$n.raw"
+    done
+    files="'cut*.raw'" ;;
 return) files="camera.raw shifted.raw third.raw fourth.raw"; before_run="touch '$work/typing'; sleep 1" ;;
 fill) files="camera.raw"; width=80 height=24 ;;
 wide) files="$wide"; width=60 height=20 ;;
@@ -230,6 +237,15 @@ missing_sixels)
     pane capture-pane -p >"$work/capture"
     expect_lines_in_order "$work/capture" camera.raw 'cant open inputfile--exiting!!' \
         'planeview: missing.raw: No such file or directory'
+    expect_settings_restored
+    echo "PASS: $case"; exit 0 ;;
+cut)
+    await_picture 10 100
+    pane send-keys Enter
+    await_status "Return"
+    [ "$status" -eq 0 ] || fail "status $status after Return, expected 0"
+    pane capture-pane -p >"$work/capture"
+    expect_lines_in_order "$work/capture" 'planeview: 25 names, the first 19 taken (--batch or --no-limit takes all)'
     expect_settings_restored
     echo "PASS: $case"; exit 0 ;;
 return)
