@@ -6,7 +6,8 @@
 //   same keys and answers as all of them at once.
 // - Codes are 0 to 255; a finished input never leaves a key incomplete (the wait would never end).
 // - The escape sequence scanner decides no sequence on a part of it: a complete scan of a prefix is
-//   the scan of the whole, and a complete sequence scans the same on its own bytes.
+//   the scan of the whole, and a complete sequence scans the same on its own bytes and the two after
+//   them (a malformed one ends at the byte that cannot belong to it; ESC ESC x is an Escape key).
 // Input: a four-byte split seed, then the bytes the terminal sends.
 #include <cstddef>
 #include <cstdint>
@@ -67,9 +68,11 @@ void check_escapes(std::string_view bytes, std::span<const std::uint8_t> cuts)
         const std::string_view rest = bytes.substr(at);
         const planeview::escape_scan whole = planeview::scan_escape(rest);
         require(whole.length >= 1 && whole.length <= rest.size(), "a sequence beyond the bytes");
+        // A malformed sequence ends at the byte that cannot belong to it, an Escape key before another
+        // ESC at the byte after that: two bytes after a sequence decide it.
         if (whole.complete)
-            require(same_scan(planeview::scan_escape(rest.substr(0, whole.length)), whole),
-                    "a complete sequence scans otherwise on its own bytes");
+            require(same_scan(planeview::scan_escape(rest.substr(0, whole.length + 2)), whole),
+                    "a complete sequence scans otherwise on its own bytes and the two after");
         for (const std::uint8_t cut : cuts) {
             const std::string_view part = rest.substr(0, 1 + cut % rest.size());
             const planeview::escape_scan scan = planeview::scan_escape(part);

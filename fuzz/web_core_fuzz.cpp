@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::unique_ptr<pv_screen, void (*)(pv_screen*)> screen(pv_screen_create(), pv_screen_destroy);
     require(screen != nullptr, "no screen");
-    const auto memory = std::make_unique<planeview::video_memory>();
+    const auto machine = std::make_unique<planeview::emulated_screen>();
     std::vector<std::uint8_t> bytes;
 
     for (int i = 0; i < pictures && input.size() >= 3; ++i) {
@@ -111,10 +111,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         }
         require(page_rows >= 0, "the page refuses a picture the program draws");
-        const int rows = planeview::render_picture(file.rows(), *memory);
+        const int rows = planeview::render_picture(file.rows(), *machine);
         file.close();
         require(page_rows == rows, "the page and the program draw different numbers of rows");
-        const planeview::frame shown = planeview::read_frame(*memory);
+        const planeview::frame shown = planeview::read_frame(machine->memory);
         require(std::memcmp(shown.levels.data(), pv_levels(screen.get()), shown.levels.size()) == 0,
                 "the page's frame differs from the program's");
     }
