@@ -60,7 +60,8 @@ void check_parse(std::span<const std::uint8_t> bytes)
         return;
 
     const planeview::pgm::header& h = r.fields;
-    require(h.size <= bytes.size() && h.size <= planeview::pgm::most_header_bytes, "size beyond the bytes or the limit");
+    require(h.size <= bytes.size() && h.size <= planeview::pgm::most_header_bytes,
+            "size beyond the bytes or the limit");
     require(h.size >= 9 && is_space(bytes[h.size - 1]), "header does not end in whitespace");
     require(h.width > 0 && h.maxval > 0 && h.maxval <= 65535, "width or maxval out of range");
     require(same(planeview::pgm::parse_header(bytes.first(h.size)), r), "the header's own bytes parse otherwise");
@@ -93,7 +94,7 @@ planeview::convert::pgm_input read_as_converter(std::span<const std::uint8_t> by
         done += static_cast<std::size_t>(n);
     }
     require(lseek(fd, 0, SEEK_SET) == 0, "memfd seek failed");
-    const planeview::convert::pgm_input in = planeview::convert::read_pgm_header(fd, block);
+    planeview::convert::pgm_input in = planeview::convert::read_pgm_header(fd, block);
     close(fd);
     return in;
 }
@@ -123,7 +124,8 @@ void check_readers(std::span<const std::uint8_t> bytes)
     const bool whole = rows.next_row(row);
     require(whole == (r.fields.height > 0 && after >= planeview::row_samples), "the first row is whole or not wrongly");
     if (whole)
-        require(std::equal(row, row + planeview::row_samples, bytes.begin() + static_cast<std::ptrdiff_t>(r.fields.size)),
+        require(std::equal(row, row + planeview::row_samples,
+                           bytes.begin() + static_cast<std::ptrdiff_t>(r.fields.size)),
                 "the first row is not the bytes after the header");
 }
 

@@ -116,11 +116,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     planeview::row_renderer renderer;
     renderer.start_picture();
     for (int r = 0; r < rows; ++r) {
-        const std::uint8_t* row = &picture[r * samples];
+        const auto at = static_cast<std::size_t>(r);
+        const std::uint8_t* row = &picture[at * samples];
         renderer.expand_row(row);
         renderer.dither_row(*memory, static_cast<std::int16_t>(y0 + r));
         renderer.swap_rows();
-        reference.render(row, &levels[r * shown]);
+        reference.render(row, &levels[at * shown]);
     }
 
     require(memory->control() == video_memory::open_all_planes, "control register not 0x78");
@@ -136,7 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (y < 0 || y >= video_memory::height)
             continue;
         const bool drawn = r >= 0 && r < rows;
-        require(row_holds(*memory, y, drawn ? &levels[r * shown] : nullptr), "a pixel differs from the reference");
+        const std::uint8_t* expected = drawn ? &levels[static_cast<std::size_t>(r) * shown] : nullptr;
+        require(row_holds(*memory, y, expected), "a pixel differs from the reference");
     }
     std::destroy_at(memory);
     return 0;

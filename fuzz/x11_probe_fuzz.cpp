@@ -27,7 +27,6 @@
 namespace {
 
 using fuzzing::require;
-using namespace std::chrono_literals;
 
 bool digits_only(std::string_view text)
 {
@@ -55,7 +54,8 @@ void check_display(std::string_view value)
             expected = expected && digits_only(numbers.substr(dot + 1)) && fits_int(numbers.substr(dot + 1));
     }
     const std::optional<planeview::x11_display> parts = planeview::parse_display(value);
-    require(parts.has_value() == expected, expected ? "a display of the form was not read" : "a display not of the form was read");
+    require(parts.has_value() == expected,
+            expected ? "a display of the form was not read" : "a display not of the form was read");
     if (!parts)
         return;
     require(parts->number >= 0 && parts->screen >= -1, "a negative display or screen number");
@@ -114,7 +114,8 @@ public:
         std::unique_lock lock(mutex_);
         probe_done_ = true;
         changed_.notify_all();
-        require(changed_.wait_for(lock, 10s, [this] { return served_; }), "the server did not finish");
+        require(changed_.wait_for(lock, std::chrono::seconds(10), [this] { return served_; }),
+                "the server did not finish");
         received = received_;
         return answer;
     }
@@ -139,7 +140,8 @@ private:
                 }
             };
             if (how != mode::close_at_once)
-                read_request(how == mode::close_inside_request ? reply_.size() % sizeof setup_request : sizeof setup_request);
+                read_request(how == mode::close_inside_request ? reply_.size() % sizeof setup_request
+                                                               : sizeof setup_request);
             if (how == mode::reply)
                 for (std::size_t at = 0; at < reply_.size(); at += piece_)
                     send(client, reply_.data() + at, std::min(piece_, reply_.size() - at), MSG_NOSIGNAL);
@@ -148,7 +150,7 @@ private:
                 setsockopt(client, SOL_SOCKET, SO_LINGER, &abort_close, sizeof abort_close);
             }
             if (how == mode::silent || how == mode::reply)
-                changed_.wait_for(lock, 20s, [this] { return probe_done_; });
+                changed_.wait_for(lock, std::chrono::seconds(20), [this] { return probe_done_; });
             close(client);
             received_ = received;
             served_ = true;
@@ -179,15 +181,16 @@ void check_server(std::string_view script)
         reply = "\x01";  // a reply has at least its first byte
     const std::size_t piece = 1 + (script.size() > 1 ? static_cast<unsigned char>(script[1]) % 16 : 0);
     // A silent server costs the whole limit; the others must be answered well before theirs.
-    const auto limit = how == mode::silent ? 3ms : std::chrono::milliseconds(10s);
+    const std::chrono::milliseconds limit(how == mode::silent ? 3 : 10000);
     std::string received;
     const auto start = std::chrono::steady_clock::now();
     const planeview::x11_answer answer = server.probe(how, reply, piece, limit, received);
     const auto took = std::chrono::steady_clock::now() - start;
 
     require(answer == (how == mode::silent ? planeview::x11_answer::silent : planeview::x11_answer::answered),
-            how == mode::silent ? "a silent server was not called silent" : "a server that acted was not called answered");
-    require(took < limit + 2s, "the probe waited beyond its limit");
+            how == mode::silent ? "a silent server was not called silent"
+                                : "a server that acted was not called answered");
+    require(took < limit + std::chrono::seconds(2), "the probe waited beyond its limit");
     const std::string_view request(reinterpret_cast<const char*>(setup_request), sizeof setup_request);
     if (how == mode::close_at_once)
         return;
