@@ -100,3 +100,18 @@ done
 { printf '\0\010'; printf '\021\0'; printf 'P5 256 3 255\n'; slice camera-tall.raw 0 768; } | seed web_core_fuzz pgm-auto
 { printf '\001\001\005\0@AB\1\2\002'; slice camera.vis 100 900; } | seed web_core_fuzz two-pictures
 { printf '\002\003\011\0P5 255 1 2\n\004\002\0@A\000'; slice camera.vis 0 500; } | seed web_core_fuzz refused-then-short
+
+# PNG photos: a first byte for the part (low bits mod 3: 0 any bytes, 1 a picture written as a PNG, 2
+# that PNG damaged; high bit: in colour), then width, height (1 + n % 64), damage, samples. PNGs from ImageMagick when
+# it is there.
+{ printf '\001\007\004'; slice camera-tall.raw 30000 200; } | seed png_photo_fuzz gray-8x5
+{ printf '\201\077\077'; slice camera-tall.raw 10000 4096; } | seed png_photo_fuzz colour-64x64
+{ printf '\002\020\010\100\377\000'; slice camera-tall.raw 500 300; } | seed png_photo_fuzz damaged
+{ printf '\002\003\003\000\000\200'; } | seed png_photo_fuzz cut-in-half
+printf '\000\211PNG\r\n\032\n' | seed png_photo_fuzz signature-alone
+if command -v convert >/dev/null 2>&1; then
+  { printf '\0'; convert -size 12x7 gradient: -depth 16 png:- 2>/dev/null; } | seed png_photo_fuzz gradient-16-bit
+  { printf '\0'; convert -size 9x9 xc:red -alpha set -channel A -evaluate set 50% png:- 2>/dev/null; } |
+    seed png_photo_fuzz red-half-transparent
+  { printf '\0'; convert -size 20x3 pattern:checkerboard -type palette png:- 2>/dev/null; } | seed png_photo_fuzz palette
+fi

@@ -3,6 +3,8 @@
 // program's picture file, rendered by its loop and read back. A run shows one to three pictures on one
 // machine in turn, as the page and the program both do.
 // - Both choose the same kind and the same "looks like a stream" warning for the name and bytes.
+//   (Photos are left out: the program reads a PNG and refuses the other formats, the page has no
+//   reader for them.)
 // - Both refuse the same pictures with the same reason, draw the same number of rows, and leave the
 //   same frame, level for level (rows a short picture does not reach keep the picture before).
 // Input: a byte for the count of pictures, then for each a byte (read-as choice, name ending, whether
@@ -24,6 +26,7 @@
 #include "fuzz/require.h"
 #include "machine/frame.h"
 #include "machine/video_memory.h"
+#include "render/input_kind.h"
 #include "render/picture_render.h"
 #include "viewer/picture_file.h"
 #include "web/core/web_core.h"
@@ -91,6 +94,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
         const int choice = how & 3;  // pv_read_auto, raw, stream, pgm
         const std::string name = "p" + std::to_string(i) + endings[(how >> 2) % std::size(endings)];
+        // Photos (a PNG read, the other formats refused) are the program's alone: the page has no reader
+        // for them, and neither side draws them here.
+        const std::span<const std::uint8_t> head(bytes.data(), std::min(bytes.size(), planeview::input_head_size));
+        const planeview::input_decision program_reads = planeview::choose_input(choices[choice], name, head);
+        if (program_reads.kind == planeview::input_kind::png || program_reads.refused_format)
+            continue;
         const std::string path = work_folder() + "/" + name;
         write_file(path, bytes);
 
@@ -107,7 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(file.looks_like_stream() == page_warns, "the warning for a stream read as raw differs");
         if (opened == planeview::picture_file::outcome::refused) {
             require(page_rows == -1, "the page draws a picture the program refuses");
-            require(page_problem == file.problem(), "the page and the program refuse for different reasons");
+            require("cannot be read as PGM: " + page_problem == file.problem(),
+                    "the page and the program refuse for different reasons");
             continue;
         }
         require(page_rows >= 0, "the page refuses a picture the program draws");
