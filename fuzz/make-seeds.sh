@@ -89,10 +89,15 @@ for display in ':0' ':0.1' 'unix:12' 'localhost:3.0' '[::1]:5' 'tcp/127.0.0.1:7'
   { printf '\0'; printf '%s' "$display"; } | seed x11_probe_fuzz "display-$i"
   i=$((i + 1))
 done
-for mode in 0 1 2 3 4 5; do
-  { printf '\001'; printf "\\$mode"; printf '\003\001\0\013\0'; } | seed x11_probe_fuzz "server-$mode"
+# Server scripts: X (high bit clear) or Wayland (set), what the server does (0 silent, 1 answers and
+# stays, 2 answers and closes, 3-6 closes or resets), piece size, answer: whole, part of one, longer.
+for mode in 0 1 2 3 4 5 6; do
+  { printf '\001'; printf "\\$mode"; printf '\003\001\0\013\0\0\0\0\0'; } | seed x11_probe_fuzz "x-server-$mode"
+  { printf '\001'; printf "\\$(printf %o $((128 + mode)))"; printf '\002\001\0\0\0\0\0\014\0\0\0\0\0'; } |
+    seed x11_probe_fuzz "wayland-server-$mode"
 done
-
+{ printf '\001\001\001\001\0\013\0\0\0\1\0'; } | seed x11_probe_fuzz x-part-of-a-reply
+{ printf '\001\001\004\0\0\0\0\0\0\002\0'; printf 'abcdefgh'; } | seed x11_probe_fuzz x-reply-with-units
 # The web core: a count byte, then per picture a byte (read-as choice in bits 0-1, name ending in
 # bits 2-4, bit 7: repeated to a whole raw picture), two bytes of length, the bytes.
 { printf '\0\0\0\0'; slice camera.vis 0 4000; } | seed web_core_fuzz stream-auto
@@ -101,11 +106,12 @@ done
 { printf '\001\001\005\0@AB\1\2\002'; slice camera.vis 100 900; } | seed web_core_fuzz two-pictures
 { printf '\002\003\011\0P5 255 1 2\n\004\002\0@A\000'; slice camera.vis 0 500; } | seed web_core_fuzz refused-then-short
 
-# PNG photos: a first byte for the part (low bits mod 3: 0 any bytes, 1 a picture written as a PNG, 2
-# that PNG damaged; high bit: in colour), then width, height (1 + n % 64), damage, samples. PNGs from ImageMagick when
-# it is there.
+# PNG photos: a first byte for the part (low six bits mod 3: 0 any bytes, 1 a picture written as a PNG,
+# 2 that PNG damaged) and the layout (high two bits: gray, colour, colour with alpha), then width and
+# height (1 + n % 64), the damage, the pixels. PNGs from ImageMagick when it is there.
 { printf '\001\007\004'; slice camera-tall.raw 30000 200; } | seed png_photo_fuzz gray-8x5
-{ printf '\201\077\077'; slice camera-tall.raw 10000 4096; } | seed png_photo_fuzz colour-64x64
+{ printf '\101\077\077'; slice camera-tall.raw 10000 4096; } | seed png_photo_fuzz colour-64x64
+{ printf '\201\011\005'; printf '\377\200\000\000\000\377\000\200\022\064\126\377'; } | seed png_photo_fuzz alpha-9x5
 { printf '\002\020\010\100\377\000'; slice camera-tall.raw 500 300; } | seed png_photo_fuzz damaged
 { printf '\002\003\003\000\000\200'; } | seed png_photo_fuzz cut-in-half
 printf '\000\211PNG\r\n\032\n' | seed png_photo_fuzz signature-alone

@@ -7,6 +7,8 @@
 //   reader for them.)
 // - Both refuse the same pictures with the same reason, draw the same number of rows, and leave the
 //   same frame, level for level (rows a short picture does not reach keep the picture before).
+// - Both know the same photo formats by the same signatures; the bytes that the page says a picture's
+//   225 rows need draw the same on their own as all of them (the first picture of a run).
 // Input: a byte for the count of pictures, then for each a byte (read-as choice, name ending, whether
 // its bytes are repeated to a whole raw picture's size), two bytes of length (little-endian; the last
 // picture takes the rest), and its bytes.
@@ -21,6 +23,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fuzz/require.h"
@@ -65,6 +68,31 @@ constexpr planeview::input_choice choices[] = {planeview::input_choice::automati
 static_assert(pv_read_auto == 0 && pv_read_raw == 1 && pv_read_stream == 2 && pv_read_pgm == 3);
 constexpr std::size_t whole_raw_bytes = std::size_t{256} * planeview::video_memory::height;
 
+// The bytes the page says a picture's 225 rows need draw the same as all of them; when it says they
+// end first, the picture is short or refused. Each on a screen of its own.
+void check_bytes_needed(int kind, const std::vector<std::uint8_t>& bytes)
+{
+    const int needed = pv_bytes_needed(kind, bytes.data(), bytes.size());
+    const auto render_on_its_own = [&](std::size_t count, std::vector<std::uint8_t>& levels) {
+        const std::unique_ptr<pv_screen, void (*)(pv_screen*)> screen(pv_screen_create(), pv_screen_destroy);
+        require(screen != nullptr, "no screen");
+        const int rows = pv_render(screen.get(), kind, bytes.data(), count);
+        const std::uint8_t* shown = pv_levels(screen.get());
+        levels.assign(shown, shown + std::size_t{planeview::frame::width} * planeview::frame::height);
+        return std::pair(rows, std::string(pv_problem()));
+    };
+    std::vector<std::uint8_t> all_levels;
+    const auto all = render_on_its_own(bytes.size(), all_levels);
+    if (needed < 0) {
+        require(all.first < planeview::video_memory::height, "a whole picture said to need more bytes than it has");
+        return;
+    }
+    require(static_cast<std::size_t>(needed) <= bytes.size(), "more bytes needed than there are");
+    std::vector<std::uint8_t> needed_levels;
+    const auto first = render_on_its_own(static_cast<std::size_t>(needed), needed_levels);
+    require(first == all && needed_levels == all_levels, "the bytes said to be needed draw otherwise than all");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -98,13 +126,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // for them, and neither side draws them here.
         const std::span<const std::uint8_t> head(bytes.data(), std::min(bytes.size(), planeview::input_head_size));
         const planeview::input_decision program_reads = planeview::choose_input(choices[choice], name, head);
-        if (program_reads.kind == planeview::input_kind::png || program_reads.refused_format)
+        const std::string photo = program_reads.kind == planeview::input_kind::png ? "PNG"
+                                  : program_reads.refused_format                  ? program_reads.refused_format
+                                                                                  : "";
+        require(pv_photo_format(choice, name.c_str(), bytes.data(), bytes.size()) == photo,
+                "the page and the program know a photo format otherwise");
+        if (!photo.empty())
             continue;
         const std::string path = work_folder() + "/" + name;
         write_file(path, bytes);
 
         // The page.
         const int kind = pv_input_kind(choice, name.c_str(), bytes.data(), bytes.size());
+        if (i == 0)
+            check_bytes_needed(kind, bytes);
         const bool page_warns = pv_looks_like_stream(choice, name.c_str(), bytes.data(), bytes.size()) != 0;
         const int page_rows = pv_render(screen.get(), kind, bytes.data(), bytes.size());
         const std::string page_problem = pv_problem();

@@ -3,10 +3,13 @@
 // - DISPLAY (first byte even; the rest is the value): parsed exactly when it has the form
 //   "[protocol/][host]:digits[.digits]" with numbers that fit an int and a host that does not end in
 //   ':'; the parts written out again parse to the same parts.
-// - A server (first byte odd; then a mode byte and reply bytes), on an abstract socket of this process:
-//   it stays silent, or replies (the bytes in pieces), or closes before or after reading, or resets.
-//   The probe sends exactly the 12-byte setup, says "answered" for every reply, close or reset and
-//   "silent" only for the silent server, and never waits beyond its limit.
+// - A server (first byte odd; then a byte for the protocol, X or Wayland, and what the server does, a
+//   byte for the size of its pieces, and its answer's bytes), on a socket of this process: it stays
+//   silent, or answers (in pieces, then stays or closes), or closes before, inside or after the
+//   request, or resets. The probe sends exactly its request (X's connection setup, Wayland's
+//   wl_display.sync), says "answered" for a whole first answer by the protocol's own length fields
+//   and for every end of the connection, "silent" for nothing or part of an answer, and never waits
+//   beyond its limit.
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -16,10 +19,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "fuzz/require.h"
 #include "hosts/x11_probe.h"
@@ -69,33 +74,65 @@ void check_display(std::string_view value)
     require(again && *again == *parts, "the display written out reads otherwise");
 }
 
-enum class mode { silent, reply, close_at_once, close_after_request, reset_after_request, close_inside_request };
-constexpr int mode_count = 6;
-constexpr unsigned char setup_request[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+enum class mode { silent, reply, reply_then_close, close_at_once, close_after_request, reset_after_request,
+                  close_inside_request };
+constexpr int mode_count = 7;
 
-// One connection at a time, handled as the current run says, on a display number of its own.
+// What each protocol's probe sends (12 bytes both), and when the bytes a server sent hold its whole
+// first answer: written from the protocols, not from the probe.
+const std::string x11_setup("l\0\x0b\0\0\0\0\0\0\0\0\0", 12);
+std::string wayland_sync()
+{
+    const std::uint32_t words[3] = {1, 12u << 16, 2};  // wl_display.sync, host byte order
+    return {reinterpret_cast<const char*>(words), sizeof words};
+}
+
+bool whole_x11_reply(std::string_view reply)
+{
+    // 8 bytes, then as many 4-byte units as bytes 6 and 7 say, least significant first.
+    if (reply.size() < 8)
+        return false;
+    const std::size_t units =
+        static_cast<unsigned char>(reply[6]) | std::size_t{static_cast<unsigned char>(reply[7])} << 8;
+    return reply.size() >= 8 + 4 * units;
+}
+
+bool whole_wayland_event(std::string_view reply)
+{
+    // An 8-byte header whose second word's upper half is the event's size, header included.
+    if (reply.size() < 8)
+        return false;
+    std::uint32_t word = 0;
+    std::memcpy(&word, reply.data() + 4, sizeof word);
+    return reply.size() >= std::max<std::size_t>(8, word >> 16);
+}
+
+// One connection at a time, handled as the current run says: an X server on an abstract socket with a
+// display number of its own, or a Wayland compositor on a socket file in a folder of its own.
 class scripted_server {
 public:
-    scripted_server()
+    explicit scripted_server(bool wayland) : wayland_(wayland)
     {
-        for (int number = 2100; number < 3000 && display_.empty(); ++number) {
-            fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            require(fd_ >= 0, "no socket");
-            sockaddr_un address{};
-            address.sun_family = AF_UNIX;
-            const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
-            std::memcpy(address.sun_path + 1, path.data(), path.size());  // abstract: a leading NUL
-            const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size());
-            if (bind(fd_, reinterpret_cast<const sockaddr*>(&address), length) == 0 && listen(fd_, 4) == 0)
-                display_ = ":" + std::to_string(number);
-            else
-                close(fd_);
+        if (wayland_) {
+            char folder[] = "/tmp/planeview-wayland-fuzz-XXXXXX";
+            require(mkdtemp(folder) != nullptr, "no folder for the compositor's socket");
+            folder_ = folder;
+            display_ = "wayland-fuzz";
+            const std::string path = folder_ + "/" + display_;
+            fd_ = listen_on(path, false);
+            require(fd_ >= 0, "the compositor's socket cannot listen");
+            folders().push_back(folder_);
+            std::atexit(remove_folders);
+        } else {
+            for (int number = 2100; number < 3000 && display_.empty(); ++number) {
+                fd_ = listen_on("/tmp/.X11-unix/X" + std::to_string(number), true);
+                if (fd_ >= 0)
+                    display_ = ":" + std::to_string(number);
+            }
+            require(!display_.empty(), "no free display number for the server");
         }
-        require(!display_.empty(), "no free display number for the server");
         std::thread([this] { serve(); }).detach();
     }
-
-    const std::string& display() const { return display_; }
 
     // Runs one probe against the server acting as told; what the server received.
     planeview::x11_answer probe(mode how, std::string_view reply, std::size_t piece,
@@ -110,7 +147,8 @@ public:
             served_ = false;
             received_.clear();
         }
-        const planeview::x11_answer answer = planeview::probe_x11_server(display_, limit);
+        const planeview::x11_answer answer = wayland_ ? planeview::probe_wayland_server(display_, folder_, limit)
+                                                      : planeview::probe_x11_server(display_, limit);
         std::unique_lock lock(mutex_);
         probe_done_ = true;
         changed_.notify_all();
@@ -121,8 +159,38 @@ public:
     }
 
 private:
+    static std::vector<std::string>& folders()
+    {
+        static std::vector<std::string> made;
+        return made;
+    }
+    static void remove_folders()
+    {
+        for (const std::string& folder : folders())
+            std::filesystem::remove_all(folder);
+    }
+
+    // A listening socket at path (in the abstract namespace when abstract); -1 when it is taken.
+    static int listen_on(const std::string& path, bool abstract)
+    {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        require(fd >= 0, "no socket");
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::size_t offset = abstract ? 1 : 0;  // abstract: a leading NUL
+        require(offset + path.size() < sizeof address.sun_path, "a socket path too long");
+        std::memcpy(address.sun_path + offset, path.data(), path.size());
+        const auto length =
+            static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size() + (abstract ? 0 : 1));
+        if (bind(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0 && listen(fd, 4) == 0)
+            return fd;
+        close(fd);
+        return -1;
+    }
+
     void serve()
     {
+        const std::size_t request_size = 12;
         for (;;) {
             const int client = accept(fd_, nullptr, nullptr);
             if (client < 0)
@@ -140,9 +208,8 @@ private:
                 }
             };
             if (how != mode::close_at_once)
-                read_request(how == mode::close_inside_request ? reply_.size() % sizeof setup_request
-                                                               : sizeof setup_request);
-            if (how == mode::reply)
+                read_request(how == mode::close_inside_request ? reply_.size() % request_size : request_size);
+            if (how == mode::reply || how == mode::reply_then_close)
                 for (std::size_t at = 0; at < reply_.size(); at += piece_)
                     send(client, reply_.data() + at, std::min(piece_, reply_.size() - at), MSG_NOSIGNAL);
             if (how == mode::reset_after_request) {
@@ -158,7 +225,9 @@ private:
         }
     }
 
+    bool wayland_;
     int fd_ = -1;
+    std::string folder_;
     std::string display_;
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -172,32 +241,38 @@ private:
 
 void check_server(std::string_view script)
 {
-    static scripted_server server;
     if (script.empty())
         return;
-    const auto how = static_cast<mode>(static_cast<unsigned char>(script[0]) % mode_count);
-    std::string_view reply = script.substr(1);
-    if (how == mode::reply && reply.empty())
-        reply = "\x01";  // a reply has at least its first byte
+    const bool wayland = (static_cast<unsigned char>(script[0]) & 0x80) != 0;
+    static scripted_server x11_server(false);
+    static scripted_server wayland_server(true);
+    const auto how = static_cast<mode>((static_cast<unsigned char>(script[0]) & 0x7f) % mode_count);
     const std::size_t piece = 1 + (script.size() > 1 ? static_cast<unsigned char>(script[1]) % 16 : 0);
-    // A silent server costs the whole limit; the others must be answered well before theirs.
-    const std::chrono::milliseconds limit(how == mode::silent ? 3 : 10000);
+    const std::string_view reply = script.size() > 2 ? script.substr(2) : std::string_view();
+    const bool whole = wayland ? whole_wayland_event(reply) : whole_x11_reply(reply);
+    // Answered: a whole first answer, or an end of the connection; silent: nothing, or part of one.
+    const bool answers = how != mode::silent && (how != mode::reply || whole);
+    // A silent server costs the whole limit (long enough for a part of an answer to arrive); the others
+    // must be answered well before theirs.
+    const std::chrono::milliseconds limit(answers ? 10000 : how == mode::silent ? 3 : 20);
     std::string received;
     const auto start = std::chrono::steady_clock::now();
+    scripted_server& server = wayland ? wayland_server : x11_server;
     const planeview::x11_answer answer = server.probe(how, reply, piece, limit, received);
     const auto took = std::chrono::steady_clock::now() - start;
 
-    require(answer == (how == mode::silent ? planeview::x11_answer::silent : planeview::x11_answer::answered),
-            how == mode::silent ? "a silent server was not called silent"
-                                : "a server that acted was not called answered");
+    require(answer == (answers ? planeview::x11_answer::answered : planeview::x11_answer::silent),
+            answers ? "a server that answered or ended was not called answered"
+                    : "a server that said nothing whole was not called silent");
     require(took < limit + std::chrono::seconds(2), "the probe waited beyond its limit");
-    const std::string_view request(reinterpret_cast<const char*>(setup_request), sizeof setup_request);
+    const std::string request = wayland ? wayland_sync() : x11_setup;
     if (how == mode::close_at_once)
         return;
     if (how == mode::close_inside_request)
-        require(request.substr(0, received.size()) == received, "the probe sent something else than the setup");
+        require(request.substr(0, received.size()) == received,
+                "the probe sent something else than its request");
     else
-        require(received == request, "the probe did not send the connection setup");
+        require(received == request, "the probe did not send its request");
 }
 
 } // namespace
