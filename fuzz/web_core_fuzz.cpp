@@ -23,7 +23,6 @@
 #include <memory>
 #include <span>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "fuzz/require.h"
@@ -68,29 +67,36 @@ constexpr planeview::input_choice choices[] = {planeview::input_choice::automati
 static_assert(pv_read_auto == 0 && pv_read_raw == 1 && pv_read_stream == 2 && pv_read_pgm == 3);
 constexpr std::size_t whole_raw_bytes = std::size_t{256} * planeview::video_memory::height;
 
+// What the page drew of bytes on a screen of its own.
+struct drawn {
+    int rows;
+    std::string problem;
+    std::vector<std::uint8_t> levels;
+    bool operator==(const drawn&) const = default;
+};
+
+drawn render_on_its_own(int kind, std::span<const std::uint8_t> bytes)
+{
+    const std::unique_ptr<pv_screen, void (*)(pv_screen*)> screen(pv_screen_create(), pv_screen_destroy);
+    require(screen != nullptr, "no screen");
+    const int rows = pv_render(screen.get(), kind, bytes.data(), bytes.size());
+    const std::uint8_t* shown = pv_levels(screen.get());
+    return {rows, pv_problem(), {shown, shown + std::size_t{planeview::frame::width} * planeview::frame::height}};
+}
+
 // The bytes the page says a picture's 225 rows need draw the same as all of them; when it says they
-// end first, the picture is short or refused. Each on a screen of its own.
+// end first, the picture is short or refused.
 void check_bytes_needed(int kind, const std::vector<std::uint8_t>& bytes)
 {
     const int needed = pv_bytes_needed(kind, bytes.data(), bytes.size());
-    const auto render_on_its_own = [&](std::size_t count, std::vector<std::uint8_t>& levels) {
-        const std::unique_ptr<pv_screen, void (*)(pv_screen*)> screen(pv_screen_create(), pv_screen_destroy);
-        require(screen != nullptr, "no screen");
-        const int rows = pv_render(screen.get(), kind, bytes.data(), count);
-        const std::uint8_t* shown = pv_levels(screen.get());
-        levels.assign(shown, shown + std::size_t{planeview::frame::width} * planeview::frame::height);
-        return std::pair(rows, std::string(pv_problem()));
-    };
-    std::vector<std::uint8_t> all_levels;
-    const auto all = render_on_its_own(bytes.size(), all_levels);
+    const drawn all = render_on_its_own(kind, bytes);
     if (needed < 0) {
-        require(all.first < planeview::video_memory::height, "a whole picture said to need more bytes than it has");
+        require(all.rows < planeview::video_memory::height, "a whole picture said to need more bytes than it has");
         return;
     }
     require(static_cast<std::size_t>(needed) <= bytes.size(), "more bytes needed than there are");
-    std::vector<std::uint8_t> needed_levels;
-    const auto first = render_on_its_own(static_cast<std::size_t>(needed), needed_levels);
-    require(first == all && needed_levels == all_levels, "the bytes said to be needed draw otherwise than all");
+    require(render_on_its_own(kind, std::span(bytes).first(static_cast<std::size_t>(needed))) == all,
+            "the bytes said to be needed draw otherwise than all");
 }
 
 } // namespace

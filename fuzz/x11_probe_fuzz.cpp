@@ -80,7 +80,7 @@ constexpr int mode_count = 7;
 
 // What each protocol's probe sends (12 bytes both), and when the bytes a server sent hold its whole
 // first answer: written from the protocols, not from the probe.
-const std::string x11_setup("l\0\x0b\0\0\0\0\0\0\0\0\0", 12);
+std::string x11_setup() { return {"l\0\x0b\0\0\0\0\0\0\0\0\0", 12}; }
 std::string wayland_sync()
 {
     const std::uint32_t words[3] = {1, 12u << 16, 2};  // wl_display.sync, host byte order
@@ -265,7 +265,7 @@ void check_server(std::string_view script)
             answers ? "a server that answered or ended was not called answered"
                     : "a server that said nothing whole was not called silent");
     require(took < limit + std::chrono::seconds(2), "the probe waited beyond its limit");
-    const std::string request = wayland ? wayland_sync() : x11_setup;
+    const std::string request = wayland ? wayland_sync() : x11_setup();
     if (how == mode::close_at_once)
         return;
     if (how == mode::close_inside_request)
