@@ -18,6 +18,7 @@
 #include "convert/pgm_files.h"
 #include "convert/same_file.h"
 #include "names/file_names.h"
+#include "pgm/pgm_header.h"
 #include "process/standard_fds.h"
 #include "stream/stream_format.h"
 #include "text/escape_controls.h"
@@ -29,6 +30,7 @@ namespace {
 // Large blocks keep the system calls few; the output block holds one input block's conversion for the
 // encoder, and a decoder that expands runs simply fills it several times.
 constexpr std::size_t input_block = std::size_t{128} * 1024;
+static_assert(input_block >= pgm::most_header_bytes, "a graymap's header is read into the first block");
 constexpr std::size_t output_block = std::size_t{512} * 1024;
 constexpr std::size_t row_samples = stream::row_samples;
 

@@ -19,17 +19,13 @@ pgm_input read_pgm_header(int fd, std::span<std::uint8_t> block)
             in.problem = pgm::picture_problem(r.fields);
             in.what = in.problem.empty() ? pgm_input::kind::picture : pgm_input::kind::refused;
             in.header_size = r.fields.size;
-            in.samples = r.fields.width * r.fields.height;
+            if (in.what == pgm_input::kind::picture)
+                in.samples = r.fields.width * r.fields.height;
             return in;
         }
         if (r.status == pgm::parse_status::bad) {
             in.what = pgm::has_magic(have) ? pgm_input::kind::refused : pgm_input::kind::not_graymap;
             in.problem = r.problem;
-            return in;
-        }
-        if (in.read == block.size()) {
-            in.what = pgm_input::kind::refused;
-            in.problem = "header longer than " + std::to_string(block.size()) + " bytes";
             return in;
         }
         const ssize_t n = read_block(fd, block.subspan(in.read));

@@ -26,7 +26,7 @@ struct pgm_input {
 };
 
 // Reads from fd into block until its front is known to be a picture's header, or no header, or a
-// refused one. The header must fit in the block.
+// refused one. The block holds at least pgm::most_header_bytes, the longest header read.
 pgm_input read_pgm_header(int fd, std::span<std::uint8_t> block);
 
 // The header written before the samples: its row count 0 until write_row_count replaces it.

@@ -13,6 +13,8 @@
 
 namespace {
 
+namespace stream = planeview::stream;
+
 // The reading rules, one byte at a time: samples times 4, control bytes nothing, run codes the last
 // value n more times (low four bits, times 16 with bit 4).
 std::vector<std::uint8_t> reference_decode(std::span<const std::uint8_t> in, std::uint8_t& last)

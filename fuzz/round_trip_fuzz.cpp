@@ -16,6 +16,8 @@
 
 namespace {
 
+namespace stream = planeview::stream;
+
 void require(bool ok, const char* what)
 {
     if (!ok) {

@@ -1,34 +1,37 @@
 // Rendering rows into the video memory model against a reference written from the rules: expand_row,
-// dither_row and the swap for two or more rows, checked pixel by pixel through the planes, the rows
-// around the drawn ones left black, and the error rows compared after the last swap. Input: two bytes
-// that give the first screen row (sometimes outside 0..224), then the rows' samples (cycled to fill the
-// last row; at least two rows).
+// dither_row and the swap, for two to four rows, checked byte by byte in every plane, the rows just
+// above and below the drawn ones left black, the error rows compared after the last swap, one port
+// write per pixel. Input: a byte for the row count (low bits) and how the first screen row is given
+// (high bit: any 16-bit row number from the next two bytes; else the next byte, 0 to 225), then the
+// samples, repeated to fill the rows.
+//
+// Few rows an input keep a run short: each row adds nothing the first rows after a swap do not already
+// exercise (the error rows' values stay bounded), and libFuzzer's speed is what finds the rare
+// inputs. The memory is made anew in the same storage for each run, so that no run sees another's
+// pixels and no page of it is mapped again.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <memory>
-#include <vector>
+#include <new>
+#include <span>
 
+#include "fuzz/require.h"
 #include "machine/video_memory.h"
-#include "tests/machine/shown_level.h"
 #include "render/row_render.h"
 
 namespace {
+
+using fuzzing::require;
+using planeview::video_memory;
 
 constexpr int samples = 256;
 constexpr int expanded = 768;
 constexpr int shown = 640;
 constexpr int first = 70;
-
-void require(bool ok, const char* what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "row_render_fuzz: %s\n", what);
-        std::abort();
-    }
-}
+constexpr int most_rows = 4;
 
 std::int16_t to16(int v) { return static_cast<std::int16_t>(v); }
 
@@ -38,6 +41,13 @@ struct reference_renderer {
     std::int16_t b[expanded] = {};
     std::int16_t* cur = a;
     std::int16_t* prev = b;
+
+    void start()
+    {
+        std::fill(std::begin(b), std::end(b), std::int16_t{0});
+        cur = a;
+        prev = b;
+    }
 
     void render(const std::uint8_t* row, std::uint8_t* levels)
     {
@@ -62,53 +72,74 @@ struct reference_renderer {
     }
 };
 
+// Plane p's byte for eight pixels of levels: bit p of each level, the leftmost pixel in bit 7.
+std::uint8_t plane_byte(const std::uint8_t* levels, int p)
+{
+    std::uint8_t byte = 0;
+    for (int k = 0; k < 8; ++k)
+        byte = static_cast<std::uint8_t>(byte << 1 | ((levels[k] >> p) & 1));
+    return byte;
+}
+
+// Whether screen row y of every plane holds levels (null: black).
+bool row_holds(const video_memory& memory, int y, const std::uint8_t* levels)
+{
+    for (int x = 0; x < shown; x += 8)
+        for (int p = 0; p < video_memory::plane_count; ++p)
+            if (memory.shown_byte(p, video_memory::pixel_offset(x, y)) != (levels ? plane_byte(levels + x, p) : 0))
+                return false;
+    return true;
+}
+
+alignas(video_memory) unsigned char memory_storage[sizeof(video_memory)];
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 2)
+    if (size < 3)
         return 0;
-    // Mostly a row on the screen, sometimes any 16-bit row number.
-    const auto y0 = data[0] & 0x80 ? static_cast<std::int16_t>(data[0] << 8 | data[1])
+    const int rows = 2 + data[0] % (most_rows - 1);
+    // Mostly a row on the screen (the last ones run off its bottom), sometimes any 16-bit row number.
+    const auto y0 = data[0] & 0x80 ? static_cast<std::int16_t>(data[1] << 8 | data[2])
                                    : static_cast<std::int16_t>(data[1] % 226);
-    const std::uint8_t* bytes = data + 2;
-    const std::size_t byte_count = size - 2;
-    const std::size_t rows = std::min<std::size_t>(std::max<std::size_t>(2, (byte_count + samples - 1) / samples), 240);
+    const std::span<const std::uint8_t> bytes(data + 3, size - 3);
 
-    std::vector<std::uint8_t> picture(rows * samples, 0);
-    for (std::size_t k = 0; k < picture.size() && byte_count > 0; ++k)
-        picture[k] = bytes[k % byte_count];
+    static std::uint8_t picture[most_rows * samples];
+    for (std::size_t k = 0; k < static_cast<std::size_t>(rows) * samples; ++k)
+        picture[k] = bytes.empty() ? 0 : bytes[k % bytes.size()];
 
-    const auto memory = std::make_unique<planeview::video_memory>();
-    const auto reference = std::make_unique<reference_renderer>();
-    std::vector<std::uint8_t> levels(rows * shown);
+    video_memory* const memory = new (memory_storage) video_memory();
+    static reference_renderer reference;
+    reference.start();
+    static std::uint8_t levels[most_rows * shown];
     planeview::row_renderer renderer;
     renderer.start_picture();
-    for (std::size_t r = 0; r < rows; ++r) {
-        const std::uint8_t* row = &picture[r * samples];
+    for (int r = 0; r < rows; ++r) {
+        const auto at = static_cast<std::size_t>(r);
+        const std::uint8_t* row = &picture[at * samples];
         renderer.expand_row(row);
-        renderer.dither_row(*memory, static_cast<std::int16_t>(y0 + static_cast<int>(r)));
+        renderer.dither_row(*memory, static_cast<std::int16_t>(y0 + r));
         renderer.swap_rows();
-        reference->render(row, &levels[r * shown]);
+        reference.render(row, &levels[at * shown]);
     }
 
-    require(memory->control() == planeview::video_memory::open_all_planes, "control register not 0x78");
-    require(memory->control_writes() == rows * shown, "not one port write per pixel");
-    for (int j = 0; j < expanded - 2; ++j)
-        require(renderer.previous_row()[j] == reference->prev[j] &&
-                    renderer.current_row()[j] == reference->cur[j],
-                "error rows differ from the reference");
+    require(memory->control() == video_memory::open_all_planes, "control register not 0x78");
+    require(memory->control_writes() == static_cast<std::uint64_t>(rows) * shown, "not one port write per pixel");
+    const std::size_t error_bytes = (expanded - 2) * sizeof(std::int16_t);
+    require(std::memcmp(renderer.previous_row(), reference.prev, error_bytes) == 0 &&
+                std::memcmp(renderer.current_row(), reference.cur, error_bytes) == 0,
+            "error rows differ from the reference");
 
     // The drawn rows hold the reference's levels; the rows just above and below them stay black.
-    for (int r = -1; r <= static_cast<int>(rows); ++r) {
+    for (int r = -1; r <= rows; ++r) {
         const int y = y0 + r;
-        if (y < 0 || y >= planeview::video_memory::height)
+        if (y < 0 || y >= video_memory::height)
             continue;
-        const bool drawn = r >= 0 && r < static_cast<int>(rows);
-        for (int x = 0; x < shown; ++x) {
-            const int expected = drawn ? levels[static_cast<std::size_t>(r) * shown + static_cast<std::size_t>(x)] : 0;
-            require(planeview::shown_level(*memory, x, y) == expected, "a pixel differs from the reference");
-        }
+        const bool drawn = r >= 0 && r < rows;
+        const std::uint8_t* expected = drawn ? &levels[static_cast<std::size_t>(r) * shown] : nullptr;
+        require(row_holds(*memory, y, expected), "a pixel differs from the reference");
     }
+    std::destroy_at(memory);
     return 0;
 }

@@ -36,11 +36,14 @@ struct socket_address {
 constexpr unsigned char setup_request[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 constexpr int first_tcp_port = 6000;
 
+// Decimal digits only: no sign, no space; none when empty or too large.
 std::optional<int> parse_number(std::string_view digits)
 {
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
     int value = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || value < 0)
+    if (error != std::errc() || end != digits.data() + digits.size())
         return std::nullopt;
     return value;
 }
@@ -96,32 +99,16 @@ std::vector<socket_address> tcp_addresses(std::string host, int number)
     return addresses;
 }
 
-// The addresses of display "[protocol/][host]:number[.screen]"; none when it is not of that form.
-std::vector<socket_address> display_addresses(std::string_view display)
+// The addresses of a display's server; none for a protocol this probe does not reach.
+std::vector<socket_address> display_addresses(const x11_display& display)
 {
-    const std::size_t colon = display.rfind(':');
-    if (colon == std::string_view::npos)
-        return {};
-    std::string_view host = display.substr(0, colon);
-    std::string_view number = display.substr(colon + 1);
-    if (const std::size_t dot = number.find('.'); dot != std::string_view::npos) {
-        if (!parse_number(number.substr(dot + 1)))
-            return {};
-        number = number.substr(0, dot);
-    }
-    const std::optional<int> n = parse_number(number);
-    if (!n || (!host.empty() && host.back() == ':'))  // "host::n" is DECnet
-        return {};
-    std::string_view protocol;
-    if (const std::size_t slash = host.find('/'); slash != std::string_view::npos) {
-        protocol = host.substr(0, slash);
-        host = host.substr(slash + 1);
-    }
-    const bool local = (protocol.empty() || protocol == "unix") && (host.empty() || host == "unix");
+    const bool local = (display.protocol.empty() || display.protocol == "unix") &&
+                       (display.host.empty() || display.host == "unix");
     if (local)
-        return local_addresses(*n);
-    if (protocol.empty() || protocol == "tcp" || protocol == "inet" || protocol == "inet6")
-        return tcp_addresses(std::string(host), *n);
+        return local_addresses(display.number);
+    if (display.protocol.empty() || display.protocol == "tcp" || display.protocol == "inet" ||
+        display.protocol == "inet6")
+        return tcp_addresses(display.host, display.number);
     return {};
 }
 
@@ -216,10 +203,40 @@ bool whole_wayland_event(const std::vector<unsigned char>& reply)
 
 } // namespace
 
+std::optional<x11_display> parse_display(std::string_view display)
+{
+    const std::size_t colon = display.rfind(':');
+    if (colon == std::string_view::npos)
+        return std::nullopt;
+    std::string_view host = display.substr(0, colon);
+    std::string_view number = display.substr(colon + 1);
+    x11_display parts;
+    if (const std::size_t dot = number.find('.'); dot != std::string_view::npos) {
+        const std::optional<int> screen = parse_number(number.substr(dot + 1));
+        if (!screen)
+            return std::nullopt;
+        parts.screen = *screen;
+        number = number.substr(0, dot);
+    }
+    const std::optional<int> n = parse_number(number);
+    if (!n || (!host.empty() && host.back() == ':'))
+        return std::nullopt;
+    parts.number = *n;
+    if (const std::size_t slash = host.find('/'); slash != std::string_view::npos) {
+        parts.protocol = host.substr(0, slash);
+        host = host.substr(slash + 1);
+    }
+    parts.host = host;
+    return parts;
+}
+
 x11_answer probe_x11_server(std::string_view display, std::chrono::milliseconds limit)
 {
     const clock::time_point deadline = clock::now() + limit;
-    for (const socket_address& address : display_addresses(display)) {
+    const std::optional<x11_display> parts = parse_display(display);
+    if (!parts)
+        return x11_answer::unknown;
+    for (const socket_address& address : display_addresses(*parts)) {
         const x11_answer answer = ask(address, setup_request, whole_x11_reply, deadline);
         if (answer != x11_answer::unknown)
             return answer;

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace planeview {
@@ -14,6 +16,18 @@ enum class x11_answer {
     silent,    // the connection was accepted, or is still pending, and no reply came in time
     unknown,   // nothing to connect to, or a DISPLAY this probe does not read: the library may try
 };
+
+// What a DISPLAY value names: "[protocol/][host]:number[.screen]", number and screen in decimal digits.
+struct x11_display {
+    std::string protocol;       // before the first '/' of the part before the last ':'; often empty
+    std::string host;           // empty or "unix" (with no protocol or "unix"): this machine's sockets
+    int number = 0;             // the server's display number
+    int screen = -1;            // -1 when not given
+    bool operator==(const x11_display&) const = default;
+};
+
+// The parts of display; none when it is not of that form ("host::0" is DECnet, not read here).
+std::optional<x11_display> parse_display(std::string_view display);
 
 // Connects to the server of display ("[host]:number[.screen]", "unix:number", "/path:number") and
 // sends the connection setup without authorization; the whole reply, even a refusal, shows a live

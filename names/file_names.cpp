@@ -1,5 +1,7 @@
 #include "names/file_names.h"
 
+#include <algorithm>
+
 namespace planeview {
 
 namespace {
@@ -24,14 +26,21 @@ bool has_pgm_name(std::string_view name) { return ends_with_any_case(name, ".pgm
 
 bool has_stream_name(std::string_view name) { return ends_with_any_case(name, ".vis"); }
 
-std::string snapshot_stem(const std::string& source_name)
+std::string snapshot_stem(std::string_view source_name)
 {
     const std::size_t slash = source_name.rfind('/');
-    std::string base = slash == std::string::npos ? source_name : source_name.substr(slash + 1);
-    const std::size_t dot = base.rfind('.');
-    if (dot != std::string::npos && dot > 0)
-        base.erase(dot);
-    return base;
+    std::string_view base = slash == std::string_view::npos ? source_name : source_name.substr(slash + 1);
+    base.remove_prefix(std::min(base.find_first_not_of('.'), base.size()));
+    if (const std::size_t dot = base.rfind('.'); dot != std::string_view::npos)
+        base = base.substr(0, dot);
+    if (base.size() > most_stem_bytes) {
+        // Not inside a character: back over its continuation bytes (a well-formed one has at most 3).
+        std::size_t cut = most_stem_bytes;
+        for (int back = 0; back < 3 && (static_cast<unsigned char>(base[cut]) & 0xc0U) == 0x80U; ++back)
+            --cut;
+        base = base.substr(0, cut);
+    }
+    return base.empty() ? std::string("picture") : std::string(base);
 }
 
 } // namespace planeview

@@ -1,5 +1,7 @@
 #include "pgm/pgm_header.h"
 
+#include <algorithm>
+
 namespace planeview::pgm {
 
 namespace {
@@ -72,7 +74,9 @@ bool has_magic(std::span<const std::uint8_t> bytes)
     return bytes.size() >= 2 && bytes[0] == 'P' && bytes[1] == '5';
 }
 
-parse_result parse_header(std::span<const std::uint8_t> bytes)
+namespace {
+
+parse_result parse_fields(std::span<const std::uint8_t> bytes)
 {
     parse_result result;
     if (bytes.size() < 2) {
@@ -121,6 +125,18 @@ parse_result parse_header(std::span<const std::uint8_t> bytes)
     }
     result.fields.size = 2 + reader.position();
     result.status = parse_status::complete;
+    return result;
+}
+
+} // namespace
+
+parse_result parse_header(std::span<const std::uint8_t> bytes)
+{
+    parse_result result = parse_fields(bytes.first(std::min(bytes.size(), most_header_bytes)));
+    if (result.status == parse_status::incomplete && bytes.size() >= most_header_bytes) {
+        result.status = parse_status::bad;
+        result.problem = "header longer than " + std::to_string(most_header_bytes) + " bytes";
+    }
     return result;
 }
 

@@ -15,6 +15,9 @@ namespace planeview::pgm {
 
 constexpr std::uint32_t picture_width = stream::row_samples;  // samples in a row of a raw image
 constexpr std::uint32_t picture_maxval = 255; // one byte a sample
+// The longest header any program reads: real ones are a few dozen bytes, and a longer one is refused
+// by every reader alike.
+constexpr std::size_t most_header_bytes = 4096;
 
 struct header {
     std::uint64_t width = 0;
@@ -26,7 +29,7 @@ struct header {
 enum class parse_status {
     complete,    // fields and size are valid
     incomplete,  // the bytes end inside the header: more are needed (or the file is cut short)
-    bad,         // not a binary graymap header; problem says why
+    bad,         // not a binary graymap header, or one longer than most_header_bytes; problem says why
 };
 
 struct parse_result {
@@ -38,7 +41,8 @@ struct parse_result {
 // True when the bytes begin with the binary graymap's magic "P5".
 bool has_magic(std::span<const std::uint8_t> bytes);
 
-// Parses the header at the start of bytes.
+// Parses the header at the start of bytes. It looks at no more than the first most_header_bytes: a
+// header that has not ended there is bad. More bytes never change a result that is not incomplete.
 parse_result parse_header(std::span<const std::uint8_t> bytes);
 
 // What keeps a complete header from being one of our pictures (width 256, maxval 255), or empty.

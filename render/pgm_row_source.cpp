@@ -22,9 +22,7 @@ std::string pgm_row_source::read_header()
         case pgm::parse_status::incomplete:
             if (got < chunk)
                 return "truncated header";
-            if (read_ahead_.size() >= most_header_bytes)
-                return "header longer than " + std::to_string(most_header_bytes) + " bytes";
-            continue;
+            continue;  // the parser refuses a header longer than pgm::most_header_bytes
         case pgm::parse_status::complete:
             if (std::string problem = pgm::picture_problem(header.fields); !problem.empty())
                 return problem;

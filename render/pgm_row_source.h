@@ -14,13 +14,10 @@ namespace planeview {
 
 class pgm_row_source final : public row_source {
 public:
-    // Headers longer than this are refused; real ones are a few dozen bytes.
-    static constexpr std::size_t most_header_bytes = 4096;
-
     explicit pgm_row_source(byte_input& input) : input_(input) {}
 
     // Reads and checks the header before any row: empty when the rows can follow, else a short
-    // reason ("width 255, not 256", "truncated header", ...).
+    // reason ("width 255, not 256", "truncated header", "header longer than 4096 bytes", ...).
     std::string read_header();
 
     bool next_row(std::span<std::uint8_t, row_samples> row) override;

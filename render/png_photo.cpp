@@ -76,14 +76,17 @@ std::vector<std::uint8_t> read_png_photo(byte_input& input, std::string& problem
             problem = "image too large: " + std::to_string(image.width) + " x " + std::to_string(image.height);
             return {};
         }
-        image.format = PNG_FORMAT_RGB;
-        std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
-        const png_color black{0, 0, 0};  // what shows through transparent pixels
-        if (!png_image_finish_read(&image, &black, rgb.data(), 0, nullptr)) {
+        // Transparency is left to the framing, as the page's photos leave it, so that both darken a
+        // pixel by its alpha alike (libpng would compose over black in linear light, brighter).
+        const bool alpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+        image.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+        std::vector<std::uint8_t> decoded(PNG_IMAGE_SIZE(image));
+        if (!png_image_finish_read(&image, nullptr, decoded.data(), 0, nullptr)) {
             problem = image.message;
             return {};
         }
-        const auto framed = frame_photo(image.width, image.height, photo_layout::rgb8, rgb);
+        const auto framed =
+            frame_photo(image.width, image.height, alpha ? photo_layout::rgba8 : photo_layout::rgb8, decoded);
         return {framed.begin(), framed.end()};
     } catch (const std::bad_alloc&) {
         problem = "out of memory";

@@ -13,7 +13,7 @@
 namespace planeview {
 
 // Limits that keep a photo's decoding within memory: the file's bytes, and its pixels (three bytes each
-// as read). A phone's or a camera's photo is far below both.
+// as read, four with transparency). A phone's or a camera's photo is far below both.
 inline constexpr std::size_t png_most_file_bytes = std::size_t{1} << 28;
 inline constexpr std::uint64_t png_most_pixels = std::uint64_t{1} << 27;
 

@@ -35,12 +35,16 @@ std::vector<int> numbers_of(std::string_view list)
     return numbers;
 }
 
-// ESC _ G i=31[,...] ; OK|error ESC \ : whether it answers our query, and how.
+// ESC _ G i=31[,...] ; OK|error ESC \ : whether it answers our query, and how. A body with an ESC in it
+// is no answer but a string that never ended, with other sequences after it: they count on their own,
+// as they would had they come before the string's end arrived.
 bool take_kitty(std::string_view sequence, terminal_answers& answers)
 {
     if (sequence.size() < 5 || sequence[1] != '_' || sequence[2] != 'G')
         return false;
     const std::string_view body = sequence.substr(3, sequence.size() - 5);
+    if (body.find(escape) != std::string_view::npos)
+        return false;
     const std::size_t semicolon = body.find(';');
     const std::string_view keys = body.substr(0, semicolon);
     const std::string id = "i=" + std::to_string(kitty_query_id);
@@ -117,6 +121,9 @@ bool take_answers(std::string& pending, terminal_answers& answers)
         pending.erase(at, scan.length);
         if (answers.answered)
             return true;
+        // From the start again: the bytes on both sides of the answer now meet, as they do when the
+        // answer was taken from an earlier piece, before the bytes after it arrived.
+        at = 0;
     }
     return answers.answered;
 }

@@ -128,7 +128,9 @@ TEST(rawtovis_graymap, equals_rawtovis_of_the_raw_image)
     ASSERT_EQ(0, run_program({rawtovis_program, dir / "camera.raw", dir / "from_raw.vis"}).status);
     ASSERT_EQ(0, run_program({strip_program, camera, dir / "strip.pgm"}).status);
     write_file(dir / "commented.pgm", "P5\n# from a scanner\n256 225 # rows\n255\n" + raw);
-    for (const char* name : {"strip.pgm", "commented.pgm"}) {
+    // The longest header read, as planeview reads it too.
+    write_file(dir / "longest.pgm", "P5\n#" + std::string(4079, 'c') + "\n256 225\n255\n" + raw);
+    for (const char* name : {"strip.pgm", "commented.pgm", "longest.pgm"}) {
         const auto r = run_program({rawtovis_program, dir / name, dir / "from_pgm.vis"});
         EXPECT_EQ(0, r.status) << name;
         EXPECT_EQ("", r.out + r.err);
@@ -205,8 +207,9 @@ INSTANTIATE_TEST_SUITE_P(
         refusal_case{"width_not_a_number", "P5 wide 1 255\n", "width is not a number in range"},
         refusal_case{"maxval_run_into_samples", "P5 256 1 255\x80", "no whitespace after maxval"},
         refusal_case{"cut_inside_the_header", "P5 256 225", "the file ends inside the header"},
-        refusal_case{"header_beyond_the_block", "P5\n#" + std::string(200000, 'c') + "\n256 1 255\n",
-                     "header longer than 131072 bytes"}),
+        // One byte beyond the longest header that planeview reads too.
+        refusal_case{"header_beyond_the_limit", "P5\n#" + std::string(4082, 'c') + "\n256 1 255\n",
+                     "header longer than 4096 bytes"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

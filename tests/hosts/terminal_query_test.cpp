@@ -88,6 +88,10 @@ INSTANTIATE_TEST_SUITE_P(
         answer_case{"only part of the attributes", "\033[?63;1;2;4", answers_of(false, false, false), "\033[?63;1;2;4"},
         answer_case{"keys typed around the answers", " \033[A" + kitty + "x\r",
                     answers_of(true, true, false, 9, 20, 639, 400), " \033[Ax\r"},
+        // The kitty string's start, a size report inside it, the string's end: the report counts
+        // on its own and the string after it, whether the end came with the rest or later.
+        answer_case{"an answer inside a string that had not ended", "\033_Gi=31;\033[6;13;6tOK\033\\\033[?64c",
+                    answers_of(true, true, false, 6, 13), ""},
         answer_case{"Escape right before an answer", "\033" + vt340_xterm, answers_of(true, false, true), "\033"},
         answer_case{"keys after the sentinel stay", plain_xterm + "\033[6;20;9t", answers_of(true, false, false),
                     "\033[6;20;9t"}),

@@ -103,8 +103,31 @@ TEST(x11_probe, nothing_to_ask_is_unknown)
     // a name lookup: the window's library decides.
     for (const std::string& display : {gone, std::string(""), std::string("nohost"), std::string(":"),
                                       std::string(":x"), std::string(":0.x"), std::string("host::0"),
-                                      std::string("example.invalid:0"), std::string("decnet/x:0")})
+                                      std::string("example.invalid:0"), std::string("decnet/x:0"),
+                                      std::string(":-0"), std::string(":0.-1"), std::string(":+1")})
         EXPECT_EQ(x11_answer::unknown, probe_x11_server(display, limit)) << '"' << display << '"';
+}
+
+TEST(x11_display, parts_of_the_value)
+{
+    const struct {
+        const char* value;
+        std::optional<x11_display> parts;
+    } cases[] = {
+        {":0", x11_display{"", "", 0, -1}},
+        {"unix:12.1", x11_display{"", "unix", 12, 1}},
+        {"tcp/127.0.0.1:7", x11_display{"tcp", "127.0.0.1", 7, -1}},
+        {"[::1]:5.0", x11_display{"", "[::1]", 5, 0}},
+        // Digits only: no sign, nothing after them.
+        {":-0", std::nullopt},
+        {":0.-1", std::nullopt},
+        {":1 ", std::nullopt},
+        {":", std::nullopt},
+        {"host::0", std::nullopt},
+        {":99999999999", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.parts, parse_display(c.value)) << c.value;
 }
 
 } // namespace

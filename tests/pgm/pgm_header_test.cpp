@@ -48,6 +48,26 @@ TEST(pgm_header, broken_headers_are_refused_with_a_reason)
     }
 }
 
+TEST(pgm_header, headers_end_within_4096_bytes)
+{
+    // "P5\n#" COMMENT "\n256 1 255\n": 15 bytes and the comment.
+    const auto header_of = [](std::size_t size) { return "P5\n#" + std::string(size - 15, 'c') + "\n256 1 255\n"; };
+    const std::string longest = header_of(planeview::pgm::most_header_bytes);
+    const planeview::pgm::parse_result r = planeview::pgm::parse_header(bytes_of(longest + "\x80\x80"));
+    ASSERT_EQ(planeview::pgm::parse_status::complete, r.status) << r.problem;
+    EXPECT_EQ(planeview::pgm::most_header_bytes, r.fields.size);
+
+    // One byte longer is refused as soon as the limit is reached; before that it is only incomplete.
+    const std::string longer = header_of(planeview::pgm::most_header_bytes + 1);
+    for (const std::size_t given : {planeview::pgm::most_header_bytes, longer.size()}) {
+        const planeview::pgm::parse_result refused = planeview::pgm::parse_header(bytes_of(longer.substr(0, given)));
+        EXPECT_EQ(planeview::pgm::parse_status::bad, refused.status) << given;
+        EXPECT_EQ("header longer than 4096 bytes", refused.problem);
+    }
+    EXPECT_EQ(planeview::pgm::parse_status::incomplete,
+              planeview::pgm::parse_header(bytes_of(longer.substr(0, planeview::pgm::most_header_bytes - 1))).status);
+}
+
 TEST(pgm_header, only_256_wide_maxval_255_pictures_are_ours)
 {
     EXPECT_EQ("", planeview::pgm::picture_problem({256, 7, 255, 15}));

@@ -17,14 +17,31 @@ namespace {
 using testing_support::temp_dir;
 namespace fs = std::filesystem;
 
-TEST(snapshot_stem, is_the_base_name_without_its_last_extension)
+TEST(snapshot_stem, is_the_base_name_without_leading_dots_and_its_last_extension)
 {
+    const std::string long_name(300, 'n');
+    // 242 bytes, then a two-byte character that the cut at 243 would split.
+    const std::string split_character = std::string(242, 'a') + "\xc3\xa9" + "tail.raw";
     const struct {
-        const char* source;
-        const char* stem;
+        std::string source;
+        std::string stem;
     } cases[] = {
-        {"pics/cat.raw", "cat"}, {"cat.raw", "cat"}, {"cat", "cat"},       {"a/b.c/d", "d"},
-        {"x.tar.raw", "x.tar"},  {"/abs/dog.RAW", "dog"}, {".raw", ".raw"}, {"dir/.cat.raw", ".cat"},
+        {"pics/cat.raw", "cat"},
+        {"cat.raw", "cat"},
+        {"cat", "cat"},
+        {"a/b.c/d", "d"},
+        {"x.tar.raw", "x.tar"},
+        {"/abs/dog.RAW", "dog"},
+        // Never a hidden file, never an empty name.
+        {".raw", "raw"},
+        {"dir/.cat.raw", "cat"},
+        {"..raw", "raw"},
+        {"...", "picture"},
+        {"pics/", "picture"},
+        {"", "picture"},
+        // Cut so that the longest ending still fits a file name.
+        {"pics/" + long_name + ".raw", long_name.substr(0, 243)},
+        {split_character, std::string(242, 'a')},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.stem, snapshot_stem(c.source)) << c.source;
@@ -90,6 +107,18 @@ TEST(snapshot_writer, never_writes_over_an_existing_file)
     // No temporary file is left behind.
     EXPECT_EQ((std::vector<std::string>{"cat-2.png", "cat-3.png", "cat-4.png", "cat.png"}),
               sorted_names(dir.path()));
+}
+
+TEST(snapshot_writer, a_name_as_long_as_a_directory_takes_saves_and_gets_its_suffix)
+{
+    temp_dir dir;
+    snapshot_writer writer(dir.path(), palette::gray);
+    const std::string longest(most_file_name_bytes, 'n');
+    std::string error;
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(writer.save("pics/" + longest, *test_frame(), error)) << error;
+    const std::string stem(most_stem_bytes, 'n');
+    EXPECT_EQ((std::vector<std::string>{stem + "-2.png", stem + ".png"}), sorted_names(dir.path()));
 }
 
 TEST(snapshot_writer, replace_puts_the_new_file_in_the_old_ones_place)

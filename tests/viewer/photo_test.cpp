@@ -229,6 +229,9 @@ TEST(read_png_photo, reads_gray_colour_alpha_deep_and_mapped_pngs_as_gray)
         {"gray RGB", PNG_FORMAT_RGB, {90, 90, 90}, 90},
         {"opaque RGBA", PNG_FORMAT_RGBA, {255, 255, 255, 255}, 255},
         {"transparent: black shows", PNG_FORMAT_RGBA, {255, 255, 255, 0}, 0},
+        // Darkened by its alpha as the page's photos are (65535 x 128 / 255 = 128 x 257), not composed
+        // in linear light (188).
+        {"half transparent", PNG_FORMAT_RGBA, {255, 255, 255, 128}, 128},
         {"16-bit gray", PNG_FORMAT_LINEAR_Y, {65535}, 255},
         {"palette", PNG_FORMAT_RGB_COLORMAP, {255, 255, 255}, 255},
     };

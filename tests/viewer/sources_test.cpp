@@ -234,6 +234,7 @@ TEST(pgm_row_source, samples_after_the_header_are_the_rows)
         {"samples end early", "P5 256 5 255\n", row_bytes * 2 + 10, 2},
         {"height 0", "P5 256 0 255\n", samples.size(), 0},
         {"a header longer than a read", "P5\n#" + std::string(1500, 'c') + "\n256 5 255\n", samples.size(), 5},
+        {"the longest header, 4096 bytes", "P5\n#" + std::string(4081, 'c') + "\n256 5 255\n", samples.size(), 5},
     };
     for (const auto& c : cases) {
         bytes file = bytes_of(c.header);
@@ -259,7 +260,7 @@ TEST(pgm_row_source, headers_not_of_our_pictures_are_refused)
         {"", "truncated header"},
         {"P2 256 225 255\n", "not a binary graymap (no P5 at the start)"},
         {"P5 256 two 255\n", "height is not a number in range"},
-        {"P5\n#" + std::string(5000, 'c') + "\n256 225 255\n", "header longer than 4096 bytes"},
+        {"P5\n#" + std::string(4082, 'c') + "\n256 5 255\n", "header longer than 4096 bytes"},
     };
     for (const auto& c : cases) {
         const bytes file = bytes_of(c.file);
