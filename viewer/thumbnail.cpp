@@ -16,15 +16,9 @@ exit_status write_thumbnail(const char* input, const char* output, int size, pal
 {
     const std::string name = input;
     picture_file file;
-    switch (file.open(input, inputs)) {
-    case picture_file::outcome::cannot_open:
-        report_file(name, file.problem());
+    if (file.open(input, inputs) != picture_file::outcome::ready) {
+        report_file(name, file.problem());  // the system's reason, or what keeps it from being a picture
         return exit_status::failure;
-    case picture_file::outcome::refused:
-        report_file(name, file.problem());
-        return exit_status::failure;
-    case picture_file::outcome::ready:
-        break;
     }
     // A screen of its own, cleared: nothing of another picture shows through a short one.
     const auto screen = std::make_unique<emulated_screen>();
