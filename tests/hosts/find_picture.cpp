@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "png_reader.h"
+#include "tests/snapshot/png_reader.h"
 
 namespace {
 
