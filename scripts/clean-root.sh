@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the checks that run this project in a clean Debian 12 root (check-demo-deps.sh,
 # check-test-deps.sh): a root made by debootstrap (minbase: the essential packages and apt) from the
 # mirror apt uses here, with nothing cached from this machine, a fresh clone of this checkout's
@@ -38,7 +39,13 @@ clean_root_create() {
   debootstrap --variant=minbase bookworm "$root" "$mirror" >"$root.log" 2>&1 || {
     tail -n 20 "$root.log" >&2; rm -f "$root.log"; skip "debootstrap failed (no mirror or no rights here)"; }
   rm -f "$root.log"
+  # This machine's way to the registries: its resolver, and the local certificate authorities it
+  # trusts (a proxy of its network may need them), which ca-certificates takes up when it installs.
   cp /etc/resolv.conf "$root/etc/resolv.conf"
+  if compgen -G '/usr/local/share/ca-certificates/*.crt' >/dev/null; then
+    mkdir -p "$root/usr/local/share/ca-certificates"
+    cp /usr/local/share/ca-certificates/*.crt "$root/usr/local/share/ca-certificates/"
+  fi
   for fs in proc:proc sysfs:sys; do
     mount -t "${fs%%:*}" "${fs%%:*}" "$root/${fs#*:}" 2>/dev/null && clean_root_mounted+=("$root/${fs#*:}")
   done
@@ -53,12 +60,14 @@ clean_root_create() {
 }
 
 # Runs the bash command $1 in /src/planeview of the root, as root, with a clean environment (PATH, HOME,
-# LANG and the assignments in the further arguments), without standard input.
+# LANG, this machine's certificate file for Node when it names one, and the assignments in the further
+# arguments), without standard input.
 clean_root_run() {
   local command=$1
   shift
-  chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 "$@" \
-    bash -c "cd /src/planeview && $command" </dev/null
+  local environment=(PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8)
+  [ -z "${NODE_EXTRA_CA_CERTS:-}" ] || environment+=("NODE_EXTRA_CA_CERTS=$NODE_EXTRA_CA_CERTS")
+  chroot "$root" /usr/bin/env -i "${environment[@]}" "$@" bash -c "cd /src/planeview && $command" </dev/null
 }
 
 # How many packages the root holds.
