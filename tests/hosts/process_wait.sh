@@ -1,3 +1,4 @@
+# shellcheck shell=sh
 # Sourced by the host tests: whether a program waits for input, as the kernel tells it, instead of a
 # guess from a fixed sleep.
 
@@ -25,6 +26,13 @@ waits_for_input() {
     fi
 }
 
+# Whether process $1 is there and has not ended (a zombie has).
+is_running() {
+    case $(sed 's/^.*) \(.\).*/\1/' "/proc/$1/stat" 2>/dev/null) in
+    '' | Z | X) return 1 ;;
+    esac
+}
+
 # How often process $1 has gone to sleep and woken since it started.
 wakes_of() {
     sed -n 's/^voluntary_ctxt_switches:[[:space:]]*//p' "/proc/$1/status" 2>/dev/null
@@ -36,9 +44,7 @@ wakes_of() {
 await_waiting() {
     tries=0
     while [ $tries -lt 100 ]; do
-        case $(sed 's/^.*) \(.\).*/\1/' "/proc/$1/stat" 2>/dev/null) in
-        '' | Z | X) return 1 ;;
-        esac
+        is_running "$1" || return 1
         wakes=$(wakes_of "$1")
         if [ -n "$wakes" ] && [ "$wakes" -gt "${2:--1}" ] && waits_for_input "$1" &&
             waits_for_input "$1" && [ "$(wakes_of "$1")" = "$wakes" ]; then

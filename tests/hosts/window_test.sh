@@ -28,6 +28,7 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
+# shellcheck source=tests/hosts/process_wait.sh
 . "$(dirname "$0")/process_wait.sh"
 
 cp "$sample" "$work/camera.raw"
@@ -138,17 +139,24 @@ closed_streams)
     : >"$work/plain"
     for closed in stdout stderr; do
         if [ $closed = stdout ]; then
+            shown=short.raw
             "$planeview" --display=window "$work/short.raw" >&- &
         else
+            shown=camera.raw
             "$planeview" --display=window --save="$work/plain/out" "$work/camera.raw" 2>&- &
         fi
         pid=$!
-        # It ends by itself, or comes to wait for a key (then Return ends it).
-        if await_waiting $pid; then
-            win=$(xdotool search --name '^planeview' 2>/dev/null | head -n 1)
-            [ -n "$win" ] || { kill -KILL $pid; fail "waiting without a window after a failure with $closed closed"; }
-            xdotool key --window "$win" Return 2>/dev/null
-        fi
+        # It ends by itself, or shows the file and comes to wait for a key: then Return ends it.
+        i=0
+        while is_running $pid && [ $i -lt 100 ]; do
+            win=$(xdotool search --name "^planeview.*$shown" 2>/dev/null | head -n 1)
+            if [ -n "$win" ] && await_waiting $pid; then
+                xdotool key --window "$win" Return 2>/dev/null
+                break
+            fi
+            i=$((i + 1))
+            sleep 0.1
+        done
         await_exit $pid "a failure with $closed closed"
         [ $status -eq 1 ] || fail "status $status with $closed closed, expected 1"
     done
