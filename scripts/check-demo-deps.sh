@@ -17,9 +17,10 @@ echo "== scripts/demo.sh in the clean root"
 clean_root_run './scripts/demo.sh' || fail "the demo failed in a clean root"
 
 [ -s "$root/src/planeview/build/demo/camera.png" ] || fail "the demo saved no snapshot"
-[ ! -e "$root/src/planeview/build/tests" ] && [ ! -e "$root/src/planeview/build/bench" ] ||
+{ [ ! -e "$root/src/planeview/build/tests" ] && [ ! -e "$root/src/planeview/build/bench" ]; } ||
   fail "the demo's build has tests or benchmarks"
 for p in libgtest-dev libbenchmark-dev; do
+  # shellcheck disable=SC2016 # dpkg-query's own field name, not the shell's
   if chroot "$root" dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
     fail "$p was installed"
   fi

@@ -5,6 +5,7 @@
 // within the tolerance (a picture drawn in the wrong place), or that it is found nowhere (a picture
 // that is wrong or missing). Status 2 for wrong arguments or an unreadable PNG.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -87,6 +88,15 @@ bool matches_at(const image& shot, const image& picture, int ox, int oy, int tol
     return true;
 }
 
+// A whole number of at least 0 from the command line, or -1.
+int number(const char* text)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    return errno == 0 && end != text && *end == '\0' && value >= 0 && value <= 1000000 ? static_cast<int>(value) : -1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -104,15 +114,19 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "find_picture: %s\n", error.what());
         return 2;
     }
-    const int ox = std::atoi(argv[3]);
-    const int oy = std::atoi(argv[4]);
-    const int tolerance = std::atoi(argv[5]);
+    const int ox = number(argv[3]);
+    const int oy = number(argv[4]);
+    const int tolerance = number(argv[5]);
+    if (ox < 0 || oy < 0 || tolerance < 0) {
+        std::fprintf(stderr, "find_picture: X, Y and TOLERANCE are whole numbers of 0 or more\n");
+        return 2;
+    }
     const int width = picture.width;
     const int height = picture.height;
     const int room_x = shot.width - width;
     const int room_y = shot.height - height;
 
-    if (ox >= 0 && oy >= 0 && ox <= room_x && oy <= room_y) {
+    if (ox <= room_x && oy <= room_y) {
         const difference d = compare_at(shot, picture, ox, oy, tolerance);
         if (d.pixels == 0)
             return 0;

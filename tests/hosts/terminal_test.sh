@@ -46,6 +46,7 @@ fail() {
     echo "--- pane:"; pane capture-pane -p 2>/dev/null | head -n 20
     exit 1
 }
+# shellcheck source=tests/hosts/process_wait.sh
 . "$(dirname "$0")/process_wait.sh"
 
 # Four pictures that differ everywhere: the sample, and its samples moved by a half, a quarter and
@@ -157,6 +158,7 @@ screen_clears() {
 }
 
 pane_settings() {
+    # shellcheck disable=SC2020 # spaces and semicolons both end a setting
     stty -a <"$(pane display-message -p '#{pane_tty}')" | tr ' ;' '\n\n' >"$work/settings"
 }
 
