@@ -35,6 +35,8 @@ clean_root_create() {
 
   root=${ROOT_DIR:-$(mktemp -d /var/tmp/planeview-clean-root.XXXXXX)}
   trap clean_root_cleanup EXIT
+  # The root's own top, open to every user in it as / is (mktemp made it the owner's alone).
+  chmod 755 "$root"
   echo "== debootstrap bookworm (minbase) from $mirror into $root"
   debootstrap --variant=minbase bookworm "$root" "$mirror" >"$root.log" 2>&1 || {
     tail -n 20 "$root.log" >&2; rm -f "$root.log"; skip "debootstrap failed (no mirror or no rights here)"; }
