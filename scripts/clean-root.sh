@@ -36,6 +36,7 @@ clean_root_create() {
   root=${ROOT_DIR:-$(mktemp -d /var/tmp/planeview-clean-root.XXXXXX)}
   trap clean_root_cleanup EXIT
   # The root's own top, open to every user in it as / is (mktemp made it the owner's alone).
+  mkdir -p "$root"
   chmod 755 "$root"
   echo "== debootstrap bookworm (minbase) from $mirror into $root"
   debootstrap --variant=minbase bookworm "$root" "$mirror" >"$root.log" 2>&1 || {
