@@ -14,6 +14,7 @@
 # Status 77 (skipped) with the reason where the tools or the rights are missing.
 set -euo pipefail
 TEST_NAME="desktop test"
+# shellcheck source=tests/package/package_common.sh
 source "$(dirname "$0")/package_common.sh"
 
 type=image/x-vistrel

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the package tests. Sets mode cpack build samples version from the arguments
 # MODE CPACK BUILD SAMPLES VERSION and $work, a temporary directory removed at the end (with the package
 # itself when this run installed it); gives fail, skip, dpkg_locked, build_deb and install_deb.
