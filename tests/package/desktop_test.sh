@@ -157,7 +157,7 @@ for f in "${files[@]}"; do
   pv-planeview --display=none --tall --save="$work/shots" "$work/files/$f" </dev/null >/dev/null ||
     fail "pv-planeview --save of $f failed"
   for entry in "${flavours[@]}"; do
-    read -r flavour size width height <<<"$entry"
+    read -r flavour _ width height <<<"$entry"
     thumb=$XDG_CACHE_HOME/thumbnails/$flavour/$hash.png
     [ -f "$thumb" ] || {
       grep -e 'Handling' -e 'signal' -e 'rror' "$work/session.log" >&2 || true
