@@ -8,6 +8,8 @@ const globals = require("globals");
 
 module.exports = [
   js.configs.recommended,
+  // A catch that names its error and does not use it is plain enough.
+  { rules: { "no-unused-vars": ["error", { caughtErrors: "none" }] } },
   {
     files: ["web/page/**/*.js"],
     languageOptions: {
