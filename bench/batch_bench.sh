@@ -12,7 +12,7 @@ files=${2:-1000}
 runs=${RUNS:-5}
 planeview=$build/viewer/planeview
 strip=$build/strip/strip
-[ -x "$planeview" ] && [ -x "$strip" ] || { echo "build first: $planeview, $strip" >&2; exit 1; }
+{ [ -x "$planeview" ] && [ -x "$strip" ]; } || { echo "build first: $planeview, $strip" >&2; exit 1; }
 command -v mogrify >/dev/null || { echo "ImageMagick's mogrify is needed for the baseline" >&2; exit 1; }
 samples=$(cd "$(dirname "$0")/../samples" && pwd)
 jobs=$(getconf _NPROCESSORS_ONLN)

@@ -10,7 +10,7 @@ mib=${2:-512}
 runs=${RUNS:-5}
 strip=$build/strip/strip
 rawtovis=$build/rawtovis/rawtovis
-[ -x "$strip" ] && [ -x "$rawtovis" ] || { echo "build first: $strip, $rawtovis" >&2; exit 1; }
+{ [ -x "$strip" ] && [ -x "$rawtovis" ]; } || { echo "build first: $strip, $rawtovis" >&2; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/var/tmp}/planeview-bench-XXXXXX")
 out=$(mktemp -d /dev/shm/planeview-bench-XXXXXX)

@@ -24,7 +24,8 @@ printf '| terminal (TERM, what it answers) | graphics | bytes | best | median | 
 printf '| --- | --- | --- | --- | --- | --- | --- |%s\n' "${before:+ --- |}"
 while read -r term answer graphics label; do
   read -r best median bytes < <(TERM=$term "$timer" "$answer" "$runs" "$planeview" --display=terminal "$picture")
-  # The same bytes into a file, for cat to write.
+  # The same bytes into a file, for cat to write. The inner shell expands its own arguments.
+  # shellcheck disable=SC2016
   TERM=$term "$timer" "$answer" 1 sh -c '"$0" --display=terminal "$1" >"$2"' "$planeview" "$picture" \
     "$work/bytes" >/dev/null
   read -r cat_best _ _ < <(TERM=$term "$timer" none "$runs" cat "$work/bytes")

@@ -32,5 +32,14 @@ sudo=()
 export DEBIAN_FRONTEND=noninteractive
 # Waiting for a dpkg or apt-get that holds the lock (on a shared machine) rather than failing at once.
 lock_wait=(-o DPkg::Lock::Timeout=600)
-"${sudo[@]}" apt-get "${lock_wait[@]}" update
+# The package lists have a lock of their own, which apt-get update does not wait for: up to 10 minutes
+# while another update holds it.
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+tries=0
+until "${sudo[@]}" apt-get "${lock_wait[@]}" update 2>&1 | tee "$log"; do
+  tries=$((tries + 1))
+  grep -q 'lists/lock' "$log" && [ "$tries" -lt 120 ] || exit 1
+  sleep 5
+done
 "${sudo[@]}" apt-get "${lock_wait[@]}" install -y --no-install-recommends "${missing[@]}"

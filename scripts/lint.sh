@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# cppcheck and clang-tidy (checks in .clang-tidy) over the project's sources, with the compile database
-# of BUILD_DIR (default build, configured here when needed); fails on any finding. The fuzz targets,
-# which only a clang fuzz build compiles, are checked with their include paths given directly.
+# Lint over everything the project writes; fails on any finding:
+#   cppcheck and clang-tidy (checks in .clang-tidy, tests/.clang-tidy, bench/.clang-tidy) over every C
+#   and C++ source in git, with the compile database of BUILD_DIR (default build, configured here when
+#   needed); the fuzz targets, which only a clang fuzz build compiles, with their include path given;
+#   the shell scripts of scripts/, tests/, bench/ and .ci/ through shellcheck (exceptions in place);
+#   ESLint (eslint.config.cjs, pinned in web/package-lock.json with the browser tests' driver) over the
+#   page's scripts and the Node scripts of its tests and benchmark.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh test
@@ -10,12 +14,17 @@ jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -gt 8 ] && jobs=8
 
 cmake -S . -B "$build" -G Ninja >/dev/null
-dirs=(stream pgm text names process convert strip rawtovis machine keyboard hosts hosts/terminal render snapshot viewer
-      web/core tests/converters tests/faults tests/render tests/web bench/web)
-files=()
-for d in "${dirs[@]}"; do files+=("$d"/*.cpp); done
+mapfile -t files < <(git ls-files '*.cpp' '*.c' ':!:fuzz/*')
 fuzz_files=(fuzz/*.cpp)
 fuzz_includes=(-I.)
+# Shell scripts: by name, or by their first line.
+shell_files=()
+while IFS= read -r f; do
+  case $f in
+  *.sh) shell_files+=("$f") ;;
+  *) head -n 1 "$f" | grep -qE '^#!.*[/ ](ba|da)?sh$' && shell_files+=("$f") ;;
+  esac
+done < <(git ls-files scripts tests bench .ci)
 
 failed=0
 echo "== cppcheck"
@@ -23,12 +32,15 @@ echo "== cppcheck"
 #   useStlAlgorithm: short raw loops read better here than the algorithms it proposes.
 #   unusedStructMember: test-case tables are read through GoogleTest's GetParam(), which it cannot see.
 #   readdirCalled, getpwnamCalled: each is called on one thread only, and readdir_r is deprecated.
+#   unreachableCode: cppcheck takes raise() to never return; the tests raise signals that are ignored
+#     or caught, and go on.
+#   constParameterCallback: Google Benchmark's functions take a State& by its signature.
 suppressions=(--suppress=useStlAlgorithm --suppress=unusedStructMember --suppress=readdirCalled
-              --suppress=getpwnamCalled)
-common=(--enable=warning,performance,portability,style --std=c++20 --inline-suppr --error-exitcode=1 --quiet
+              --suppress=getpwnamCalled --suppress=unreachableCode --suppress=constParameterCallback)
+common=("--enable=warning,performance,portability,style" --std=c++20 --inline-suppr --error-exitcode=1 --quiet
         --library=googletest --library=posix "${suppressions[@]}")
 filters=()
-for d in "${dirs[@]}"; do filters+=("--file-filter=$d/*.cpp"); done
+for f in "${files[@]}"; do filters+=("--file-filter=$f"); done
 cppcheck "${common[@]}" -j "$jobs" --project="$build/compile_commands.json" "${filters[@]}" || failed=1
 cppcheck "${common[@]}" "${fuzz_includes[@]}" "${fuzz_files[@]}" || failed=1
 
@@ -41,6 +53,15 @@ for f in "${fuzz_files[@]}"; do
 done
 # Only the findings; clang-tidy also counts the warnings it filtered out.
 grep -v 'warnings\? generated\.$' "$log" || true
+
+echo "== shellcheck (${#shell_files[@]} scripts)"
+shellcheck -x "${shell_files[@]}" || failed=1
+
+echo "== ESLint"
+# The pinned modules, installed by the build's npm ci.
+cmake --build "$build" --target planeview_web_test_modules >/dev/null
+NODE_PATH=$build/web-test/node_modules "$build/web-test/node_modules/.bin/eslint" --max-warnings 0 \
+  web/page tests/web bench/web || failed=1
 
 if [ "$failed" -ne 0 ]; then
   echo "lint: findings above" >&2

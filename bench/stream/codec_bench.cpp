@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr std::size_t block = 128 * 1024;
+constexpr std::size_t block = std::size_t{128} * 1024;
 
 std::vector<std::uint8_t> random_raw(std::size_t n)
 {
@@ -22,6 +22,8 @@ std::vector<std::uint8_t> random_raw(std::size_t n)
 
 std::vector<std::uint8_t> encoded(const std::vector<std::uint8_t>& raw)
 {
+    // cppcheck sees no assignment to an object that its constructor sets up.
+    // cppcheck-suppress unassignedVariable
     planeview::stream::encoder e;
     std::vector<std::uint8_t> out(planeview::stream::encoder::max_output(raw.size()) + 3);
     std::size_t n = planeview::stream::encoder::begin(out);
@@ -47,7 +49,7 @@ void BM_encode(benchmark::State& state)
 void BM_decode_samples(benchmark::State& state)
 {
     const auto in = encoded(random_raw(block));
-    std::vector<std::uint8_t> out(512 * 1024);
+    std::vector<std::uint8_t> out(std::size_t{512} * 1024);
     planeview::stream::decoder d;
     for (auto _ : state) {
         benchmark::DoNotOptimize(d.decode(in, out));

@@ -99,7 +99,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: terminal_start sixels|kitty|plain|none RUNS COMMAND [ARGUMENT...]\n");
         return 2;
     }
-    const int runs = std::max(1, std::atoi(argv[2]));
+    const int runs = static_cast<int>(std::clamp(std::strtol(argv[2], nullptr, 10), 1L, 100000L));
     std::vector<double> times;
     std::size_t bytes = 0;
     for (int i = 0; i < runs; ++i) {

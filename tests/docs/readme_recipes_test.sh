@@ -68,7 +68,7 @@ check_centred() {
   left=${box#*+}
   left=${left%%+*}
   local right=$((640 - left - width))
-  [ $((left - right)) -le 2 ] && [ $((right - left)) -le 2 ] ||
+  { [ $((left - right)) -le 2 ] && [ $((right - left)) -le 2 ]; } ||
     fail "$1: the picture is off centre: $left unlit columns on the left, $right on the right"
 }
 
@@ -101,7 +101,7 @@ echo earlier >"$folder/png/camera.png"
 # Two pictures of one stem: the second takes the next name, whatever --replace says.
 pv-strip "$samples/astronaut.vis" "$folder/pics/camera.raw" >/dev/null
 if run folder-to-png "$folder"; then
-  names=$(cd "$folder/png" && ls | tr '\n' ' ')
+  names=$(cd "$folder/png" && printf '%s ' *)
   [ "$names" = "camera-2.png camera-pgm.png camera.png raw-camera.png " ] || fail "folder-to-png: png/ holds $names"
   grep -q "^pv-planeview: 4 files, none failed; 4 snapshots in png\$" "$folder/log" ||
     fail "folder-to-png: no summary: $(cat "$folder/log")"
@@ -160,7 +160,8 @@ else
         fail "photo-png: planeview of the recipe's stream"
       # compare's status is 1 when the pictures differ at all; its measure is what counts.
       difference=$(compare -metric MAE "$work/png/shots/photo.png" "$work/png/recipe/photo.png" null: 2>&1 || true)
-      difference=$(echo "$difference" | sed 's/.*(\(.*\))/\1/')
+      difference=${difference##*(}
+      difference=${difference%)*}
       awk -v d="$difference" 'BEGIN { exit !(d < 0.03) }' ||
         fail "photo-png: differs from the ImageMagick recipe's picture by $difference of full scale"
     fi

@@ -2,23 +2,27 @@
 # The terminal display in real terminal emulators under Xvfb, as a user sees it. Each case starts the
 # terminal on a run of planeview over two pictures (saved with --save, which gives the expected frame),
 # takes screenshots, types with xdotool, and ends with Return.
-#   xterm-sixels: xterm -ti vt340 with TERM=xterm, 120 x 40 cells of 6 x 13 pixels: sixels found by
-#                 asking; each picture on screen is the frame with its rows doubled, within 1 level
+# Each terminal is started with its cell grid pinned to the window's top left corner (no border,
+# padding or scrollbar before it), so that the picture, drawn from the first cell, must be at +0+0
+# whatever the fonts make of the cells; find_picture checks it there, and says where the picture is
+# when it is elsewhere. The tolerance is what the graphics allow: kitty images carry the exact pixels,
+# sixel colours are percentages (so within 1 of 255).
+#   xterm-sixels: xterm -ti vt340 with TERM=xterm: sixels found by asking; each picture on screen is
+#                 the frame with its rows doubled, within 1 level
 #   xterm-plain:  plain xterm: symbols, and the screen's text (printed by xterm itself) holds the
 #                 file's name under the picture and nothing of the terminal's answers
 #   mlterm:       mlterm: sixels, within 1 level
-#   kitty:        kitty (software OpenGL): kitty graphics, the frame with its rows doubled (allowing the
-#                 few percent that kitty's software rendering darkens some columns by)
+#   kitty:        kitty (software OpenGL): kitty graphics, the frame with its rows doubled, exactly
 #   tmux-sixels:  tmux with allow-passthrough on inside xterm -ti vt340: sixels through the passthrough,
 #                 and after the end no picture stays in the pane
 #   xterm-answers: xterm -ti vt340 and a file that cannot be opened: the answers to the start-up query
 #                 are read before the program ends, and nothing of them is left for the shell
 #   xterm-return: space, space and Return typed into xterm before the program starts (the terminal
 #                 turns that Return into a line feed): over four files the run ends at the third
-# Usage: real_terminal_test.sh CASE PLANEVIEW SAMPLE.raw
+# Usage: real_terminal_test.sh CASE PLANEVIEW SAMPLE.raw FIND_PICTURE
 # Status 77 (skipped), with the reason, when Xvfb or the terminal is not installed or cannot start.
 set -u
-case=$1 planeview=$2 sample=$3
+case=$1 planeview=$2 sample=$3 find_picture=$4
 
 skip() { echo "SKIP: $*"; exit 77; }
 
@@ -91,28 +95,32 @@ if [ "$case" = tmux-sixels ]; then
 exec tmux -L "$title" -f /dev/null new-session -x 120 -y 40 \
     "tmux -L '$title' set -g allow-passthrough on; tmux -L '$title' set -g status off; sh '$work/run.sh'"
 EOS
-    inner="sh $work/outer.sh"
+    inner=$work/outer.sh
 else
-    inner="sh $work/run.sh"
+    inner=$work/run.sh
 fi
 
+# Grids of more cells than the picture and its name take with any font of 6 x 12 pixels or more.
 case $case in
 xterm-sixels | tmux-sixels | xterm-answers | xterm-return)
     # xterm runs with TERM=xterm: only its answer tells of sixels.
-    xterm -ti vt340 -fn fixed -geometry 120x40 -title "$title" -e $inner &
-    offset_x=2 offset_y=2 tolerance=0.6% ;;
+    xterm -ti vt340 -b 0 -fn fixed -geometry 120x45 -title "$title" -e sh "$inner" &
+    tolerance=1 ;;
 xterm-plain)
-    LC_ALL=C.UTF-8 xterm -u8 -fn fixed -geometry 120x40 -title "$title" \
-        -xrm "XTerm*printerCommand: cat >$work/screen.txt" -xrm 'XTerm*printAttributes: 0' \
-        -xrm 'XTerm.vt100.translations: #override <Key>F12: print()' -e $inner &
-    offset_x=2 offset_y=2 tolerance= ;;
+    # The printed screen is moved into place when whole.
+    LC_ALL=C.UTF-8 xterm -u8 -b 0 -fn fixed -geometry 120x45 -title "$title" \
+        -xrm "XTerm*printerCommand: cat >$work/screen.part && mv $work/screen.part $work/screen.txt" \
+        -xrm 'XTerm*printAttributes: 0' \
+        -xrm 'XTerm.vt100.translations: #override <Key>F12: print()' -e sh "$inner" &
+    tolerance= ;;
 mlterm)
-    mlterm -g 100x30 --title "$title" -e $inner &
-    offset_x=16 offset_y=2 tolerance=0.6% ;;
+    mlterm --sb=false --border=0 -g 120x45 --title "$title" -e sh "$inner" &
+    tolerance=1 ;;
 kitty)
     LIBGL_ALWAYS_SOFTWARE=1 kitty --config NONE -o remember_window_size=no -o initial_window_width=1000 \
-        -o initial_window_height=700 --title "$title" $inner &
-    offset_x=0 offset_y=0 tolerance=6% ;;
+        -o initial_window_height=700 -o placement_strategy=top-left -o window_padding_width=0 \
+        --title "$title" sh "$inner" &
+    tolerance=0 ;;
 esac
 terminal_pid=$!
 
@@ -122,19 +130,17 @@ win=$(timeout 20 xdotool search --sync --name "^$title\$" 2>/dev/null | head -n 
 xdotool mousemove --window "$win" 40 40
 press() { xdotool mousemove --window "$win" 40 40 key "$1"; }
 
-# Waits (up to 10 s) until the window shows $1 (a 640 x 225 PNG) with rows doubled at the picture's
-# place, within the case's tolerance.
+# Waits (up to 10 s) until the window shows $1 (a 640 x 225 PNG) with rows doubled at the top left
+# corner of the grid, within the case's tolerance.
 await_picture() {
     convert "$1" -sample 100%x200% "$work/expected.png" || fail "cannot scale $1"
     i=0
     while :; do
-        if import -window "$win" "$work/shot.png" 2>/dev/null &&
-            convert "$work/shot.png" -crop "640x450+$offset_x+$offset_y" +repage "$work/crop.png" 2>/dev/null; then
-            differing=$(compare -metric AE -fuzz "$tolerance" "$work/crop.png" "$work/expected.png" null: 2>&1)
-            [ "$differing" = 0 ] && return 0
+        if import -window "$win" "$work/shot.png" 2>/dev/null; then
+            found=$("$find_picture" "$work/shot.png" "$work/expected.png" 0 0 "$tolerance" 2>&1) && return 0
         fi
         i=$((i + 1))
-        [ $i -le 50 ] || fail "the $program window does not show $(basename "$1") with rows doubled within $tolerance ($differing pixels differ; screenshot $(identify -format '%wx%h' "$work/shot.png" 2>/dev/null))"
+        [ $i -le 50 ] || fail "the $program window does not show $(basename "$1") with rows doubled within $tolerance of 255: $found"
         sleep 0.2
     done
 }
@@ -158,7 +164,6 @@ screen_text() {
     rm -f "$work/screen.txt"
     press F12
     await_file "$work/screen.txt" "xterm printed no screen"
-    sleep 0.2
 }
 
 if [ "$case" = xterm-return ]; then
@@ -208,11 +213,6 @@ xterm-plain)
     await_status
     ;;
 *)
-    # The cell of the xterm cases is 6 pixels wide: 120 columns and the 2-pixel borders.
-    if [ "$program" = xterm ]; then
-        import -window "$win" "$work/shot.png"
-        [ "$(identify -format '%w' "$work/shot.png")" = 724 ] || fail "xterm's cells are not 6 pixels wide"
-    fi
     await_picture "$work/out/camera.png"
     press space
     await_file "$work/out/shifted.png" "space did not show the second picture"
@@ -220,14 +220,19 @@ xterm-plain)
     press Return
     await_status
     if [ "$case" = tmux-sixels ]; then
-        # The pane holds the shell's text only: nothing of the picture stays over it. Its place is the
-        # terminal's background, save the cursor.
-        sleep 0.5
-        import -window "$win" "$work/shot.png"
-        convert "$work/shot.png" -crop "640x450+$offset_x+$offset_y" +repage "$work/crop.png"
+        # The pane comes to hold the shell's text only: nothing of the picture stays over it. Its place
+        # is the terminal's background, save the cursor. Up to 5 s for tmux to redraw the pane.
         convert -size 640x450 xc:white "$work/white.png"
-        dark=$(compare -metric AE -fuzz 10% "$work/crop.png" "$work/white.png" null: 2>&1)
-        [ "$dark" -lt 200 ] || fail "the picture stayed in the pane after the end ($dark pixels off the background)"
+        i=0
+        while :; do
+            import -window "$win" "$work/shot.png"
+            convert "$work/shot.png" -crop "640x450+0+0" +repage "$work/crop.png"
+            dark=$(compare -metric AE -fuzz 10% "$work/crop.png" "$work/white.png" null: 2>&1)
+            [ "$dark" -lt 200 ] && break
+            i=$((i + 1))
+            [ $i -le 25 ] || fail "the picture stayed in the pane after the end ($dark pixels off the background)"
+            sleep 0.2
+        done
     fi
     ;;
 esac

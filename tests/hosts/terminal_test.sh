@@ -46,6 +46,8 @@ fail() {
     echo "--- pane:"; pane capture-pane -p 2>/dev/null | head -n 20
     exit 1
 }
+# shellcheck source=tests/hosts/process_wait.sh
+. "$(dirname "$0")/process_wait.sh"
 
 # Four pictures that differ everywhere: the sample, and its samples moved by a half, a quarter and
 # three quarters of the scale.
@@ -78,15 +80,15 @@ wide) files="$wide"; width=60 height=20 ;;
 *) files="camera.raw shifted.raw" ;;
 esac
 
-# The run: settings before and after, and the status. Its shell outlives a Ctrl-C (a trap, not an
-# ignore, so that the program gets the default action) to report the status.
+# The run: settings before and after, the program's process id, and the status. Its shell outlives a
+# Ctrl-C (a trap, not an ignore, so that the program gets the default action) to report the status.
 # What is left unread in the terminal's input after the run goes to a file.
 cat >"$work/run.sh" <<EOS
 trap : INT
 cd "$work"
 stty -g >"$work/before"
 $before_run
-"$planeview" --display=terminal $options $files
+sh -c 'echo \$\$ >"$work/pid"; exec "\$@"' sh "$planeview" --display=terminal $options $files
 echo \$? >"$work/status"
 stty -g >"$work/after"
 stty -icanon min 0 time 3; dd bs=256 count=1 2>/dev/null >"$work/left"; stty "\$(cat "$work/before")"
@@ -103,7 +105,11 @@ pane new-session -d -x $width -y $height "sh $work/pane.sh" || fail "tmux cannot
 pane pipe-pane -o "cat >>$work/output" || fail "tmux cannot log the pane"
 touch "$work/go"
 if [ "$case" = stop ]; then
-    sleep 0.3
+    i=0
+    until pane capture-pane -p | grep -q '^\$'; do
+        i=$((i + 1)); [ $i -le 100 ] || fail "no prompt of the interactive shell"
+        sleep 0.1
+    done
     pane send-keys "sh $work/run.sh" Enter
 fi
 
@@ -139,11 +145,11 @@ await_name() {
     done
 }
 
-# Checks that the program still waits for a key after $1 seconds, with the picture of file $2 shown.
+# Checks that the program, all keys sent taken, waits for the next with the picture of file $1 shown.
 expect_waiting() {
-    sleep "$1"
-    [ ! -s "$work/status" ] || fail "the program ended (status $(cat "$work/status")) instead of waiting"
-    await_name "$2"
+    await_waiting "$(cat "$work/pid")" ||
+        fail "the program did not come to wait for a key (status $(cat "$work/status" 2>/dev/null))"
+    await_name "$1"
 }
 
 # How often the program has cleared the screen so far.
@@ -152,6 +158,7 @@ screen_clears() {
 }
 
 pane_settings() {
+    # shellcheck disable=SC2020 # spaces and semicolons both end a setting
     stty -a <"$(pane display-message -p '#{pane_tty}')" | tr ' ;' '\n\n' >"$work/settings"
 }
 
@@ -351,7 +358,7 @@ resize)
 right)
     pane send-keys Right
     await_name shifted.raw
-    expect_waiting 1 shifted.raw
+    expect_waiting shifted.raw
     pane send-keys Enter
     await_status Enter
     [ "$status" -eq 0 ] || fail "status $status after Enter, expected 0"
@@ -359,7 +366,7 @@ right)
 typeahead)
     pane send-keys space space space
     await_name fourth.raw
-    expect_waiting 1 fourth.raw
+    expect_waiting fourth.raw
     pane send-keys Enter
     await_status Enter
     [ "$status" -eq 0 ] || fail "status $status after Enter, expected 0"

@@ -35,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(tmux_wrapping, refuses_a_sequence_too_long_to_pass)
 {
-    const std::string huge = "\033P0;1;0q" + std::string(2 * 1024 * 1024, '~') + "\033\\";
+    const std::string huge = "\033P0;1;0q" + std::string(std::size_t{2} * 1024 * 1024, '~') + "\033\\";
     EXPECT_EQ(std::nullopt, wrap_for_tmux(huge));
 }
 

@@ -28,6 +28,8 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
+# shellcheck source=tests/hosts/process_wait.sh
+. "$(dirname "$0")/process_wait.sh"
 
 cp "$sample" "$work/camera.raw"
 # A second picture that differs everywhere: every sample moved by half the scale.
@@ -90,14 +92,13 @@ start_viewing() {
 }
 
 # Shows the short file after camera.raw and checks that its rows stay in the window, after the
-# message, while the program waits.
+# message, while the program waits for a key.
 start_holding() {
     start_viewing "$work/camera.raw" "$work/short.raw" "$work/shifted.raw"
     xdotool key --window "$win" space
     await_title "$win" short.raw
     await_picture "$win" "$work/out/short.png"
-    sleep 1
-    kill -0 $pid 2>/dev/null || fail "the window closed after the short file"
+    await_waiting $pid || fail "the window closed after the short file instead of waiting for a key"
     await_picture "$win" "$work/out/short.png"
     grep -q 'ERR found' "$work/stdout" || fail "no 'ERR found' on standard output while the window waits"
 }
@@ -138,25 +139,25 @@ closed_streams)
     : >"$work/plain"
     for closed in stdout stderr; do
         if [ $closed = stdout ]; then
+            shown=short.raw
             "$planeview" --display=window "$work/short.raw" >&- &
         else
+            shown=camera.raw
             "$planeview" --display=window --save="$work/plain/out" "$work/camera.raw" 2>&- &
         fi
         pid=$!
-        # 3 s for the failure, 2 s more after a Return.
+        # It ends by itself, or shows the file and comes to wait for a key: then Return ends it.
         i=0
-        while kill -0 $pid 2>/dev/null && [ $i -lt 50 ]; do
-            if [ $i -eq 30 ]; then
-                win=$(xdotool search --name '^planeview' 2>/dev/null | head -n 1)
-                [ -n "$win" ] && xdotool key --window "$win" Return 2>/dev/null
+        while is_running $pid && [ $i -lt 100 ]; do
+            win=$(xdotool search --name "^planeview.*$shown" 2>/dev/null | head -n 1)
+            if [ -n "$win" ] && await_waiting $pid; then
+                xdotool key --window "$win" Return 2>/dev/null
+                break
             fi
-            sleep 0.1; i=$((i + 1))
+            i=$((i + 1))
+            sleep 0.1
         done
-        if kill -0 $pid 2>/dev/null; then
-            kill -KILL $pid
-            fail "still running 5 s after a failure with $closed closed"
-        fi
-        wait $pid; status=$?
+        await_exit $pid "a failure with $closed closed"
         [ $status -eq 1 ] || fail "status $status with $closed closed, expected 1"
     done
     ;;
@@ -179,10 +180,12 @@ other_keys)
     ;;
 hold)
     start_holding
-    # A click is no key.
-    xdotool mousemove --window "$win" 320 200 click 1
-    sleep 0.5
-    kill -0 $pid 2>/dev/null || fail "a mouse click closed the held window"
+    # A click is no key: the program wakes for it and waits again.
+    xdotool mousemove --window "$win" 320 200
+    await_waiting $pid || fail "the held window did not wait after the pointer came in"
+    wakes=$(wakes_of $pid)
+    xdotool click 1
+    await_waiting $pid "$wakes" || fail "a mouse click closed the held window"
     xdotool key --window "$win" space 2>/dev/null
     await_exit $pid "a key on the held window"
     [ $status -eq 1 ] || fail "status $status after the short file, expected 1"

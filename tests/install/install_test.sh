@@ -35,7 +35,7 @@ section() { awk -v want="$1" '/^\.SH /{ s = $0; sub(/^\.SH +"?/, "", s); sub(/"$
 for program in strip rawtovis planeview; do
   installed=$root/$bindir/$name_prefix$program
   page=$root/$mandir/man1/$name_prefix$program.1
-  [ -f "$installed" ] && [ -x "$installed" ] || fail "$installed missing or not executable"
+  { [ -f "$installed" ] && [ -x "$installed" ]; } || fail "$installed missing or not executable"
   [ -f "$page" ] || fail "$page missing"
   for section in NAME SYNOPSIS DESCRIPTION OPTIONS 'EXIT STATUS' EXAMPLES; do
     grep -q "^\.SH \"\?$section\"\?\$" "$page" || fail "$page lacks the section $section"
@@ -76,7 +76,7 @@ done
 
 # With the programs' own bin directory in PATH, man finds their pages beside it.
 if [ "$bindir" = lib/planeview/bin ] && [ "$mandir" = lib/planeview/man ] && command -v man >/dev/null; then
-  found=$(PATH="$root/$bindir:/usr/bin:/bin" MANPATH= man -w "${name_prefix}strip" 2>/dev/null) || true
+  found=$(PATH="$root/$bindir:/usr/bin:/bin" MANPATH='' man -w "${name_prefix}strip" 2>/dev/null) || true
   [ "$found" = "$root/$mandir/man1/${name_prefix}strip.1" ] || fail "man -w strip gave '$found'"
 fi
 # apropos finds the pages by what the programs do, once mandb has indexed them.

@@ -107,7 +107,7 @@ TEST(video_memory, hidden_planes_read_as_zero_on_the_screen)
 
 TEST(video_memory, write_multiple_copies_a_write_to_the_selected_planes)
 {
-    struct {
+    const struct {
         std::uint8_t cleared_bits;  // write-multiple bits set to 0 (active)
         bool lands[3];              // after a write to plane 0
     } cases[] = {

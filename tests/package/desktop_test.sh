@@ -14,6 +14,7 @@
 # Status 77 (skipped) with the reason where the tools or the rights are missing.
 set -euo pipefail
 TEST_NAME="desktop test"
+# shellcheck source=tests/package/package_common.sh
 source "$(dirname "$0")/package_common.sh"
 
 type=image/x-vistrel
@@ -156,7 +157,7 @@ for f in "${files[@]}"; do
   pv-planeview --display=none --tall --save="$work/shots" "$work/files/$f" </dev/null >/dev/null ||
     fail "pv-planeview --save of $f failed"
   for entry in "${flavours[@]}"; do
-    read -r flavour size width height <<<"$entry"
+    read -r flavour _ width height <<<"$entry"
     thumb=$XDG_CACHE_HOME/thumbnails/$flavour/$hash.png
     [ -f "$thumb" ] || {
       grep -e 'Handling' -e 'signal' -e 'rror' "$work/session.log" >&2 || true

@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034 # the variables set here are the sourcing test's
 # Sourced by the package tests. Sets mode cpack build samples version from the arguments
 # MODE CPACK BUILD SAMPLES VERSION and $work, a temporary directory removed at the end (with the package
 # itself when this run installed it); gives fail, skip, dpkg_locked, build_deb and install_deb.
@@ -23,8 +24,8 @@ skip() {
 
 # dpkg, waiting while another dpkg or apt-get holds its lock (the machine may be shared).
 dpkg_locked() {
-  local i
-  for i in $(seq 60); do
+  local _
+  for _ in $(seq 60); do
     if dpkg "$@" >"$work/dpkg.log" 2>&1; then cat "$work/dpkg.log"; return 0; fi
     grep -q 'lock' "$work/dpkg.log" || { cat "$work/dpkg.log" >&2; return 1; }
     sleep 2

@@ -13,6 +13,7 @@
 # Status 77 (skipped) with the reason where the tools or the rights are missing.
 set -euo pipefail
 TEST_NAME="package test"
+# shellcheck source=tests/package/package_common.sh
 source "$(dirname "$0")/package_common.sh"
 if [ "$mode" = lintian ]; then
   command -v lintian >/dev/null || skip "lintian is not installed (scripts/install-deps.sh test installs it)"

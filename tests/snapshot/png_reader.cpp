@@ -35,7 +35,7 @@ bool decode(memory_source& source, int transforms, image& result)
         png_destroy_read_struct(&png, nullptr, nullptr);
         return false;
     }
-    if (setjmp(png_jmpbuf(png))) {
+    if (setjmp(png_jmpbuf(png))) {  // NOLINT(cert-err52-cpp): libpng reports its errors by longjmp
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }

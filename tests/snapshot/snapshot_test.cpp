@@ -53,7 +53,7 @@ std::unique_ptr<frame> test_frame()
     auto f = std::make_unique<frame>();
     for (int y = 0; y < frame::height; ++y)
         for (int x = 0; x < frame::width; ++x)
-            f->levels[static_cast<std::size_t>(y * frame::width + x)] = static_cast<std::uint8_t>((x / 3 + 5 * y) % 8);
+            f->levels[static_cast<std::size_t>(y) * frame::width + static_cast<std::size_t>(x)] = static_cast<std::uint8_t>((x / 3 + 5 * y) % 8);
     return f;
 }
 

@@ -8,6 +8,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -44,6 +45,9 @@ bool bind_unix(int fd, const std::string& path, bool abstract)
 
 silent_server::silent_server(kind k)
 {
+    // The sockets' folder, as the first X server on a machine makes it: everyone's, sticky.
+    if (k == kind::file && mkdir("/tmp/.X11-unix", 01777) == 0)
+        chmod("/tmp/.X11-unix", 01777);
     const int first = first_number + numbers_per_kind * static_cast<int>(k);
     for (int number = first; number < first + numbers_per_kind; ++number) {
         fd_ = socket(k == kind::tcp ? AF_INET : AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);

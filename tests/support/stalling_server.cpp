@@ -12,29 +12,29 @@
 
 namespace testing_support {
 
-stalling_server::stalling_server(std::string first_bytes, const std::string& at)
+stalling_server::stalling_server(std::string first_bytes, const std::string& path)
     : first_bytes_(std::move(first_bytes))
 {
-    std::string path = at;
-    if (path.empty()) {
+    std::string socket_path = path;
+    if (socket_path.empty()) {
         char pattern[] = "/tmp/planeview-stall-XXXXXX";
         if (!mkdtemp(pattern))
             return;
         directory_ = pattern;
-        path = directory_ + "/socket";
-    } else if (access(path.c_str(), F_OK) == 0) {
+        socket_path = directory_ + "/socket";
+    } else if (access(socket_path.c_str(), F_OK) == 0) {
         return;  // someone else's
     }
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path)
+    if (socket_path.size() >= sizeof address.sun_path)
         return;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
     fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd_ < 0 || bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
         listen(fd_, 16) != 0 || pipe(stop_) != 0)
         return;
-    path_ = path;
+    path_ = socket_path;
     thread_ = std::thread([this] { serve(); });
 }
 

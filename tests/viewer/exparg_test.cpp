@@ -124,7 +124,7 @@ TEST_F(fixture_directory, matches_come_in_directory_order)
     std::vector<std::string> expected;
     for (const std::string& name : listing(many))
         if (name[0] != '.')
-            expected.push_back(many + "/" + name);
+            expected.push_back(std::string(many).append("/").append(name));
     const expansion e = expand({"planeview", many + "/*.raw"});
     EXPECT_EQ(expected, std::vector<std::string>(e.entries.begin() + 1, e.entries.end()));
 }
@@ -188,7 +188,7 @@ TEST(exparg, holds_at_most_20_entries_and_warns_when_full)
         // The entries are the arguments in order, as far as they were taken.
         for (int i = 0; i < std::min(c.entries, c.names + 1); ++i)
             EXPECT_EQ(arguments[static_cast<std::size_t>(i)], e.entries[static_cast<std::size_t>(i)]);
-        for (std::size_t i = static_cast<std::size_t>(c.names + 1); i < e.entries.size(); ++i)
+        for (std::size_t i = static_cast<std::size_t>(c.names) + 1; i < e.entries.size(); ++i)
             EXPECT_EQ(0u, e.entries[i].rfind(dir / "p", 0)) << e.entries[i];
     }
 }

@@ -92,6 +92,8 @@ TEST_F(inputs, stream_files_show_the_image_strip_writes)
 TEST_F(inputs, a_pgm_shows_as_its_raw_image)
 {
     const std::string tall = read_file(std::string(samples) + "/camera-tall.raw");
+    // cppcheck takes the call for an assignment to tall.
+    // cppcheck-suppress redundantAssignment
     const std::string raw = tall.substr(0, std::size_t{256} * 225);
     write_file(path("camera.raw"), raw);
     const std::string from_raw = snapshot_of(path("camera.raw"));

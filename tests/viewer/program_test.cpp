@@ -194,7 +194,7 @@ TEST_F(program, only_the_first_225_rows_are_read)
 {
     const std::string tall = read_file(std::string(SAMPLES_DIR) + "/camera-tall.raw");
     ASSERT_GT(tall.size(), 256u * 225);
-    write_file(path("first.raw"), tall.substr(0, 256 * 225));
+    write_file(path("first.raw"), tall.substr(0, std::size_t{256} * 225));
     write_file(path("tall.raw"), tall);
     const program_result r = view({path("first.raw"), path("tall.raw")});
     EXPECT_EQ(0, r.status);

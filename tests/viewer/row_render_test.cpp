@@ -27,7 +27,7 @@ std::unique_ptr<frame> render(emulated_screen& screen, const std::string& raw)
 std::string noise_raw(unsigned seed)
 {
     std::mt19937 generator(seed);
-    std::string raw(256 * 225, '\0');
+    std::string raw(std::size_t{256} * 225, '\0');
     for (char& c : raw)
         c = static_cast<char>(generator() & 0xFF);
     return raw;

@@ -37,11 +37,12 @@ if [ "$case" = none ]; then
         exit 77
     fi
     # timeout: a wait for a key that never comes would otherwise hang the test.
+    # shellcheck disable=SC2002 # standard input a pipe, not the file
     cat "$work/picture.vis" | setsid -w timeout 20 "$planeview" --display=none --save="$work/out" - "$work/second.raw" \
         >"$work/out.txt" 2>"$work/err.txt"
     status=$?
     [ "$status" -eq 0 ] || fail "status $status without a terminal: $(cat "$work/out.txt" "$work/err.txt")"
-    [ ! -s "$work/out.txt" ] && [ ! -s "$work/err.txt" ] || fail "output: $(cat "$work/out.txt" "$work/err.txt")"
+    { [ ! -s "$work/out.txt" ] && [ ! -s "$work/err.txt" ]; } || fail "output: $(cat "$work/out.txt" "$work/err.txt")"
     cmp -s "$work/out/-.png" "$work/by-name/picture.png" || fail "the snapshot of - is not that of the stream file"
     [ -s "$work/out/second.png" ] || fail "the second picture was not saved"
     echo "PASS: $case"
@@ -77,6 +78,7 @@ await_last_line() {
 # Waits (up to 10 s) until the pane's terminal is raw, as it is during the key wait.
 await_raw_mode() {
     i=0
+    # shellcheck disable=SC2020 # spaces and semicolons both end a setting
     until stty -a <"$(pane display-message -p '#{pane_tty}')" | tr ' ;' '\n\n' | grep -qx -- '-icanon'; do
         i=$((i + 1)); [ $i -le 100 ] || fail "the pane's terminal is not in raw mode during the key wait"
         sleep 0.1

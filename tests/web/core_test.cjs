@@ -4,7 +4,8 @@
 // draw it as the whole file does. Photos framed by the core must give the samples of the native
 // framing (frame_photo), and their stream files rawtovis's.
 //   node core_test.cjs SITE_DIR CORE_FRAMES SAMPLES_DIR FRAME_PHOTO RAWTOVIS
-// PLANEVIEW_SEED and PLANEVIEW_PICTURES choose other pictures (the seed is printed).
+// PLANEVIEW_SEED repeats a run's pictures (its seed is printed first, whatever the outcome; without it
+// the clock chooses; CI sets one); PLANEVIEW_PICTURES sets their count.
 "use strict";
 
 const fs = require("fs");
@@ -17,8 +18,15 @@ if (!site || !nativeFrames || !samples || !framePhoto || !rawtovis) {
   console.error("usage: node core_test.cjs SITE_DIR CORE_FRAMES SAMPLES_DIR FRAME_PHOTO RAWTOVIS");
   process.exit(2);
 }
-const seed = Number(process.env.PLANEVIEW_SEED || Date.now() % 1000000);
+const seedText = process.env.PLANEVIEW_SEED;
+const seed = seedText ? Number(seedText) : Date.now() % 1000000;
+if (!Number.isSafeInteger(seed) || seed < 0) {
+  console.error(`PLANEVIEW_SEED: "${seedText}" is not a whole number of 0 or more`);
+  process.exit(2);
+}
 const count = Number(process.env.PLANEVIEW_PICTURES || 90);
+console.log(`seed ${seed} (${seedText ? "from PLANEVIEW_SEED" : "from the clock"}): ` +
+  `PLANEVIEW_SEED=${seed} repeats this run`);
 const rowBytes = 256;
 const pictureBytes = rowBytes * 225;
 
