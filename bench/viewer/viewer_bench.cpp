@@ -55,6 +55,25 @@ void render_loop(benchmark::State& state)
 }
 BENCHMARK(render_loop)->Unit(benchmark::kMicrosecond);
 
+// The baseline of render_loop: the same rows rendered one at a time (expand_row, dither_row with a
+// plot_pixel a pixel, swap_rows), as the render loop did before rows went in batches.
+void render_loop_row_by_row(benchmark::State& state)
+{
+    const auto raw = sample_picture();
+    auto screen = std::make_unique<emulated_screen>();
+    for (auto _ : state) {
+        row_renderer& renderer = screen->renderer;
+        renderer.start_picture();
+        for (int y = 0; y < video_memory::height; ++y) {
+            renderer.expand_row(&raw[static_cast<std::size_t>(y) * row_samples]);
+            renderer.dither_row(screen->memory, static_cast<std::int16_t>(y));
+            renderer.swap_rows();
+        }
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(render_loop_row_by_row)->Unit(benchmark::kMicrosecond);
+
 void read_back_frame(benchmark::State& state)
 {
     auto screen = std::make_unique<emulated_screen>();
