@@ -137,25 +137,6 @@ bool encode_pixels_png(std::span<const std::uint8_t> pixels, int width, int heig
     const std::size_t row_bytes = static_cast<std::size_t>(width) * bytes_per_pixel(format);
     if (pixels.size() < row_bytes * static_cast<std::size_t>(height))
         return false;
-    // libpng only reads the rows; its interface takes them as writable.
-    auto* first = const_cast<png_byte*>(pixels.data());
-    std::vector<png_byte*> rows(static_cast<std::size_t>(height));
-    for (std::size_t y = 0; y < rows.size(); ++y)
-        rows[y] = first + y * row_bytes;
-    const png_layout layout{static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
-                            format == pixel_format::gray8 ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB, nullptr,
-                            false};
-    return encode_rows(rows, layout, {}, out);
-}
-
-bool encode_pixels_png(std::span<const std::uint8_t> pixels, int width, int height, pixel_format format,
-                       std::vector<std::uint8_t>& out)
-{
-    if (format != pixel_format::gray8 && format != pixel_format::rgb8)
-        return false;
-    const std::size_t row_bytes = static_cast<std::size_t>(width) * bytes_per_pixel(format);
-    if (pixels.size() < row_bytes * static_cast<std::size_t>(height))
-        return false;
     std::vector<const std::uint8_t*> rows(static_cast<std::size_t>(height));
     for (std::size_t y = 0; y < rows.size(); ++y)
         rows[y] = pixels.data() + y * row_bytes;
