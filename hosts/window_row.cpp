@@ -2,7 +2,7 @@
 #include <chrono>
 
 #include "hosts/display_table.h"
-#include "hosts/host_module.h"
+#include "process/host_module.h"
 #include "hosts/window_module.h"
 #include "hosts/x11_probe.h"
 
@@ -57,7 +57,7 @@ std::unique_ptr<display> open_window(const display_options& options, const host_
         return nullptr;
     }
     // SDL2 is loaded with the window's module, here, once a window is to be opened.
-    const auto open = reinterpret_cast<window_open_function>(host_module_entry(window_module_file, window_module_entry, error));
+    const auto open = reinterpret_cast<window_open_function>(process::host_module_entry(window_module_file, window_module_entry, error));
     std::unique_ptr<display> window(open ? open(options.colours, drivers.c_str(), &error) : nullptr);
     if (!window)
         error = "cannot open a window: " + error;

@@ -125,6 +125,12 @@ cmp -s "$work/built/camera.png" "$work/shots/camera.png" || fail "pv-planeview's
 for m in "${modules[@]}"; do
   [ -f "/usr/lib/planeview/modules/$m" ] || fail "/usr/lib/planeview/modules/$m is not installed"
 done
+# A PNG photo (the snapshot itself), read through the installed PNG module.
+if [[ " ${modules[*]} " == *" planeview-png.so "* ]]; then
+  pv-planeview --display=none --save="$work/again" "$work/shots/camera.png" </dev/null >/dev/null 2>"$work/again.log" ||
+    fail "pv-planeview cannot read a PNG photo: $(cat "$work/again.log")"
+  [ -f "$work/again/camera.png" ] || fail "pv-planeview saved nothing of a PNG photo"
+fi
 # In a terminal (script(1) makes one), symbols drawn through the installed terminal's module; Return
 # ends the run.
 if [[ " ${modules[*]} " == *" planeview-chafa.so "* ]] && command -v script >/dev/null; then

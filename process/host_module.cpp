@@ -1,4 +1,4 @@
-#include "hosts/host_module.h"
+#include "process/host_module.h"
 
 #include <cerrno>
 #include <climits>
@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace planeview {
+namespace planeview::process {
 
 namespace {
 
@@ -91,4 +91,4 @@ void* host_module_entry(const char* file, const char* symbol, std::string& error
     return entry;
 }
 
-} // namespace planeview
+} // namespace planeview::process
