@@ -21,6 +21,23 @@ lanes load(const std::int16_t* p)
 
 void store(std::int16_t* p, lanes v) { std::memcpy(p, &v, sizeof v); }
 
+using byte_lanes = std::uint8_t __attribute__((vector_size(8)));
+
+// Eight bytes from p, each in a lane of its own.
+lanes widen(const std::uint8_t* p)
+{
+    byte_lanes b;
+    std::memcpy(&b, p, sizeof b);
+    return __builtin_convertvector(b, lanes);
+}
+
+// The low byte of each lane, into eight bytes at p.
+void narrow(lanes v, std::uint8_t* p)
+{
+    const byte_lanes b = __builtin_convertvector(v, byte_lanes);
+    std::memcpy(p, &b, sizeof b);
+}
+
 lanes add(lanes a, lanes b) { return reinterpret_cast<lanes>(reinterpret_cast<ulanes>(a) + reinterpret_cast<ulanes>(b)); }
 lanes sub(lanes a, lanes b) { return reinterpret_cast<lanes>(reinterpret_cast<ulanes>(a) - reinterpret_cast<ulanes>(b)); }
 lanes times(lanes a, std::uint16_t k) { return reinterpret_cast<lanes>(reinterpret_cast<ulanes>(a) * k); }
@@ -101,12 +118,9 @@ void expand(const std::uint8_t* row, std::int16_t* out)
 void expand_lanes(const std::uint8_t* row, std::int16_t* out)
 {
     for (std::ptrdiff_t i = 0; i < row_samples; i += 8) {
-        lanes s{};
-        lanes t{};
-        for (int k = 0; k < 8; ++k) {
-            s[k] = row[i + k];
-            t[k] = i + k + 1 < row_samples ? row[i + k + 1] : row[i + k];
-        }
+        const lanes s = widen(row + i);
+        // The right partners; the last sample's is itself.
+        const lanes t = i + 8 < row_samples ? widen(row + i + 1) : __builtin_shufflevector(s, s, 1, 2, 3, 4, 5, 6, 7, 7);
         const lanes diff = sub(t, s);
         const lanes negative = diff < 0;
         const lanes magnitude = (diff ^ negative) - negative;
@@ -216,8 +230,8 @@ void row_renderer::render_rows(video_memory& memory, const std::uint8_t* rows, i
     std::uint8_t levels[batch_rows][video_memory::width];
     for (int r = 0; r < count; ++r) {
         std::copy(row_errors_[r] + r, row_errors_[r] + r + video_memory::width, batch_[r] + first_shown);
-        for (int x = 0; x < video_memory::width; ++x)
-            levels[r][x] = static_cast<std::uint8_t>(row_levels_[r][x + r]);
+        for (int x = 0; x < video_memory::width; x += 8)
+            narrow(load(&row_levels_[r][x + r]), &levels[r][x]);
     }
     for (int r = 0; r < count; ++r)
         plot_row(memory, wrap16(y + r), levels[r]);
