@@ -133,11 +133,22 @@ __attribute__((target("ssse3"))) std::uint8_t* decode_span_ssse3(const std::uint
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         // The saturating add sets the top bit of exactly the bytes that are not samples.
         const __m128i lifted = _mm_adds_epu8(x, lift);
-        if (_mm_movemask_epi8(lifted) == 0) {
+        const auto others = static_cast<std::uint32_t>(_mm_movemask_epi8(lifted));
+        if (others == 0) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_slli_epi16(x, 2));
             carry = _mm_shuffle_epi8(x, last_lane);
             p += 16;
             q += 16;
+            continue;
+        }
+        if (std::popcount(others) <= 2 && _mm_movemask_epi8(x) == 0) {
+            // A marker or two among samples (no run): byte by byte through the last of them, so that the
+            // next group may be samples alone again.
+            unsigned value = static_cast<unsigned>(_mm_cvtsi128_si32(carry)) & 0xFF;
+            const std::uint8_t* const stop = p + (32 - std::countl_zero(others));
+            q = decode_bytes(p, stop, q, value);
+            carry = _mm_set1_epi8(static_cast<char>(value));
+            p = stop;
             continue;
         }
         // Scaled runs are runs (top bit) with bit 4 set; 0x90 (none) is taken byte by byte too.
