@@ -4,6 +4,7 @@
 #include <climits>
 #include <map>
 #include <string_view>
+#include <vector>
 
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -31,38 +32,52 @@ bool exists(const std::string& path)
     return ::stat(path.c_str(), &status) == 0;
 }
 
-// Opens file: from the modules directory of each layout the build knows, relative to the program
-// (PLANEVIEW_MODULE_PATHS, colon-separated), else by its bare name through the dynamic loader's search
-// (a test program's run path). The first place that holds the file decides.
+std::vector<std::string>& added_directories()
+{
+    static std::vector<std::string> directories;
+    return directories;
+}
+
+// The directories to look in: those added, then the modules directory of each layout the build knows,
+// relative to the program (PLANEVIEW_MODULE_PATHS, colon-separated).
+std::vector<std::string> module_directories()
+{
+    std::vector<std::string> directories = added_directories();
+    const std::string program = program_directory();
+    if (program.empty())
+        return directories;
+    std::string_view relatives = PLANEVIEW_MODULE_PATHS;
+    while (!relatives.empty()) {
+        const std::size_t colon = relatives.find(':');
+        directories.push_back(program + "/" + std::string(relatives.substr(0, colon)));
+        relatives = colon == std::string_view::npos ? std::string_view{} : relatives.substr(colon + 1);
+    }
+    return directories;
+}
+
+// Opens file from the first directory that holds it.
 void* open_module(const char* file, std::string& error)
 {
-    const std::string directory = program_directory();
     std::string tried;
-    if (!directory.empty()) {
-        std::string_view relatives = PLANEVIEW_MODULE_PATHS;
-        while (!relatives.empty()) {
-            const std::size_t colon = relatives.find(':');
-            const std::string_view relative = relatives.substr(0, colon);
-            relatives = colon == std::string_view::npos ? std::string_view{} : relatives.substr(colon + 1);
-            const std::string path = directory + "/" + std::string(relative) + "/" + file;
-            if (!exists(path)) {
-                tried += (tried.empty() ? "" : ", ") + path;
-                continue;
-            }
-            if (void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))
-                return handle;
-            error = ::dlerror();
-            return nullptr;
+    for (const std::string& directory : module_directories()) {
+        const std::string path = directory + "/" + file;
+        if (!exists(path)) {
+            tried += (tried.empty() ? "" : ", ") + path;
+            continue;
         }
+        if (void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))
+            return handle;
+        const char* const reason = ::dlerror();
+        error = reason ? reason : path + " cannot be loaded";
+        return nullptr;
     }
-    if (void* handle = ::dlopen(file, RTLD_NOW | RTLD_LOCAL))
-        return handle;
-    const char* const reason = ::dlerror();
-    error = tried.empty() ? std::string(reason ? reason : file) : std::string(file) + " is not in " + tried;
+    error = std::string(file) + (tried.empty() ? " is nowhere to be looked for" : " is not in " + tried);
     return nullptr;
 }
 
 } // namespace
+
+void add_host_module_directory(const std::string& directory) { added_directories().push_back(directory); }
 
 void* host_module_entry(const char* file, const char* symbol, std::string& error)
 {
