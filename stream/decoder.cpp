@@ -10,6 +10,8 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define PLANEVIEW_DECODER_SSSE3 1
+#elif defined(__wasm_simd128__)
+#include <wasm_simd128.h>
 #endif
 
 namespace planeview::stream {
@@ -55,6 +57,11 @@ std::uint32_t non_samples(const std::uint8_t* p)
     const __m128i high = _mm_adds_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), lift);
     return static_cast<std::uint32_t>(_mm_movemask_epi8(low)) |
            static_cast<std::uint32_t>(_mm_movemask_epi8(high)) << 16;
+#elif defined(__wasm_simd128__)
+    const v128_t control = wasm_u8x16_splat(first_control);
+    const v128_t low = wasm_u8x16_ge(wasm_v128_load(p), control);
+    const v128_t high = wasm_u8x16_ge(wasm_v128_load(p + 16), control);
+    return static_cast<std::uint32_t>(wasm_i8x16_bitmask(low)) | static_cast<std::uint32_t>(wasm_i8x16_bitmask(high)) << 16;
 #else
     std::uint32_t mask = 0;
     for (std::size_t k = 0; k < chunk; ++k)
