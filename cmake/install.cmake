@@ -1,4 +1,5 @@
-# cmake --install: the three programs, their manual pages and their bash completions.
+# cmake --install: the three programs, their manual pages, their bash completions and planeview's host
+# modules.
 #
 # binutils has a program named strip (and a strip(1) page) in every shared bin directory, so the
 # default install keeps the programs in a bin directory of the project's own, <prefix>/lib/planeview/bin,
@@ -9,12 +10,9 @@
 # which installs bin/pv-strip, bin/pv-rawtovis, bin/pv-planeview and pv-strip.1 and so on.
 include(GNUInstallDirs)
 
-set(PLANEVIEW_INSTALL_BINDIR "lib/planeview/bin" CACHE STRING
-    "Where the programs are installed, relative to the prefix")
-set(PLANEVIEW_INSTALL_MANDIR "lib/planeview/man" CACHE STRING
-    "The manual tree (man1 below it) for the pages, relative to the prefix")
-set(PLANEVIEW_PROGRAM_PREFIX "" CACHE STRING
-    "Put in front of every installed program's and page's name, e.g. pv-")
+# PLANEVIEW_INSTALL_BINDIR, PLANEVIEW_INSTALL_MANDIR and PLANEVIEW_PROGRAM_PREFIX are set in
+# cmake/install_layout.cmake, before the folders; planeview's host modules go to
+# <prefix>/${PLANEVIEW_INSTALL_MODULEDIR} in every layout.
 # bash-completion finds a command's completion by the command's name in share/bash-completion/completions
 # (of ~/.local, /usr/local or /usr). Without a prefix that name would be strip, and binutils' strip would
 # get ours: the default layout keeps them beside the programs, to be sourced by hand.
@@ -94,6 +92,20 @@ function(planeview_install_programs bindir mandir prefix component)
       endif()
       file(RENAME \"${out}.\${tag}\" \"${out}\")" COMPONENT ${component} ${exclude})
     install(FILES "${out}" DESTINATION "${mandir}/man1" COMPONENT ${component} ${exclude})
+  endforeach()
+  # The host modules of this build, where planeview looks for them from whichever bin directory.
+  get_property(modules GLOBAL PROPERTY PLANEVIEW_HOST_MODULES)
+  foreach(module ${modules})
+    install(TARGETS ${module} LIBRARY DESTINATION "${PLANEVIEW_INSTALL_MODULEDIR}" COMPONENT ${component} ${exclude})
+    if(arg_STRIP)
+      install(CODE "
+        set(installed \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${PLANEVIEW_INSTALL_MODULEDIR}/$<TARGET_FILE_NAME:${module}>\")
+        execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                                --strip-unneeded \"\${installed}\" RESULT_VARIABLE status)
+        if(NOT status STREQUAL \"0\")
+          message(FATAL_ERROR \"cannot strip \${installed}: \${status}\")
+        endif()" COMPONENT ${component} ${exclude})
+    endif()
   endforeach()
 endfunction()
 

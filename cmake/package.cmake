@@ -2,13 +2,14 @@
 # planeview_VERSION_ARCH.deb into the build directory. The programs go to /usr/bin with the name prefix
 # pv- (pv-strip, pv-rawtovis, pv-planeview), since a plain strip there would take the place of
 # binutils' own; stripped, as Debian ships programs; their pages, compressed, to /usr/share/man/man1;
-# their bash completions to /usr/share/bash-completion/completions under the same names.
-# The dependencies are read from the built programs by dpkg-shlibdeps (package dpkg-dev). Beside them:
+# their bash completions to /usr/share/bash-completion/completions under the same names; planeview's
+# host modules to /usr/lib/planeview/modules. The dependencies are read from the built programs and
+# modules by dpkg-shlibdeps (package dpkg-dev). Beside them:
 # the licence as a machine-readable copyright file, the changelog, and the desktop files of desktop/
 # (the media type of stream files, their thumbnailer, the menu entry with its icon and its AppStream
 # metadata).
 set(PLANEVIEW_PACKAGE_PROGRAM_PREFIX pv-)
-planeview_install_programs(bin share/man "${PLANEVIEW_PACKAGE_PROGRAM_PREFIX}" debian_package
+planeview_install_programs("${PLANEVIEW_PACKAGE_BINDIR}" share/man "${PLANEVIEW_PACKAGE_PROGRAM_PREFIX}" debian_package
                            EXCLUDE_FROM_ALL GZIP_PAGES STRIP)
 
 # Whoever builds a package to hand out names themselves here; the default is the project's own.

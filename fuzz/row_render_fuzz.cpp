@@ -1,8 +1,9 @@
-// Rendering rows into the video memory model against a reference written from the rules: expand_row,
-// dither_row and the swap, for two to four rows, checked byte by byte in every plane, the rows just
-// above and below the drawn ones left black, the error rows compared after the last swap, one port
-// write per pixel. Input: a byte for the row count (low bits) and how the first screen row is given
-// (high bit: any 16-bit row number from the next two bytes; else the next byte, 0 to 225), then the
+// Rendering rows into the video memory model against a reference written from the rules: render_rows
+// in batches of 1 to 8 rows, as render_picture draws them, for two to twelve rows (a whole batch and the
+// part of one after it), checked byte by byte in every plane, the rows just above and below the drawn
+// ones left black, the error rows compared after the last row, one port write per pixel. Input: a byte
+// for the row count (the remainder by 11), the batch size (bits 4 to 6) and how the first screen row is
+// given (high bit: any 16-bit row number from the next two bytes; else the next byte, 0 to 225), then the
 // samples, repeated to fill the rows.
 //
 // Few rows an input keep a run short: each row adds nothing the first rows after a swap do not already
@@ -31,7 +32,7 @@ constexpr int samples = 256;
 constexpr int expanded = 768;
 constexpr int shown = 640;
 constexpr int first = 70;
-constexpr int most_rows = 4;
+constexpr int most_rows = 12;
 
 std::int16_t to16(int v) { return static_cast<std::int16_t>(v); }
 
@@ -115,13 +116,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static std::uint8_t levels[most_rows * shown];
     planeview::row_renderer renderer;
     renderer.start_picture();
+    const int batch = 1 + ((data[0] >> 4) & 7);
+    for (int r = 0; r < rows; r += batch)
+        renderer.render_rows(*memory, &picture[static_cast<std::size_t>(r) * samples], std::min(batch, rows - r),
+                             static_cast<std::int16_t>(y0 + r));
     for (int r = 0; r < rows; ++r) {
         const auto at = static_cast<std::size_t>(r);
-        const std::uint8_t* row = &picture[at * samples];
-        renderer.expand_row(row);
-        renderer.dither_row(*memory, static_cast<std::int16_t>(y0 + r));
-        renderer.swap_rows();
-        reference.render(row, &levels[at * shown]);
+        reference.render(&picture[at * samples], &levels[at * shown]);
     }
 
     require(memory->control() == video_memory::open_all_planes, "control register not 0x78");

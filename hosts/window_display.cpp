@@ -26,6 +26,9 @@ std::unique_ptr<window_display> window_display::open(palette colours, const std:
 {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, video_drivers.c_str());
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest pixel: doubled rows stay crisp
+    // A picture of 640 x 225 needs no GL: SDL's software renderer draws into the window's own surface
+    // (shared memory with the X server), so that neither Mesa nor its compiler is loaded.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // SIGINT and SIGTERM end the program as with the other displays; SDL would turn them into a quit
     // event, which counts as Return.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -37,7 +40,7 @@ std::unique_ptr<window_display> window_display::open(palette colours, const std:
     window_ptr window(SDL_CreateWindow(program_name, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, shown_width,
                                        shown_height,
                                        SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
-    renderer_ptr renderer(window ? SDL_CreateRenderer(window.get(), -1, 0) : nullptr);
+    renderer_ptr renderer(window ? SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE) : nullptr);
     texture_ptr texture(renderer ? SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888,
                                                      SDL_TEXTUREACCESS_STREAMING, frame::width, frame::height)
                                  : nullptr);

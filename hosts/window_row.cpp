@@ -2,7 +2,8 @@
 #include <chrono>
 
 #include "hosts/display_table.h"
-#include "hosts/window_display.h"
+#include "process/host_module.h"
+#include "hosts/window_module.h"
 #include "hosts/x11_probe.h"
 
 namespace planeview {
@@ -55,7 +56,9 @@ std::unique_ptr<display> open_window(const display_options& options, const host_
         error = "cannot open a window: " + reason;
         return nullptr;
     }
-    std::unique_ptr<display> window = window_display::open(options.colours, drivers, error);
+    // SDL2 is loaded with the window's module, here, once a window is to be opened.
+    const auto open = reinterpret_cast<window_open_function>(process::host_module_entry(window_module_file, window_module_entry, error));
+    std::unique_ptr<display> window(open ? open(options.colours, drivers.c_str(), &error) : nullptr);
     if (!window)
         error = "cannot open a window: " + error;
     return window;

@@ -1,6 +1,33 @@
 #include "machine/frame.h"
 
+#include <array>
+#include <bit>
+#include <cstring>
+
 namespace planeview {
+
+namespace {
+
+// A plane byte spread over eight bytes, one a pixel in the order of memory (bit 7 first): each byte 0 or
+// 1, so that the three planes' spreads shifted by their bit numbers and or-ed give eight levels.
+constexpr std::array<std::uint64_t, 256> make_spread()
+{
+    std::array<std::uint64_t, 256> table{};
+    for (unsigned b = 0; b < 256; ++b) {
+        std::uint64_t word = 0;
+        for (unsigned k = 0; k < 8; ++k) {
+            const std::uint64_t bit = (b >> (7 - k)) & 1;
+            const unsigned at = std::endian::native == std::endian::little ? k : 7 - k;
+            word |= bit << (8 * at);
+        }
+        table[b] = word;
+    }
+    return table;
+}
+
+constexpr std::array<std::uint64_t, 256> spread = make_spread();
+
+} // namespace
 
 // A byte of each plane at a time: eight pixels per offset. Hidden planes contribute 0.
 frame read_frame(const video_memory& memory)
@@ -10,12 +37,11 @@ frame read_frame(const video_memory& memory)
         std::uint8_t* out = f.levels.data() + static_cast<std::size_t>(y) * frame::width;
         for (int x = 0; x < frame::width; x += 8) {
             const std::uint16_t offset = video_memory::pixel_offset(x, y);
-            unsigned bytes[video_memory::plane_count];
+            std::uint64_t eight = 0;
             for (int p = 0; p < video_memory::plane_count; ++p)
-                bytes[p] = memory.shown_byte(p, offset);
-            for (int bit = 7; bit >= 0; --bit)
-                *out++ = static_cast<std::uint8_t>(((bytes[0] >> bit) & 1) | (((bytes[1] >> bit) & 1) << 1) |
-                                                   (((bytes[2] >> bit) & 1) << 2));
+                eight |= spread[memory.shown_byte(p, offset)] << p;
+            std::memcpy(out, &eight, sizeof eight);
+            out += 8;
         }
     }
     return f;

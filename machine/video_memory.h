@@ -36,6 +36,14 @@ public:
         control_ = value;
         ++control_writes_;
     }
+    // The same OUT instruction times times over.
+    void out_port(std::uint16_t port, std::uint8_t value, std::uint64_t times)
+    {
+        if (port != control_port || times == 0)
+            return;
+        control_ = value;
+        control_writes_ += times;
+    }
     std::uint8_t control() const { return control_; }
     // How many times the control port has been written, for the tests of the callers.
     std::uint64_t control_writes() const { return control_writes_; }
@@ -83,5 +91,10 @@ private:
 // call, before the range test, then sets or clears the pixel's bit in the byte of each plane in turn (a
 // read and a write per plane). Coordinates outside 640 x 225 change no pixel.
 void plot_pixel(video_memory& memory, std::int16_t x, std::int16_t y, std::int16_t level);
+
+// The same as plot_pixel(memory, x, y, levels[x]) for x = 0 to 639 in turn: 640 writes of
+// open_all_planes to the control port, then (on a screen row) each plane byte of the row written whole,
+// since the eight pixels of every byte are all set.
+void plot_row(video_memory& memory, std::int16_t y, const std::uint8_t* levels);
 
 } // namespace planeview

@@ -4,18 +4,26 @@ namespace planeview {
 
 int render_picture(row_source& source, emulated_screen& screen)
 {
-    std::uint8_t row_buffer[row_samples];
+    // A batch of rows is read, then rendered at once; a source that ends within a batch has its whole
+    // rows drawn all the same.
+    std::uint8_t rows[row_renderer::batch_rows][row_samples];
     row_renderer& renderer = screen.renderer;
     renderer.start_picture();
-    int row = 0;
-    for (; row < video_memory::height; ++row) {
-        if (!source.next_row(row_buffer))
-            break;
-        renderer.expand_row(row_buffer);
-        renderer.dither_row(screen.memory, static_cast<std::int16_t>(row));
-        renderer.swap_rows();
+    int drawn = 0;
+    bool more = true;
+    while (more && drawn < video_memory::height) {
+        int count = 0;
+        while (count < row_renderer::batch_rows && drawn + count < video_memory::height) {
+            if (!source.next_row(rows[count])) {
+                more = false;
+                break;
+            }
+            ++count;
+        }
+        renderer.render_rows(screen.memory, rows[0], count, static_cast<std::int16_t>(drawn));
+        drawn += count;
     }
-    return row;
+    return drawn;
 }
 
 } // namespace planeview

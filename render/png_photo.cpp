@@ -4,9 +4,9 @@
 #include <new>
 #include <string_view>
 
-#include <png.h>
-
+#include "process/host_module.h"
 #include "render/photo_frame.h"
+#include "render/png_decoder.h"
 
 namespace planeview {
 
@@ -46,15 +46,6 @@ private:
     std::size_t at_ = 0;
 };
 
-// Releases libpng's state on every way out.
-struct image_holder {
-    png_image image{};
-    image_holder() { image.version = PNG_IMAGE_VERSION; }
-    ~image_holder() { png_image_free(&image); }
-    image_holder(const image_holder&) = delete;
-    image_holder& operator=(const image_holder&) = delete;
-};
-
 } // namespace
 
 std::vector<std::uint8_t> read_png_photo(byte_input& input, std::string& problem)
@@ -65,28 +56,18 @@ std::vector<std::uint8_t> read_png_photo(byte_input& input, std::string& problem
             problem = "file too large: over " + std::to_string(png_most_file_bytes >> 20) + " MiB";
             return {};
         }
-        image_holder holder;
-        png_image& image = holder.image;
-        if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
-            problem = image.message;
+        // libpng is loaded with the PNG module, here, once a photo is to be read.
+        const auto decode = reinterpret_cast<png_decode_function>(
+            process::host_module_entry(png_module_file, png_module_entry, problem));
+        if (!decode)
             return {};
-        }
-        const std::uint64_t pixels = std::uint64_t{image.width} * image.height;
-        if (pixels > png_most_pixels || !photo_framer::fits(image.width, image.height)) {
-            problem = "image too large: " + std::to_string(image.width) + " x " + std::to_string(image.height);
+        std::vector<std::uint8_t> decoded;
+        std::uint32_t width = 0;
+        std::uint32_t height = 0;
+        bool alpha = false;
+        if (!decode(bytes.data(), bytes.size(), decoded, width, height, alpha, problem))
             return {};
-        }
-        // Transparency is left to the framing, as the page's photos leave it, so that both darken a
-        // pixel by its alpha alike (libpng would compose over black in linear light, brighter).
-        const bool alpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
-        image.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
-        std::vector<std::uint8_t> decoded(PNG_IMAGE_SIZE(image));
-        if (!png_image_finish_read(&image, nullptr, decoded.data(), 0, nullptr)) {
-            problem = image.message;
-            return {};
-        }
-        const auto framed =
-            frame_photo(image.width, image.height, alpha ? photo_layout::rgba8 : photo_layout::rgb8, decoded);
+        const auto framed = frame_photo(width, height, alpha ? photo_layout::rgba8 : photo_layout::rgb8, decoded);
         return {framed.begin(), framed.end()};
     } catch (const std::bad_alloc&) {
         problem = "out of memory";

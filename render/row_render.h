@@ -58,15 +58,34 @@ public:
     // Exchanges the roles of the current and the previous error row.
     void swap_rows();
 
+    // Rows at most rendered at once by render_rows.
+    static constexpr int batch_rows = 8;
+    // Renders count rows (1 to batch_rows; 256 samples each, one after another) onto screen rows y,
+    // y + 1, ...: the same planes, port writes and error rows as expand_row, dither_row and swap_rows
+    // for each row in turn. The rows are diffused side by side, each one position behind the row above,
+    // so that their chains of dependent arithmetic overlap.
+    void render_rows(video_memory& memory, const std::uint8_t* rows, int count, std::int16_t y);
+
     // The two error rows as they stand.
     const std::int16_t* current_row() const { return cur_; }
     const std::int16_t* previous_row() const { return prev_; }
 
 private:
+    // Steps of render_rows: every row's 640 positions, the last row starting batch_rows - 1 steps late,
+    // rounded up to whole transposes.
+    static constexpr int batch_steps = video_memory::width + batch_rows;
+
     std::int16_t row_a_[expanded_length] = {};
     std::int16_t row_b_[expanded_length] = {};
     std::int16_t* cur_ = row_a_;
     std::int16_t* prev_ = row_b_;
+    // render_rows' scratch: the rows expanded and then diffused, and each step's values, errors and
+    // levels across the rows.
+    std::int16_t batch_[batch_rows][expanded_length] = {};
+    std::int16_t steps_[batch_steps][batch_rows] = {};
+    std::int16_t step_levels_[batch_steps][batch_rows] = {};
+    std::int16_t row_errors_[batch_rows][batch_steps] = {};
+    std::int16_t row_levels_[batch_rows][batch_steps] = {};
 };
 
 } // namespace planeview

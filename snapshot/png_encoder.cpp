@@ -1,10 +1,10 @@
 #include "snapshot/png_encoder.h"
 
-#include <csetjmp>
 #include <cstring>
+#include <memory>
 #include <new>
 
-#include <png.h>
+#include <libdeflate.h>
 
 #include "machine/pixels.h"
 
@@ -12,73 +12,95 @@ namespace planeview {
 
 namespace {
 
-extern "C" void append_bytes(png_structp png, png_bytep data, png_size_t length)
+constexpr std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr std::uint8_t colour_gray = 0;
+constexpr std::uint8_t colour_rgb = 2;
+constexpr std::uint8_t colour_palette = 3;
+constexpr std::uint8_t filter_none = 0;
+
+void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v)
 {
-    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
-    bool stored = true;
-    try {
-        out->insert(out->end(), data, data + length);
-    } catch (const std::bad_alloc&) {
-        stored = false;
-    }
-    // png_error jumps out: only once the exception is gone.
-    if (!stored)
-        png_error(png, "out of memory");
+    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
+                                   static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
+    out.insert(out.end(), bytes, bytes + 4);
 }
 
-extern "C" void flush_nothing(png_structp) {}
+// A chunk: its length, type and data, and the CRC-32 of type and data.
+void put_chunk(std::vector<std::uint8_t>& out, const char (&type)[5], std::span<const std::uint8_t> data)
+{
+    put_u32(out, static_cast<std::uint32_t>(data.size()));
+    const std::size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    put_u32(out, libdeflate_crc32(0, out.data() + start, out.size() - start));
+}
 
-// Quiet: the caller reports the failure in its own words.
-extern "C" void on_png_warning(png_structp, png_const_charp) {}
+struct compressor_release {
+    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
 
 // What goes into the file besides the rows.
 struct png_layout {
-    png_uint_32 width;
-    png_uint_32 height;
-    int colour_type;
-    const png_color* palette;  // for PNG_COLOR_TYPE_PALETTE, 8 entries
-    bool tall_pixels;          // a pHYs chunk: a pixel twice as tall as wide
+    std::uint32_t width;
+    std::uint32_t height;
+    std::uint8_t colour_type;
+    const std::array<rgb, 8>* palette;  // for colour_palette
+    bool tall_pixels;                   // a pHYs chunk: a pixel twice as tall as wide
 };
 
-// Everything between setjmp and a longjmp out of libpng is plain data, so nothing needs destroying.
-bool write_png(png_structp png, png_infop info, png_byte** rows, const png_layout& layout,
-               const png_settings& settings)
+// Replaces out with the PNG of rows (one pointer a row of the file, width x channels bytes each): the
+// header chunks, the rows unfiltered in one zlib stream in one IDAT, the end.
+bool encode_rows(std::span<const std::uint8_t* const> rows, std::size_t row_bytes, const png_layout& layout,
+                 const png_settings& settings, std::vector<std::uint8_t>& out)
 {
-    if (setjmp(png_jmpbuf(png)))  // NOLINT(cert-err52-cpp): libpng reports errors by longjmp only
-        return false;
-    png_set_IHDR(png, info, layout.width, layout.height, 8, layout.colour_type, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (layout.palette)
-        png_set_PLTE(png, info, layout.palette, 8);
-    // The screen's rows as they are: pixels per unit 2 across and 1 down, a pixel twice as tall as wide.
-    if (layout.tall_pixels)
-        png_set_pHYs(png, info, frame::row_repeat, 1, PNG_RESOLUTION_UNKNOWN);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, settings.filter);
-    png_set_compression_level(png, settings.level);
-    png_set_compression_strategy(png, settings.strategy);
-    png_set_rows(png, info, rows);
-    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-    return true;
-}
+    try {
+        const std::unique_ptr<libdeflate_compressor, compressor_release> compressor(
+            libdeflate_alloc_compressor(settings.level));
+        if (!compressor)
+            return false;
+        // Each row behind its filter byte.
+        std::vector<std::uint8_t> raw(rows.size() * (1 + row_bytes));
+        std::uint8_t* at = raw.data();
+        for (const std::uint8_t* row : rows) {
+            *at++ = filter_none;
+            std::memcpy(at, row, row_bytes);
+            at += row_bytes;
+        }
+        std::vector<std::uint8_t> compressed(libdeflate_zlib_compress_bound(compressor.get(), raw.size()));
+        const std::size_t compressed_size =
+            libdeflate_zlib_compress(compressor.get(), raw.data(), raw.size(), compressed.data(), compressed.size());
+        if (compressed_size == 0)
+            return false;
 
-// Replaces out with the PNG of rows (one pointer a row of the file) laid out as layout says.
-bool encode_rows(std::vector<png_byte*>& rows, const png_layout& layout, const png_settings& settings,
-                 std::vector<std::uint8_t>& out)
-{
-    out.clear();
-    out.reserve(static_cast<std::size_t>(layout.width) * layout.height / 2);
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, on_png_warning);
-    if (!png)
-        return false;
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
+        out.clear();
+        out.reserve(compressed_size + 128);
+        out.insert(out.end(), std::begin(signature), std::end(signature));
+        std::vector<std::uint8_t> header;
+        put_u32(header, layout.width);
+        put_u32(header, layout.height);
+        // 8 bits a sample, colour type, deflate, adaptive filtering (every row says none), no interlace.
+        header.insert(header.end(), {8, layout.colour_type, 0, 0, 0});
+        put_chunk(out, "IHDR", header);
+        if (layout.tall_pixels) {
+            // Pixels per unit 2 across and 1 down, the unit unknown: a pixel twice as tall as wide.
+            std::vector<std::uint8_t> phys;
+            put_u32(phys, frame::row_repeat);
+            put_u32(phys, 1);
+            phys.push_back(0);
+            put_chunk(out, "pHYs", phys);
+        }
+        if (layout.palette) {
+            std::vector<std::uint8_t> entries;
+            for (const rgb& c : *layout.palette)
+                entries.insert(entries.end(), {c.r, c.g, c.b});
+            put_chunk(out, "PLTE", entries);
+        }
+        put_chunk(out, "IDAT", std::span(compressed).first(compressed_size));
+        put_chunk(out, "IEND", {});
+        return true;
+    } catch (const std::bad_alloc&) {
         return false;
     }
-    png_set_write_fn(png, &out, append_bytes, flush_nothing);
-    const bool ok = write_png(png, info, rows.data(), layout, settings);
-    png_destroy_write_struct(&png, &info);
-    return ok;
 }
 
 } // namespace
@@ -89,16 +111,22 @@ bool encode_png(const frame& picture, palette colours, std::vector<std::uint8_t>
     const bool gray = colours == palette::gray;
     const pixel_format format = gray ? pixel_format::gray8 : pixel_format::rgb8;
     const std::size_t channels = bytes_per_pixel(format);
-    std::vector<png_byte> pixels(picture.levels.size() * channels);
+    std::vector<std::uint8_t> pixels;
+    try {
+        pixels.resize(picture.levels.size() * channels);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     levels_to_pixels(picture.levels, colours, format, pixels.data());
-    // Tall: each pixel row given to libpng twice, nothing copied.
+    // Tall: each pixel row taken twice.
     const std::size_t repeat = shape == png_shape::tall ? frame::row_repeat : 1;
-    std::vector<png_byte*> rows(frame::height * repeat);
+    const std::size_t row_bytes = frame::width * channels;
+    std::vector<const std::uint8_t*> rows(frame::height * repeat);
     for (std::size_t y = 0; y < rows.size(); ++y)
-        rows[y] = pixels.data() + y / repeat * frame::width * channels;
-    const png_layout layout{frame::width, static_cast<png_uint_32>(rows.size()),
-                            gray ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB, nullptr, shape == png_shape::screen};
-    return encode_rows(rows, layout, settings, out);
+        rows[y] = pixels.data() + y / repeat * row_bytes;
+    const png_layout layout{frame::width, static_cast<std::uint32_t>(rows.size()), gray ? colour_gray : colour_rgb,
+                            nullptr, shape == png_shape::screen};
+    return encode_rows(rows, row_bytes, layout, settings, out);
 }
 
 bool encode_pixels_png(std::span<const std::uint8_t> pixels, int width, int height, pixel_format format,
@@ -109,31 +137,23 @@ bool encode_pixels_png(std::span<const std::uint8_t> pixels, int width, int heig
     const std::size_t row_bytes = static_cast<std::size_t>(width) * bytes_per_pixel(format);
     if (pixels.size() < row_bytes * static_cast<std::size_t>(height))
         return false;
-    // libpng only reads the rows; its interface takes them as writable.
-    auto* first = const_cast<png_byte*>(pixels.data());
-    std::vector<png_byte*> rows(static_cast<std::size_t>(height));
+    std::vector<const std::uint8_t*> rows(static_cast<std::size_t>(height));
     for (std::size_t y = 0; y < rows.size(); ++y)
-        rows[y] = first + y * row_bytes;
-    const png_layout layout{static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
-                            format == pixel_format::gray8 ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB, nullptr,
-                            false};
-    return encode_rows(rows, layout, {}, out);
+        rows[y] = pixels.data() + y * row_bytes;
+    const png_layout layout{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+                            format == pixel_format::gray8 ? colour_gray : colour_rgb, nullptr, false};
+    return encode_rows(rows, row_bytes, layout, {}, out);
 }
 
 bool encode_indexed_png(std::span<const std::uint8_t> levels, int width, int height,
                         const std::array<rgb, 8>& colours, std::vector<std::uint8_t>& out)
 {
-    png_color table[8];
-    for (std::size_t i = 0; i < colours.size(); ++i)
-        table[i] = png_color{colours[i].r, colours[i].g, colours[i].b};
-    // libpng only reads the rows; its interface takes them as writable.
-    auto* first = const_cast<png_byte*>(levels.data());
-    std::vector<png_byte*> rows(static_cast<std::size_t>(height));
+    std::vector<const std::uint8_t*> rows(static_cast<std::size_t>(height));
     for (std::size_t y = 0; y < rows.size(); ++y)
-        rows[y] = first + y * static_cast<std::size_t>(width);
-    const png_layout layout{static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
-                            PNG_COLOR_TYPE_PALETTE, table, false};
-    return encode_rows(rows, layout, {}, out);
+        rows[y] = levels.data() + y * static_cast<std::size_t>(width);
+    const png_layout layout{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), colour_palette,
+                            &colours, false};
+    return encode_rows(rows, static_cast<std::size_t>(width), layout, {}, out);
 }
 
 } // namespace planeview

@@ -1,4 +1,4 @@
-// Encodes pictures as PNG with libpng: a frame of levels as 8-bit gray for the gray palette or 8-bit RGB
+// Encodes pictures as PNG, compressed with libdeflate: a frame of levels as 8-bit gray for the gray palette or 8-bit RGB
 // for the Z-100 colours (the snapshots); gray or RGB pixels of any size (the thumbnails); levels of any
 // size with the eight colours as the palette (the terminal protocols that take image files).
 #pragma once
@@ -13,12 +13,11 @@
 
 namespace planeview {
 
-// zlib settings. The defaults, no filter and level 1, encode a dithered photograph fastest of the
-// compressing choices and smallest among them at that speed (bench/viewer measures the others).
+// The compression. Rows go unfiltered: a dithered picture of eight levels compresses no better behind
+// a filter. libdeflate's level 1 encodes it fastest and, against zlib's level 1, smaller
+// (bench/viewer measures the levels and the libpng encoding it replaced).
 struct png_settings {
-    int filter = 0x08;       // PNG_FILTER_NONE
-    int level = 1;           // zlib compression level
-    int strategy = 0;        // Z_DEFAULT_STRATEGY
+    int level = 1;  // libdeflate compression level, 1 to 12
 };
 
 // The picture's shape in the file. screen: 640 x 225, as the video memory holds it, with a pHYs chunk
@@ -26,12 +25,12 @@ struct png_settings {
 // row twice, the shape the screen shows, in square pixels.
 enum class png_shape { screen, tall };
 
-// Replaces out with the PNG file's bytes; false if libpng reported an error (out is then unspecified).
+// Replaces out with the PNG file's bytes; false when memory ran out (out is then unspecified).
 bool encode_png(const frame& picture, palette colours, std::vector<std::uint8_t>& out,
                 const png_settings& settings = {}, png_shape shape = png_shape::screen);
 
 // Replaces out with the PNG of width x height pixels of format gray8 (8-bit gray) or rgb8 (8-bit RGB),
-// row by row (the thumbnails). False if libpng reported an error, format is neither, or pixels is short.
+// row by row (the thumbnails). False when memory ran out, format is neither, or pixels is short.
 bool encode_pixels_png(std::span<const std::uint8_t> pixels, int width, int height, pixel_format format,
                        std::vector<std::uint8_t>& out);
 

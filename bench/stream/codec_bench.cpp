@@ -1,6 +1,8 @@
 // The converters' inner loops on in-memory blocks, without I/O.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -74,9 +76,52 @@ void BM_decode_runs(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * in.size()));
 }
 
+// A real digitizer file with run codes (23% of its bytes, mostly short runs), repeated to a block.
+void BM_decode_photo_runs(benchmark::State& state)
+{
+    std::FILE* f = std::fopen(SAMPLES_DIR "/camera-runs.vis", "rb");
+    if (!f) {
+        state.SkipWithError("cannot open " SAMPLES_DIR "/camera-runs.vis");
+        return;
+    }
+    std::vector<std::uint8_t> in(block);
+    std::size_t n = 0;
+    while (n < in.size()) {
+        const std::size_t got = std::fread(in.data() + n, 1, in.size() - n, f);
+        if (got == 0)
+            std::rewind(f);
+        n += got;
+    }
+    std::fclose(f);
+    std::vector<std::uint8_t> out(block * 2);
+    planeview::stream::decoder d;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(d.decode(in, out));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * in.size()));
+}
+
+// The longest run after every sample: 240 output bytes an input byte.
+void BM_decode_longest_runs(benchmark::State& state)
+{
+    std::vector<std::uint8_t> in(4096);
+    for (std::size_t i = 0; i < in.size(); ++i)
+        in[i] = static_cast<std::uint8_t>(i % 2 ? 0x9F : i % 64);
+    std::vector<std::uint8_t> out(in.size() / 2 * 241);
+    planeview::stream::decoder d;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(d.decode(in, out));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * out.size()));
+}
+
 BENCHMARK(BM_encode);
 BENCHMARK(BM_decode_samples);
 BENCHMARK(BM_decode_runs);
+BENCHMARK(BM_decode_photo_runs);
+BENCHMARK(BM_decode_longest_runs);
 
 } // namespace
 

@@ -1,5 +1,6 @@
 // The viewer's hot paths for one picture: rendering 225 rows into the video memory, reading the frame
-// back from the planes, and encoding it as PNG under several zlib settings.
+// back from the planes, and encoding it as PNG at several libdeflate levels; each beside the way it
+// was done before (rows one at a time; libpng with zlib), measured in the same run.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <zlib.h>
 
 #include "machine/frame.h"
+#include "machine/pixels.h"
 #include "machine/video_memory.h"
 #include "render/memory_input.h"
 #include "render/picture_render.h"
@@ -55,6 +57,25 @@ void render_loop(benchmark::State& state)
 }
 BENCHMARK(render_loop)->Unit(benchmark::kMicrosecond);
 
+// The baseline of render_loop: the same rows rendered one at a time (expand_row, dither_row with a
+// plot_pixel a pixel, swap_rows), as the render loop did before rows went in batches.
+void render_loop_row_by_row(benchmark::State& state)
+{
+    const auto raw = sample_picture();
+    auto screen = std::make_unique<emulated_screen>();
+    for (auto _ : state) {
+        row_renderer& renderer = screen->renderer;
+        renderer.start_picture();
+        for (int y = 0; y < video_memory::height; ++y) {
+            renderer.expand_row(&raw[static_cast<std::size_t>(y) * row_samples]);
+            renderer.dither_row(screen->memory, static_cast<std::int16_t>(y));
+            renderer.swap_rows();
+        }
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(render_loop_row_by_row)->Unit(benchmark::kMicrosecond);
+
 void read_back_frame(benchmark::State& state)
 {
     auto screen = std::make_unique<emulated_screen>();
@@ -68,7 +89,7 @@ void read_back_frame(benchmark::State& state)
 }
 BENCHMARK(read_back_frame)->Unit(benchmark::kMicrosecond);
 
-// Args: palette (0 gray, 1 z100), filter, zlib level, zlib strategy.
+// Args: palette (0 gray, 1 z100), libdeflate level.
 void encode_snapshot(benchmark::State& state)
 {
     auto screen = std::make_unique<emulated_screen>();
@@ -76,8 +97,7 @@ void encode_snapshot(benchmark::State& state)
     const video_memory* const memory = &screen->memory;
     const auto picture = std::make_unique<frame>(read_frame(*memory));
     const palette colours = state.range(0) ? palette::z100 : palette::gray;
-    const png_settings settings{static_cast<int>(state.range(1)), static_cast<int>(state.range(2)),
-                                static_cast<int>(state.range(3))};
+    const png_settings settings{static_cast<int>(state.range(1))};
     std::vector<std::uint8_t> out;
     for (auto _ : state) {
         if (!encode_png(*picture, colours, out, settings))
@@ -87,20 +107,86 @@ void encode_snapshot(benchmark::State& state)
     state.counters["bytes"] = static_cast<double>(out.size());
 }
 BENCHMARK(encode_snapshot)
+    ->ArgNames({"z100", "level"})
+    ->Args({0, 1})
+    ->Args({0, 2})
+    ->Args({0, 4})
+    ->Args({0, 6})
+    ->Args({0, 9})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMicrosecond);
+
+// The baseline of encode_snapshot: the encoding it replaced, libpng with zlib (no filter, zlib level 1
+// by default), from the same pixels. Args: palette, filter, zlib level, zlib strategy.
+struct libpng_output {
+    std::vector<std::uint8_t> bytes;
+};
+
+extern "C" void libpng_append(png_structp png, png_bytep data, png_size_t length)
+{
+    auto* out = static_cast<libpng_output*>(png_get_io_ptr(png));
+    out->bytes.insert(out->bytes.end(), data, data + length);
+}
+
+extern "C" void libpng_flush(png_structp) {}
+
+bool libpng_encode(std::vector<png_byte*>& rows, int colour_type, std::size_t width, const benchmark::State& state,
+                   libpng_output& out)
+{
+    out.bytes.clear();
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    bool ok = false;
+    if (!setjmp(png_jmpbuf(png))) {  // NOLINT(cert-err52-cpp): libpng reports errors by longjmp only
+        png_set_write_fn(png, &out, libpng_append, libpng_flush);
+        png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(rows.size()), 8, colour_type,
+                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_set_pHYs(png, info, frame::row_repeat, 1, PNG_RESOLUTION_UNKNOWN);
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, static_cast<int>(state.range(1)));
+        png_set_compression_level(png, static_cast<int>(state.range(2)));
+        png_set_compression_strategy(png, static_cast<int>(state.range(3)));
+        png_set_rows(png, info, rows.data());
+        png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+        ok = true;
+    }
+    png_destroy_write_struct(&png, &info);
+    return ok;
+}
+
+void encode_snapshot_libpng(benchmark::State& state)
+{
+    auto screen = std::make_unique<emulated_screen>();
+    render(*screen, sample_picture());
+    const video_memory* const memory = &screen->memory;
+    const auto picture = std::make_unique<frame>(read_frame(*memory));
+    const palette colours = state.range(0) ? palette::z100 : palette::gray;
+    const pixel_format format = state.range(0) ? pixel_format::rgb8 : pixel_format::gray8;
+    const std::size_t channels = bytes_per_pixel(format);
+    libpng_output out;
+    for (auto _ : state) {
+        // The pixels are made on every encoding, as encode_png makes them.
+        std::vector<png_byte> pixels(picture->levels.size() * channels);
+        levels_to_pixels(picture->levels, colours, format, pixels.data());
+        std::vector<png_byte*> rows(frame::height);
+        for (std::size_t y = 0; y < rows.size(); ++y)
+            rows[y] = pixels.data() + y * frame::width * channels;
+        if (!libpng_encode(rows, state.range(0) ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_GRAY, frame::width, state, out))
+            state.SkipWithError("encode failed");
+        benchmark::DoNotOptimize(out.bytes.data());
+    }
+    state.counters["bytes"] = static_cast<double>(out.bytes.size());
+}
+BENCHMARK(encode_snapshot_libpng)
     ->ArgNames({"z100", "filter", "level", "strategy"})
     ->Args({0, PNG_FILTER_NONE, 1, Z_DEFAULT_STRATEGY})
     ->Args({0, PNG_FILTER_SUB, 1, Z_DEFAULT_STRATEGY})
-    ->Args({0, PNG_FILTER_UP, 1, Z_DEFAULT_STRATEGY})
-    ->Args({0, PNG_FILTER_PAETH, 1, Z_DEFAULT_STRATEGY})
     ->Args({0, PNG_FILTER_NONE, 1, Z_RLE})
-    ->Args({0, PNG_FILTER_SUB, 1, Z_RLE})
-    ->Args({0, PNG_FILTER_NONE, 1, Z_FILTERED})
     ->Args({0, PNG_FILTER_NONE, 6, Z_DEFAULT_STRATEGY})
-    ->Args({0, PNG_ALL_FILTERS, 6, Z_DEFAULT_STRATEGY})
-    ->Args({0, PNG_FILTER_NONE, 0, Z_DEFAULT_STRATEGY})
     ->Args({1, PNG_FILTER_NONE, 1, Z_DEFAULT_STRATEGY})
-    ->Args({1, PNG_FILTER_SUB, 1, Z_DEFAULT_STRATEGY})
-    ->Args({1, PNG_FILTER_NONE, 1, Z_RLE})
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1,40 +1,20 @@
 #include "hosts/terminal/terminal_choice.h"
 
-#include <chafa.h>
-
-#include "hosts/terminal/chafa_objects.h"
+#include "hosts/terminal/chafa_calls.h"
 
 namespace planeview {
 
 namespace {
 
-struct abilities {
-    bool kitty = false, sixels = false, iterm2 = false;
-    symbol_colours colours = symbol_colours::none;
-};
+using abilities = chafa_abilities;
 
-// Asks chafa's terminal database what the terminal of environment can do.
+// Asks chafa's terminal database what the terminal of environment can do; nothing is known without
+// the terminal's module.
 abilities detect_abilities(const std::vector<std::string>& environment)
 {
-    std::vector<gchar*> envp;
-    envp.reserve(environment.size() + 1);
-    for (const std::string& entry : environment)
-        envp.push_back(const_cast<gchar*>(entry.c_str()));
-    envp.push_back(nullptr);
-    const chafa_term_info_ptr detected(chafa_term_db_detect(chafa_term_db_get_default(), envp.data()));
-    ChafaTermInfo* const info = detected.get();
-
-    abilities found;
-    found.kitty = chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1);
-    found.sixels = chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_SIXELS);
-    found.iterm2 = chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_ITERM2_IMAGE);
-    if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT))
-        found.colours = symbol_colours::direct;
-    else if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_256))
-        found.colours = symbol_colours::indexed_240;
-    else if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_16))
-        found.colours = symbol_colours::indexed_16;
-    return found;
+    std::string unavailable;
+    const chafa_functions* const chafa = chafa_calls(unavailable);
+    return chafa ? chafa->detect(environment) : abilities{};
 }
 
 // environment with TERM replaced by term.

@@ -9,6 +9,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "hosts/terminal/chafa_calls.h"
 #include "hosts/terminal/kitty_image.h"
 #include "hosts/terminal/name_line.h"
 #include "hosts/terminal/terminal_picture.h"
@@ -79,6 +80,12 @@ winsize window_size(int tty)
 std::unique_ptr<terminal_display> terminal_display::open(palette colours, std::optional<terminal_graphics> forced,
                                                          std::string& error)
 {
+    // libchafa draws the symbols, which every terminal falls back on: loaded with the terminal's module
+    // here, once the terminal display is to be opened.
+    if (!chafa_calls(error)) {
+        error = "cannot show pictures in the terminal: " + error;
+        return nullptr;
+    }
     const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (tty < 0) {
         error = std::string("cannot open the terminal /dev/tty: ") + std::strerror(errno);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include <chafa.h>
+#include "hosts/terminal/chafa_calls.h"
 
 #include "machine/frame.h"
 
@@ -70,7 +70,9 @@ picture_layout layout_picture(terminal_graphics graphics, const terminal_size& s
         int height = std::min(rows, most_symbol_rows);
         const float font_ratio =
             cell_known ? static_cast<float>(size.cell_width) / static_cast<float>(size.cell_height) : 0.5f;
-        chafa_calc_canvas_geometry(picture_width, picture_height, &width, &height, font_ratio, TRUE, FALSE);
+        std::string unavailable;
+        if (const chafa_functions* const chafa = chafa_calls(unavailable))
+            chafa->fit_cells(picture_width, picture_height, font_ratio, width, height);
         layout.columns = std::max(1, width);
         layout.rows = std::max(1, height);
         layout.cell_width = size.cell_width;

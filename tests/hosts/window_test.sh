@@ -7,7 +7,9 @@
 # and the status is then 1.
 # With standard output or error closed, a failure's message must not land in the window's connection:
 # the run ends with status 1 within a few seconds.
-# Usage: window_test.sh keys|close|terminate|closed_streams|other_keys|hold|hold_close PLANEVIEW SAMPLE.raw
+# Resized, the window shows the picture scaled by the largest whole step that fits, centred, black around
+# it, pixel for pixel at every size.
+# Usage: window_test.sh keys|close|terminate|closed_streams|other_keys|hold|hold_close|sizes PLANEVIEW SAMPLE.raw
 #        [X11_CLOSE_WINDOW]
 # Status 77 (skipped) when Xvfb cannot start.
 set -u
@@ -18,11 +20,11 @@ if [ -z "${PLANEVIEW_UNDER_XVFB:-}" ]; then
         echo "SKIP: xvfb-run is not installed (Debian package xvfb)"
         exit 77
     fi
-    if ! xvfb-run -a -s "-screen 0 1024x768x24" true >/dev/null 2>&1; then
+    if ! xvfb-run -a -s "-screen 0 2048x1536x24" true >/dev/null 2>&1; then
         echo "SKIP: Xvfb cannot start here"
         exit 77
     fi
-    PLANEVIEW_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" sh "$0" "$@"
+    PLANEVIEW_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 2048x1536x24" sh "$0" "$@"
 fi
 
 work=$(mktemp -d)
@@ -48,18 +50,23 @@ await_title() {
     done
 }
 
-# Waits until window $1 shows $2 (a 640 x 225 PNG) with rows doubled, pixel for pixel; no more than 5 s.
-await_picture() {
-    convert "$2" -sample 100%x200% "$work/expected.png" || fail "cannot scale $2"
+# Waits until window $1 shows the picture $2 exactly, pixel for pixel; no more than 5 s.
+await_exact() {
     i=0
     while :; do
         import -window "$1" "$work/shot.png" 2>/dev/null &&
-            differing=$(compare -metric AE "$work/shot.png" "$work/expected.png" null: 2>&1) &&
+            differing=$(compare -metric AE "$work/shot.png" "$2" null: 2>&1) &&
             return 0
         i=$((i + 1))
-        [ $i -le 50 ] || fail "window $1 does not show $2 with rows doubled ($differing pixels differ; $(identify -format '%wx%h' "$work/shot.png" 2>/dev/null))"
+        [ $i -le 50 ] || fail "window $1 does not show $2 ($differing pixels differ; $(identify -format '%wx%h' "$work/shot.png" 2>/dev/null))"
         sleep 0.1
     done
+}
+
+# Waits until window $1 shows $2 (a 640 x 225 PNG) with rows doubled, pixel for pixel; no more than 5 s.
+await_picture() {
+    convert "$2" -sample 100%x200% "$work/expected.png" || fail "cannot scale $2"
+    await_exact "$1" "$work/expected.png"
 }
 
 # Waits up to 10 s for process $1 to end and sets status to its exit status.
@@ -197,6 +204,24 @@ hold_close)
     "$closer" "$win" || fail "cannot send WM_DELETE_WINDOW"
     await_exit $pid "closing the held window"
     [ $status -eq 1 ] || fail "status $status after the short file, expected 1"
+    ;;
+sizes)
+    start_viewing "$work/camera.raw"
+    await_picture "$win" "$work/out/camera.png"
+    convert "$work/out/camera.png" -sample 100%x200% "$work/tall.png" || fail "cannot scale camera.png"
+    # Whole steps 2, 1 and 3, margins of odd and even widths, and back to the smallest size.
+    for size in 1280x900 1000x700 1923x1353 641x451 640x450; do
+        w=${size%x*} h=${size#*x}
+        k=$((w / 640)); [ $((h / 450)) -lt $k ] && k=$((h / 450))
+        left=$(((w - 640 * k) / 2)) top=$(((h - 450 * k) / 2))
+        convert "$work/tall.png" -sample "$((100 * k))%" -background black -extent "${w}x${h}-${left}-${top}" \
+            "$work/sized.png" || fail "cannot make the picture of $size"
+        xdotool windowmove "$win" 0 0 windowsize "$win" "$w" "$h"
+        await_exact "$win" "$work/sized.png"
+    done
+    xdotool key --window "$win" Return 2>/dev/null
+    await_exit $pid Return
+    [ $status -eq 0 ] || fail "status $status after Return, expected 0"
     ;;
 *)
     fail "unknown case $case"

@@ -5,8 +5,9 @@
 # messages, --version), that their pages have the sections of a manual page, pass mandoc's lint, name
 # the programs as installed (PREFIX in front, also in the example messages) and are found by apropos
 # by what the programs do, that bash-completion's loader finds the completions of the prefixed names,
-# and that no program or completion named strip lands in a shared directory, where it would shadow the
-# toolchain's.
+# that no program or completion named strip lands in a shared directory, where it would shadow the
+# toolchain's, and that the host modules are in <prefix>/lib/planeview/modules, where the installed
+# planeview finds the terminal's module from its bin directory.
 set -euo pipefail
 cmake=$1 build=$2 bindir=$3 mandir=$4 name_prefix=${5:-}
 completionsdir=${6:-}
@@ -73,6 +74,20 @@ for program in strip rawtovis planeview; do
     [ "$said" = "$name: $stage/missing: No such file or directory" ] || fail "$installed said '$said'"
   fi
 done
+
+# The build's host modules, installed where planeview looks for them from its bin directory.
+for module in "$build"/lib/planeview/modules/*.so; do
+  [ -e "$module" ] || continue
+  [ -f "$root/lib/planeview/modules/$(basename "$module")" ] || fail "$(basename "$module") is not in lib/planeview/modules"
+done
+if [ -e "$build/lib/planeview/modules/planeview-chafa.so" ] && command -v script >/dev/null; then
+  raw=$stage/picture.raw
+  head -c 57600 /dev/zero >"$raw"
+  shown=$( (sleep 1; printf '\r') | TERM=xterm-256color timeout 20 script -qfec \
+           "$root/$bindir/${name_prefix}planeview --display=terminal --graphics=symbols $raw" /dev/null 2>&1) ||
+    fail "the installed planeview cannot show a picture in a terminal: $shown"
+  case $shown in *picture.raw*) ;; *) fail "the installed planeview showed no picture in a terminal: $shown" ;; esac
+fi
 
 # With the programs' own bin directory in PATH, man finds their pages beside it.
 if [ "$bindir" = lib/planeview/bin ] && [ "$mandir" = lib/planeview/man ] && command -v man >/dev/null; then

@@ -4,9 +4,11 @@
 #   contents: checks its name, its files (the programs as /usr/bin/pv-*, never a strip of ours in a
 #             shared bin, their compressed pages saying the installed names, their bash completions
 #             under the same names, the copyright file with the licence, the changelog, the desktop
-#             files) and that Depends names the package of every shared library the programs load;
+#             files, the build's host modules in /usr/lib/planeview/modules) and that Depends names the
+#             package of every shared library the programs and the modules load;
 #   lintian:  runs lintian on it, failing on any error or warning (the package carries no overrides);
-#   install:  installs it with dpkg -i, runs the installed programs on a sample against the build's own,
+#   install:  installs it with dpkg -i, runs the installed programs on a sample against the build's own
+#             (pv-planeview in a terminal too, drawing through the terminal's module),
 #             checks that their usage, messages and --version say the installed names, finds a page
 #             with man and a completion with bash-completion's loader, and removes the package again.
 #             Root only; a lock keeps two runs on one machine apart, and a planeview package installed before is left alone (skipped).
@@ -24,6 +26,9 @@ build_deb
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is not $version"
 
 programs=(strip rawtovis planeview)
+# The host modules this build made.
+modules=()
+for m in "$build"/lib/planeview/modules/*.so; do [ -e "$m" ] && modules+=("$(basename "$m")"); done
 
 if [ "$mode" = lintian ]; then
   # Every tag shown, down to the pedantic ones; errors and warnings fail.
@@ -45,16 +50,20 @@ if [ "$mode" = contents ]; then
               echo /usr/share/thumbnailers/planeview.thumbnailer
               echo /usr/share/applications/org.example.planeview.desktop
               echo /usr/share/icons/hicolor/scalable/apps/org.example.planeview.svg
-              echo /usr/share/metainfo/org.example.planeview.metainfo.xml) | sort)
+              echo /usr/share/metainfo/org.example.planeview.metainfo.xml
+              for m in "${modules[@]}"; do echo "/usr/lib/planeview/modules/$m"; done) | sort)
   [ "$(cat "$work/files")" = "$expected" ] || fail "files in the package:
 $(cat "$work/files")
 expected:
 $expected"
 
   dpkg-deb -x "$deb" "$work/root"
-  for p in "${programs[@]}"; do
-    ! readelf -S "$work/root/usr/bin/pv-$p" | grep -q -e '\.symtab' -e '\.comment' ||
-      fail "pv-$p is not stripped: $(readelf -S "$work/root/usr/bin/pv-$p" | grep -o -e '\.symtab' -e '\.comment' | tr '\n' ' ')"
+  objects=()
+  for p in "${programs[@]}"; do objects+=("$work/root/usr/bin/pv-$p"); done
+  for m in "${modules[@]}"; do objects+=("$work/root/usr/lib/planeview/modules/$m"); done
+  for object in "${objects[@]}"; do
+    ! readelf -S "$object" | grep -q -e '\.symtab' -e '\.comment' ||
+      fail "$(basename "$object") is not stripped: $(readelf -S "$object" | grep -o -e '\.symtab' -e '\.comment' | tr '\n' ' ')"
   done
   # The licence, as the LICENSE file has it.
   copyright=$work/root/usr/share/doc/planeview/copyright
@@ -77,19 +86,19 @@ $expected"
     fi
   done
 
-  # Depends names the package of each library the programs need directly.
+  # Depends names the package of each library the programs and the modules need directly.
   depends=$(dpkg-deb -f "$deb" Depends)
-  for p in "${programs[@]}"; do
-    program=$work/root/usr/bin/pv-$p
-    for soname in $(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
-      path=$(ldd "$program" | awk -v so="$soname" '$1 == so { print $3 }')
-      [ -n "$path" ] || fail "pv-$p: ldd does not find $soname"
+  for object in "${objects[@]}"; do
+    p=$(basename "$object")
+    for soname in $(readelf -d "$object" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+      path=$(ldd "$object" | awk -v so="$soname" '$1 == so { print $3 }')
+      [ -n "$path" ] || fail "$p: ldd does not find $soname"
       owner=$(dpkg -S "$path" 2>/dev/null || dpkg -S "$(realpath "$path")" 2>/dev/null ||
               dpkg -S "${path#/usr}" 2>/dev/null) || fail "no Debian package holds $path"
       owner=${owner%%:*}
       case ", $depends," in
         *", $owner "* | *", $owner,"*) ;;
-        *) fail "pv-$p needs $soname of $owner, which Depends ($depends) does not name" ;;
+        *) fail "$p needs $soname of $owner, which Depends ($depends) does not name" ;;
       esac
     done
   done
@@ -114,6 +123,23 @@ cmp -s "$samples/camera.vis" "$work/camera.vis" || fail "pv-rawtovis does not gi
 pv-planeview --display=none --save="$work/shots" "$work/camera.raw" </dev/null >/dev/null ||
   fail "pv-planeview failed"
 cmp -s "$work/built/camera.png" "$work/shots/camera.png" || fail "pv-planeview's snapshot differs from the build's"
+for m in "${modules[@]}"; do
+  [ -f "/usr/lib/planeview/modules/$m" ] || fail "/usr/lib/planeview/modules/$m is not installed"
+done
+# A PNG photo (the snapshot itself), read through the installed PNG module.
+if [[ " ${modules[*]} " == *" planeview-png.so "* ]]; then
+  pv-planeview --display=none --save="$work/again" "$work/shots/camera.png" </dev/null >/dev/null 2>"$work/again.log" ||
+    fail "pv-planeview cannot read a PNG photo: $(cat "$work/again.log")"
+  [ -f "$work/again/camera.png" ] || fail "pv-planeview saved nothing of a PNG photo"
+fi
+# In a terminal (script(1) makes one), symbols drawn through the installed terminal's module; Return
+# ends the run.
+if [[ " ${modules[*]} " == *" planeview-chafa.so "* ]] && command -v script >/dev/null; then
+  shown=$( (sleep 1; printf '\r') | TERM=xterm-256color timeout 20 script -qfec \
+             "pv-planeview --display=terminal --graphics=symbols $work/camera.raw" /dev/null 2>&1) ||
+    fail "pv-planeview in a terminal failed: $shown"
+  case $shown in *camera.raw*) ;; *) fail "pv-planeview in a terminal showed no picture named camera.raw: $shown" ;; esac
+fi
 # Each names itself as installed.
 for p in "${programs[@]}"; do
   usage=$("pv-$p" </dev/null) && fail "pv-$p without arguments ended with status 0"
@@ -141,4 +167,5 @@ installed_here=0
 for p in "${programs[@]}"; do
   [ ! -e "/usr/bin/pv-$p" ] || fail "/usr/bin/pv-$p is still there after dpkg -r"
 done
+[ ! -e /usr/lib/planeview/modules ] || fail "/usr/lib/planeview/modules is still there after dpkg -r"
 echo "package test: installed $(basename "$deb"), ran pv-strip, pv-rawtovis and pv-planeview, removed it"

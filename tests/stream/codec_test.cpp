@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -155,6 +157,74 @@ TEST(Decode, StopsWhenOutputRoomRunsShortAndResumes)
     EXPECT_EQ(1u, r.consumed);  // 240 written, then less than min_output left
     EXPECT_EQ(240u, r.produced);
     EXPECT_EQ(bytes(2400, 0), decode_all(in, 3, planeview::stream::decoder::min_output));
+}
+
+// The reading rules one byte at a time, as plainly as they can be written.
+bytes reference_decode(const bytes& in)
+{
+    bytes out;
+    std::uint8_t last = 0;
+    for (const std::uint8_t c : in) {
+        if (c < 0x40) {
+            last = static_cast<std::uint8_t>(c * 4);
+            out.push_back(last);
+        } else if (c >= 0x80) {
+            out.insert(out.end(), static_cast<std::size_t>(planeview::stream::run_count(c)), last);
+        }
+    }
+    return out;
+}
+
+// Streams of stretches of one kind each (samples, short runs, long runs, control bytes, or anything),
+// so that the decoder's groups hold every mixture, a stretch of samples long enough for the chunks.
+bytes mixed_stream(std::mt19937& rng, std::size_t size)
+{
+    bytes in;
+    while (in.size() < size) {
+        const unsigned kind = rng() % 5;
+        const std::size_t n = rng() % 70 + 1;
+        for (std::size_t k = 0; k < n; ++k) {
+            const unsigned r = rng();
+            switch (kind) {
+            case 0: in.push_back(static_cast<std::uint8_t>(r % 64)); break;
+            case 1: in.push_back(static_cast<std::uint8_t>(k % 2 ? 0x80 | (r % 16) : r % 64)); break;
+            case 2: in.push_back(static_cast<std::uint8_t>(k % 3 ? r % 64 : 0x90 | (r % 16))); break;
+            case 3: in.push_back(static_cast<std::uint8_t>(k % 4 ? r % 64 : 0x40 + r % 64)); break;
+            default: in.push_back(static_cast<std::uint8_t>(r)); break;
+            }
+        }
+    }
+    return in;
+}
+
+TEST(Decode, MixedStreamsAsTheRulesSayWhateverTheBlocksAndRoom)
+{
+    std::mt19937 rng(23);
+    for (int round = 0; round < 20; ++round) {
+        const bytes in = mixed_stream(rng, 5000);
+        const bytes expected = reference_decode(in);
+        EXPECT_EQ(expected, decode_all(in)) << round;
+        EXPECT_EQ(expected, decode_all(in, 17, planeview::stream::decoder::min_output + 15)) << round;
+        EXPECT_EQ(expected, decode_all(in, 1, planeview::stream::decoder::min_output)) << round;
+    }
+}
+
+bytes read_sample(const char* name)
+{
+    std::ifstream f(std::string(SAMPLES_DIR "/") + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+TEST(Decode, RunCodedSampleGivesThePictureOfItsRunFreeTwin)
+{
+    const bytes runs = read_sample("camera-runs.vis");
+    const bytes plain = read_sample("camera.vis");
+    ASSERT_FALSE(runs.empty());
+    ASSERT_FALSE(plain.empty());
+    const bytes picture = decode_all(plain);
+    ASSERT_EQ(57600u, picture.size());
+    EXPECT_EQ(picture, decode_all(runs));
+    EXPECT_EQ(picture, decode_all(runs, 1000, planeview::stream::decoder::min_output + 1));
 }
 
 TEST(Encode, Layouts)

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -197,7 +198,10 @@ TEST_F(batch, takes_every_name_reads_no_key_and_ends_with_status_0_when_all_are_
     // Every sample the project ships is a picture the program reads whole.
     const program_result shipped = batch_run({}, {std::string(SAMPLES_DIR) + "/*"}, false);
     EXPECT_EQ(0, shipped.status) << shipped.err;
-    EXPECT_EQ("planeview: 3 files, none failed; checked only, nothing saved (--save=DIR saves the pictures)\n",
+    const auto samples = static_cast<std::size_t>(std::distance(fs::directory_iterator(SAMPLES_DIR),
+                                                                 fs::directory_iterator()));
+    EXPECT_EQ("planeview: " + std::to_string(samples) +
+                  " files, none failed; checked only, nothing saved (--save=DIR saves the pictures)\n",
               shipped.err);
 }
 

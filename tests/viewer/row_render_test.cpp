@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -78,6 +79,82 @@ TEST(row_render, screens_rendering_at_once_match_each_alone)
         t.join();
     for (unsigned i = 0; i < screens; ++i)
         EXPECT_EQ(alone[i]->levels, together[i]->levels) << "screen " << i;
+}
+
+// Every byte of the three planes, the control register and its write count.
+void expect_same_memory(const video_memory& want, const video_memory& got, const std::string& what)
+{
+    EXPECT_EQ(want.control(), got.control()) << what;
+    EXPECT_EQ(want.control_writes(), got.control_writes()) << what;
+    int differing = 0;
+    for (int p = 0; p < video_memory::plane_count; ++p)
+        for (std::size_t offset = 0; offset < video_memory::plane_bytes; ++offset)
+            differing += want.shown_byte(p, static_cast<std::uint16_t>(offset)) != got.shown_byte(p, static_cast<std::uint16_t>(offset));
+    EXPECT_EQ(0, differing) << what;
+}
+
+TEST(render_rows, leaves_what_the_rows_one_at_a_time_leave)
+{
+    std::mt19937 generator(31);
+    // Noise, rows of the extremes that drive the errors furthest, and four rows whose pairs of samples
+    // hold every difference from -255 to 255 (the enlargement's division by 3).
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(row_samples) * 2 * row_renderer::batch_rows);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i] = i < rows.size() / 2 ? static_cast<std::uint8_t>(generator()) : (i / 3) % 2 ? 255 : 0;
+    for (int q = 0; q < 4; ++q)
+        for (int m = 0; m < row_samples / 2; ++m) {
+            const int d = std::min(255, -255 + 128 * q + m);
+            const auto at = static_cast<std::size_t>((2 + q) * row_samples + 2 * m);
+            rows[at] = static_cast<std::uint8_t>(std::max(0, -d));
+            rows[at + 1] = static_cast<std::uint8_t>(std::max(0, -d) + d);
+        }
+    for (int count = 1; count <= row_renderer::batch_rows; ++count)
+        for (const std::int16_t y : {0, 3, 221, -5, 32000}) {
+            const std::string what = "count " + std::to_string(count) + " at row " + std::to_string(y);
+            auto one_memory = std::make_unique<video_memory>();
+            auto batch_memory = std::make_unique<video_memory>();
+            auto one = std::make_unique<row_renderer>();
+            auto batch = std::make_unique<row_renderer>();
+            one->start_picture();
+            batch->start_picture();
+            // A first batch, so that the second starts below rows with errors in them.
+            const int first = row_renderer::batch_rows - count / 2;
+            for (int r = 0; r < first + count; ++r) {
+                one->expand_row(&rows[static_cast<std::size_t>(r) * row_samples]);
+                one->dither_row(*one_memory, wrap16(y + r));
+                one->swap_rows();
+            }
+            batch->render_rows(*batch_memory, rows.data(), first, y);
+            batch->render_rows(*batch_memory, &rows[static_cast<std::size_t>(first) * row_samples], count, wrap16(y + first));
+            expect_same_memory(*one_memory, *batch_memory, what);
+            EXPECT_EQ(std::vector<std::int16_t>(one->previous_row(), one->previous_row() + expanded_length),
+                      std::vector<std::int16_t>(batch->previous_row(), batch->previous_row() + expanded_length))
+                << what;
+            EXPECT_EQ(std::vector<std::int16_t>(one->current_row(), one->current_row() + expanded_length),
+                      std::vector<std::int16_t>(batch->current_row(), batch->current_row() + expanded_length))
+                << what;
+        }
+}
+
+TEST(plot_row, is_plot_pixel_across_the_row)
+{
+    std::mt19937 generator(37);
+    std::uint8_t levels[video_memory::width];
+    for (auto& level : levels)
+        level = static_cast<std::uint8_t>(generator() % 8);
+    // From the locked memory of power-up, and after a value that copies writes to every plane.
+    for (const std::uint8_t control : {std::uint8_t{0xF8}, std::uint8_t{0x00}}) {
+        auto pixels = std::make_unique<video_memory>();
+        auto row = std::make_unique<video_memory>();
+        pixels->out_port(video_memory::control_port, control);
+        row->out_port(video_memory::control_port, control);
+        for (const std::int16_t y : {0, 100, 224, 225, -1}) {
+            for (int x = 0; x < video_memory::width; ++x)
+                plot_pixel(*pixels, static_cast<std::int16_t>(x), y, levels[x]);
+            plot_row(*row, y, levels);
+        }
+        expect_same_memory(*pixels, *row, "control " + std::to_string(control));
+    }
 }
 
 TEST(expand_row, interpolates_two_values_between_neighbours)
