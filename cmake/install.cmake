@@ -40,6 +40,18 @@ endif()
 # time, so that the page installed is the current one). For Debian: GZIP_PAGES compresses the pages, and
 # STRIP strips the installed programs with the toolchain's strip (CMAKE_STRIP, a full path: never ours)
 # as Debian's packages are stripped, symbols and comment sections out.
+# Strips the installed file at path (below the install prefix) as binutils' strip does for a package:
+# no symbols, comments or notes the program does not need.
+function(planeview_install_stripped path component)
+  install(CODE "
+    set(installed \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${path}\")
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                            --strip-unneeded \"\${installed}\" RESULT_VARIABLE status)
+    if(NOT status STREQUAL \"0\")
+      message(FATAL_ERROR \"cannot strip \${installed}: \${status}\")
+    endif()" COMPONENT ${component} ${ARGN})
+endfunction()
+
 function(planeview_install_programs bindir mandir prefix component)
   cmake_parse_arguments(PARSE_ARGV 4 arg "EXCLUDE_FROM_ALL;GZIP_PAGES;STRIP" "COMPLETIONSDIR" "")
   set(exclude "")
@@ -54,13 +66,7 @@ function(planeview_install_programs bindir mandir prefix component)
     install(PROGRAMS "$<TARGET_FILE:${program}>" DESTINATION "${bindir}" RENAME "${prefix}${program}"
             COMPONENT ${component} ${exclude})
     if(arg_STRIP)
-      install(CODE "
-        set(installed \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${bindir}/${prefix}${program}\")
-        execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
-                                --strip-unneeded \"\${installed}\" RESULT_VARIABLE status)
-        if(NOT status STREQUAL \"0\")
-          message(FATAL_ERROR \"cannot strip \${installed}: \${status}\")
-        endif()" COMPONENT ${component} ${exclude})
+      planeview_install_stripped("${bindir}/${prefix}${program}" ${component} ${exclude})
     endif()
     if(arg_COMPLETIONSDIR)
       install(FILES "${PROJECT_SOURCE_DIR}/completions/planeview.bash" DESTINATION "${arg_COMPLETIONSDIR}"
@@ -98,13 +104,7 @@ function(planeview_install_programs bindir mandir prefix component)
   foreach(module ${modules})
     install(TARGETS ${module} LIBRARY DESTINATION "${PLANEVIEW_INSTALL_MODULEDIR}" COMPONENT ${component} ${exclude})
     if(arg_STRIP)
-      install(CODE "
-        set(installed \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${PLANEVIEW_INSTALL_MODULEDIR}/$<TARGET_FILE_NAME:${module}>\")
-        execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
-                                --strip-unneeded \"\${installed}\" RESULT_VARIABLE status)
-        if(NOT status STREQUAL \"0\")
-          message(FATAL_ERROR \"cannot strip \${installed}: \${status}\")
-        endif()" COMPONENT ${component} ${exclude})
+      planeview_install_stripped("${PLANEVIEW_INSTALL_MODULEDIR}/$<TARGET_FILE_NAME:${module}>" ${component} ${exclude})
     endif()
   endforeach()
 endfunction()

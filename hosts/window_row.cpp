@@ -2,9 +2,9 @@
 #include <chrono>
 
 #include "hosts/display_table.h"
-#include "process/host_module.h"
 #include "hosts/window_module.h"
 #include "hosts/x11_probe.h"
+#include "process/host_module.h"
 
 namespace planeview {
 

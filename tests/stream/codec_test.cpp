@@ -9,6 +9,7 @@
 #include "stream/decoder.h"
 #include "stream/encoder.h"
 #include "stream/stream_format.h"
+#include "tests/stream/decode_by_rules.h"
 
 namespace {
 
@@ -159,22 +160,6 @@ TEST(Decode, StopsWhenOutputRoomRunsShortAndResumes)
     EXPECT_EQ(bytes(2400, 0), decode_all(in, 3, planeview::stream::decoder::min_output));
 }
 
-// The reading rules one byte at a time, as plainly as they can be written.
-bytes reference_decode(const bytes& in)
-{
-    bytes out;
-    std::uint8_t last = 0;
-    for (const std::uint8_t c : in) {
-        if (c < 0x40) {
-            last = static_cast<std::uint8_t>(c * 4);
-            out.push_back(last);
-        } else if (c >= 0x80) {
-            out.insert(out.end(), static_cast<std::size_t>(planeview::stream::run_count(c)), last);
-        }
-    }
-    return out;
-}
-
 // Streams of stretches of one kind each (samples, short runs, long runs, control bytes, or anything),
 // so that the decoder's groups hold every mixture, a stretch of samples long enough for the chunks.
 bytes mixed_stream(std::mt19937& rng, std::size_t size)
@@ -202,7 +187,7 @@ TEST(Decode, MixedStreamsAsTheRulesSayWhateverTheBlocksAndRoom)
     std::mt19937 rng(23);
     for (int round = 0; round < 20; ++round) {
         const bytes in = mixed_stream(rng, 5000);
-        const bytes expected = reference_decode(in);
+        const bytes expected = planeview::testing_stream::decode_by_rules(in);
         EXPECT_EQ(expected, decode_all(in)) << round;
         EXPECT_EQ(expected, decode_all(in, 17, planeview::stream::decoder::min_output + 15)) << round;
         EXPECT_EQ(expected, decode_all(in, 1, planeview::stream::decoder::min_output)) << round;

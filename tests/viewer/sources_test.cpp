@@ -13,6 +13,7 @@
 #include "render/raw_row_source.h"
 #include "render/row_source_factory.h"
 #include "render/stream_row_source.h"
+#include "tests/stream/decode_by_rules.h"
 
 namespace planeview {
 namespace {
@@ -36,24 +37,7 @@ bytes all_rows(row_source& rows)
     return out;
 }
 
-// The stream's samples by the format's rules, one byte at a time: a sample gives itself times 4, a
-// control byte nothing, a run code the last value its count of times more (the count's low four bits,
-// times 16 when bit 4 is set).
-bytes decode_by_rules(const bytes& in)
-{
-    bytes out;
-    std::uint8_t last = 0;
-    for (const std::uint8_t c : in) {
-        if (c < 0x40) {
-            last = static_cast<std::uint8_t>(c * 4);
-            out.push_back(last);
-        } else if (c >= 0x80) {
-            const int n = (c & 0x0F) * ((c & 0x10) ? 16 : 1);
-            out.insert(out.end(), static_cast<std::size_t>(n), last);
-        }
-    }
-    return out;
-}
+using testing_stream::decode_by_rules;
 
 // A stream with samples, markers, other control codes and runs of every length, long ones included.
 bytes random_stream(unsigned seed, std::size_t length)
