@@ -21,7 +21,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: process_start RUNS COMMAND [ARGUMENT...]\n");
         return 2;
     }
-    const int runs = std::max(1, std::atoi(argv[1]));
+    const int runs = static_cast<int>(std::clamp(std::strtol(argv[1], nullptr, 10), 1L, 1000000L));
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);

@@ -21,6 +21,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "process/unique_fd.h"
+
 extern char** environ;
 
 namespace {
@@ -60,14 +62,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: first_frame FRAMEBUFFER COMMAND [ARGUMENT...]\n");
         return 2;
     }
-    const int fd = open(argv[1], O_RDONLY);
+    const planeview::process::unique_fd framebuffer(open(argv[1], O_RDONLY));
     struct stat st {};
-    if (fd < 0 || fstat(fd, &st) != 0) {
+    if (!framebuffer.valid() || fstat(framebuffer.get(), &st) != 0) {
         std::perror(argv[1]);
         return 1;
     }
     const auto size = static_cast<std::size_t>(st.st_size);
-    void* mapped = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+    void* mapped = mmap(nullptr, size, PROT_READ, MAP_SHARED, framebuffer.get(), 0);
     if (mapped == MAP_FAILED) {
         std::perror("mmap");
         return 1;

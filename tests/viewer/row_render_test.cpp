@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <random>
 #include <string>
@@ -104,12 +105,12 @@ TEST(render_rows, leaves_what_the_rows_one_at_a_time_leave)
     for (int q = 0; q < 4; ++q)
         for (int m = 0; m < row_samples / 2; ++m) {
             const int d = std::min(255, -255 + 128 * q + m);
-            const auto at = static_cast<std::size_t>((2 + q) * row_samples + 2 * m);
+            const std::size_t at = static_cast<std::size_t>(2 + q) * row_samples + static_cast<std::size_t>(2 * m);
             rows[at] = static_cast<std::uint8_t>(std::max(0, -d));
             rows[at + 1] = static_cast<std::uint8_t>(std::max(0, -d) + d);
         }
     for (int count = 1; count <= row_renderer::batch_rows; ++count)
-        for (const std::int16_t y : {0, 3, 221, -5, 32000}) {
+        for (const std::int16_t y : std::initializer_list<std::int16_t>{0, 3, 221, -5, 32000}) {
             const std::string what = "count " + std::to_string(count) + " at row " + std::to_string(y);
             auto one_memory = std::make_unique<video_memory>();
             auto batch_memory = std::make_unique<video_memory>();
@@ -148,7 +149,7 @@ TEST(plot_row, is_plot_pixel_across_the_row)
         auto row = std::make_unique<video_memory>();
         pixels->out_port(video_memory::control_port, control);
         row->out_port(video_memory::control_port, control);
-        for (const std::int16_t y : {0, 100, 224, 225, -1}) {
+        for (const std::int16_t y : std::initializer_list<std::int16_t>{0, 100, 224, 225, -1}) {
             for (int x = 0; x < video_memory::width; ++x)
                 plot_pixel(*pixels, static_cast<std::int16_t>(x), y, levels[x]);
             plot_row(*row, y, levels);
