@@ -20,6 +20,17 @@
 namespace faults {
 namespace {
 
+// In the child: keys from /dev/null, standard output and error into the files out and err; ends the
+// child with 127 when it cannot.
+void redirect_or_exit(const std::string& out, const std::string& err)
+{
+    const int in = open("/dev/null", O_RDONLY);
+    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || o < 0 || e < 0 || dup2(in, 0) < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0)
+        _exit(127);
+}
+
 using testing_support::read_file;
 using testing_support::silent_server;
 using testing_support::stalling_server;
@@ -54,11 +65,7 @@ TEST_P(silent_x_server, is_given_up_within_the_time_allowed)
                             [&] {
                                 // Keys from /dev/null (its end is the space bar), messages into files:
                                 // no terminal, so auto's last resort is none.
-                                const int in = open("/dev/null", O_RDONLY);
-                                const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-                                const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-                                if (in < 0 || o < 0 || e < 0 || dup2(in, 0) < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0)
-                                    _exit(127);
+                                redirect_or_exit(out, err);
                                 setenv("DISPLAY", server.display().c_str(), 1);
                                 unsetenv("WAYLAND_DISPLAY");
                             });
@@ -130,11 +137,7 @@ TEST_P(stalled_server, is_given_up_within_the_time_allowed)
     const pid_t pid = start({planeview_program, std::string("--display=") + c.display, "--save=" + dir / "shots",
                              dir / "pic.raw"},
                             [&] {
-                                const int in = open("/dev/null", O_RDONLY);
-                                const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-                                const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-                                if (in < 0 || o < 0 || e < 0 || dup2(in, 0) < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0)
-                                    _exit(127);
+                                redirect_or_exit(out, err);
                                 unsetenv("DISPLAY");
                                 unsetenv("WAYLAND_DISPLAY");
                                 if (c.kind == stall::x_partial_reply) {
