@@ -1,4 +1,6 @@
 // strip file1 file2: the raw image held in the stream file file1, written to file2.
+#include <memory>
+
 #include "convert/conversion.h"
 #include "stream/decoder.h"
 
@@ -15,6 +17,9 @@ public:
         return {consumed, produced};
     }
     std::size_t finish(std::span<std::uint8_t>) override { return 0; }
+    // The decoder's state is the last sample's value, which skip finds from the end of what it skips.
+    std::unique_ptr<block_codec> copy() const override { return std::make_unique<strip_codec>(*this); }
+    void skip(std::span<const std::uint8_t> in) override { decoder_.skip(in); }
 
 private:
     stream::decoder decoder_;
