@@ -1,13 +1,14 @@
 #include "convert/piece_conversion.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cerrno>
+#include <cstdint>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <sched.h>
 #include <system_error>
 #include <thread>
@@ -27,7 +28,7 @@ constexpr unsigned most_workers = 3;
 // Below this a file is converted before threads would have started.
 constexpr std::uint64_t least_input = 8 * piece_bytes;
 
-// A worker's piece of the input and the room for its output.
+// A piece of the input in the ring, and its output.
 struct piece {
     std::vector<std::uint8_t> in = std::vector<std::uint8_t>(piece_bytes);
     std::vector<std::uint8_t> out = std::vector<std::uint8_t>(piece_output);
@@ -38,7 +39,9 @@ struct piece {
     bool converted = false;  // under the pipeline's mutex
 };
 
-// Converts as much of the piece as its output room takes.
+// Converts as much of the piece as its output room takes. The decoding's many small stores go to the
+// worker's own scratch, which stays in its cache; stores into memory that the writing thread read last
+// would each wait for the line to come back, and a copy moves it in whole lines.
 void convert_piece(piece& p, std::vector<std::uint8_t>& scratch)
 {
     const std::span<const std::uint8_t> in(p.in.data(), p.size);
@@ -89,8 +92,9 @@ public:
         std::vector<std::jthread> threads;
         try {
             pieces_.resize(2 * std::size_t{workers} + 2);
-            for (unsigned i = 0; i < workers; ++i)
-                threads.emplace_back([this] { work(); });
+            scratch_.assign(workers, std::vector<std::uint8_t>(piece_output));
+            for (auto& scratch : scratch_)
+                threads.emplace_back([this, &scratch] { work(scratch); });
         } catch (const std::system_error&) {
             // Fewer threads do the same work.
         } catch (const std::bad_alloc&) {
@@ -147,9 +151,8 @@ private:
         }
     }
 
-    void work()
+    void work(std::vector<std::uint8_t>& scratch)
     {
-        std::vector<std::uint8_t> scratch(piece_output);
         for (;;) {
             std::uint64_t mine = 0;
             {
@@ -169,7 +172,8 @@ private:
                 if (over_ || mine >= last_)
                     return;
             }
-            p.codec = codec_.copy();
+            if (!copy_codec(mine, p))
+                return;
             codec_.skip(std::span(p.in).first(p.size));
             {
                 const std::lock_guard lock(mutex_);
@@ -196,6 +200,13 @@ private:
         p.size = got > 0 ? static_cast<std::size_t>(got) : 0;
         if (p.size == wanted)
             return true;
+        return end_at(index, got, error);
+    }
+
+    // Piece number index is the last, as far as it got (-1: it failed with error, and the pieces before
+    // it are written first). True when it is still to be converted.
+    bool end_at(std::uint64_t index, ssize_t got, int error)
+    {
         bool mine = false;
         {
             const std::lock_guard lock(mutex_);
@@ -211,6 +222,19 @@ private:
         }
         notify_everyone();
         return mine;
+    }
+
+    // The codec's state at the piece's start, in a copy of its own; false when there is no memory for
+    // it, which ends the work as a read failure of the piece would.
+    bool copy_codec(std::uint64_t index, piece& p)
+    {
+        try {
+            p.codec = codec_.copy();
+            return true;
+        } catch (const std::bad_alloc&) {
+            end_at(index, -1, ENOMEM);
+            return false;
+        }
     }
 
     // Under the mutex: the work is over once every piece up to the end is written.
@@ -229,6 +253,7 @@ private:
     block_codec& codec_;  // skipped piece by piece, each by the thread whose piece comes next
     output_buffer& out_;
     std::vector<piece> pieces_;
+    std::vector<std::vector<std::uint8_t>> scratch_;  // a worker's each
 
     std::mutex mutex_;
     // Each also told when the end moves or the work is over.
@@ -257,7 +282,6 @@ unsigned piece_workers(std::uint64_t input_bytes, const block_codec& codec)
         return 0;
     return std::min(static_cast<unsigned>(CPU_COUNT(&cpus) - 1), most_workers);
 }
-
 
 std::optional<pieces_end> convert_in_pieces(int fd, std::uint64_t file_size, std::uint64_t& left, block_codec& codec,
                                             output_buffer& out, unsigned workers)
