@@ -47,6 +47,13 @@ public:
     // Takes in without converting it, into the state converting it would have left. For codecs that
     // copy().
     virtual void skip(std::span<const std::uint8_t> in) { static_cast<void>(in); }
+    // Whether converting input like sample costs several times copying it, so that pieces pay even
+    // with a single thread converting beside the writing one. For codecs that copy().
+    virtual bool costly(std::span<const std::uint8_t> sample) const
+    {
+        static_cast<void>(sample);
+        return false;
+    }
 };
 
 // The command line read (see command_line.h): the usage, --help or --version written, or file1 read,

@@ -27,6 +27,8 @@ constexpr std::size_t piece_output = 3 * piece_bytes;
 constexpr unsigned most_workers = 3;
 // Below this a file is converted before threads would have started.
 constexpr std::uint64_t least_input = 8 * piece_bytes;
+// Input bytes looked at to tell whether converting the file is slow.
+constexpr std::size_t sample_bytes = std::size_t{64} * 1024;
 
 // A piece of the input in the ring, and its output.
 struct piece {
@@ -290,6 +292,14 @@ std::optional<pieces_end> convert_in_pieces(int fd, std::uint64_t file_size, std
     if (start < 0 || static_cast<std::uint64_t>(start) >= file_size)
         return std::nullopt;
     const std::uint64_t length = std::min(left, file_size - static_cast<std::uint64_t>(start));
+    if (workers < 2) {
+        // With one thread converting beside the writing one, the handing over costs more than it saves
+        // unless the converting is slow: the file's start tells.
+        std::vector<std::uint8_t> sample(static_cast<std::size_t>(std::min<std::uint64_t>(sample_bytes, length)));
+        const ssize_t got = read_block_at(fd, sample, start);
+        if (got <= 0 || !codec.costly(std::span(sample).first(static_cast<std::size_t>(got))))
+            return std::nullopt;
+    }
     pipeline line(fd, start, length, codec, out);
     const std::optional<pieces_end> end = line.run(std::max(workers, 1U));
     if (!end)

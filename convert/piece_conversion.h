@@ -31,7 +31,8 @@ unsigned piece_workers(std::uint64_t input_bytes, const block_codec& codec);
 // them, writing the output through out in the input's order. The file's offset is then after the bytes
 // taken, for reading to go on from there. Ends at the end of the input, at a read failure once what came
 // before it is written, or at a write failure; codec is left in the state after the bytes taken.
-// Nothing, with nothing read or written, when the file's offset cannot be had or the pieces' memory.
+// Nothing, with nothing converted or written, when the file's offset or the pieces' memory cannot be
+// had, or when a single worker would gain nothing (block_codec::costly).
 std::optional<pieces_end> convert_in_pieces(int fd, std::uint64_t file_size, std::uint64_t& left, block_codec& codec,
                                             output_buffer& out, unsigned workers);
 
