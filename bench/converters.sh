@@ -33,46 +33,51 @@ printf '\077' | dd of="$work/longest.vis" conv=notrunc status=none
 "$strip" "$work/longest.vis" "$out/longest.raw" && mv "$out/longest.raw" "$work/longest.raw"
 cat "$work"/* >/dev/null  # into the page cache
 
-# best_ms CMD...: the fastest of $runs runs, in milliseconds.
-best_ms() {
-  local best=""
-  for _ in $(seq "$runs"); do
-    local t0 t1
-    t0=$(date +%s%N)
-    "$@"
-    t1=$(date +%s%N)
-    local ms=$(((t1 - t0) / 1000000))
-    if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
-    rm -f "$out/out" "$out/out.pgm"
-  done
-  echo "$best"
+# ms CMD...: one run's time in milliseconds, its outputs removed after it.
+ms() {
+  local t0 t1
+  t0=$(date +%s%N)
+  "$@"
+  t1=$(date +%s%N)
+  rm -f "$out/out" "$out/out.pgm"
+  echo $(((t1 - t0) / 1000000))
 }
 cat_to() { cat "$1" >"$out/out"; }
 
-cat_raw=$(best_ms cat_to "$work/in.raw")
-rawtovis_ms=$(best_ms "$rawtovis" "$work/in.raw" "$out/out")
-cat_vis=$(best_ms cat_to "$work/in.vis")
-strip_ms=$(best_ms "$strip" "$work/in.vis" "$out/out")
-cat_pgm=$(best_ms cat_to "$work/in.pgm")
-rawtovis_pgm_ms=$(best_ms "$rawtovis" "$work/in.pgm" "$out/out")
-strip_pgm_ms=$(best_ms "$strip" "$work/in.vis" "$out/out.pgm")
-cat_runs_out=$(best_ms cat_to "$work/runs.raw")
-strip_runs_ms=$(best_ms "$strip" "$work/runs.vis" "$out/out")
-cat_longest_out=$(best_ms cat_to "$work/longest.raw")
-strip_longest_ms=$(best_ms "$strip" "$work/longest.vis" "$out/out")
+# paired BASELINE_INPUT CMD...: $runs rounds of cat of BASELINE_INPUT, then CMD, so that each pair meets
+# the same load. Prints the best of each and the median of the rounds' ratios.
+paired() {
+  local baseline=$1
+  shift
+  local cats=() cmds=() ratios=()
+  for _ in $(seq "$runs"); do
+    local c p
+    c=$(ms cat_to "$baseline")
+    p=$(ms "$@")
+    cats+=("$c")
+    cmds+=("$p")
+    ratios+=("$(awk -v a="$p" -v b="$c" 'BEGIN { printf "%.3f", a / b }')")
+  done
+  printf '%s %s %s\n' "$(printf '%s\n' "${cmds[@]}" | sort -n | head -1)" \
+    "$(printf '%s\n' "${cats[@]}" | sort -n | head -1)" \
+    "$(printf '%s\n' "${ratios[@]}" | sort -n | awk '{ r[NR] = $1 } END { printf "%.2f", r[int((NR + 1) / 2)] }')"
+}
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-echo "input: $mib MiB raw, stream of the same; best of $runs runs; output on /dev/shm"
-printf '%-9s %6s ms   cat %6s ms   ratio %s\n' rawtovis "$rawtovis_ms" "$cat_raw" "$(ratio "$rawtovis_ms" "$cat_raw")"
-printf '%-9s %6s ms   cat %6s ms   ratio %s\n' strip "$strip_ms" "$cat_vis" "$(ratio "$strip_ms" "$cat_vis")"
-printf '%-9s %6s ms   cat %6s ms   ratio %s   (from a .pgm)\n' rawtovis "$rawtovis_pgm_ms" "$cat_pgm" \
-  "$(ratio "$rawtovis_pgm_ms" "$cat_pgm")"
-printf '%-9s %6s ms   cat %6s ms   ratio %s   (to a .pgm)\n' strip "$strip_pgm_ms" "$cat_vis" \
-  "$(ratio "$strip_pgm_ms" "$cat_vis")"
+echo "input: $mib MiB raw, stream of the same; $runs rounds of cat, then the program; output on /dev/shm"
+echo "best program ms, best cat ms, the median of the rounds' ratios"
+row() {
+  local label=$1 note=$2
+  shift 2
+  local best base ratio
+  read -r best base ratio < <(paired "$@")
+  printf '%-9s %6s ms   cat %6s ms   ratio %s%s\n' "$label" "$best" "$base" "$ratio" "$note"
+}
 mib_of() { awk -v b="$(stat -c %s "$1")" 'BEGIN { printf "%.1f MiB", b / 1048576 }'; }
-printf '%-9s %6s ms   cat %6s ms   ratio %s   (run-coded photo, %s to %s; cat of the output)\n' strip \
-  "$strip_runs_ms" "$cat_runs_out" "$(ratio "$strip_runs_ms" "$cat_runs_out")" "$(mib_of "$work/runs.vis")" \
-  "$(mib_of "$work/runs.raw")"
-printf '%-9s %6s ms   cat %6s ms   ratio %s   (240-fold runs, %s to %s; cat of the output)\n' strip \
-  "$strip_longest_ms" "$cat_longest_out" "$(ratio "$strip_longest_ms" "$cat_longest_out")" \
-  "$(mib_of "$work/longest.vis")" "$(mib_of "$work/longest.raw")"
+row rawtovis "" "$work/in.raw" "$rawtovis" "$work/in.raw" "$out/out"
+row strip "" "$work/in.vis" "$strip" "$work/in.vis" "$out/out"
+row rawtovis "   (from a .pgm)" "$work/in.pgm" "$rawtovis" "$work/in.pgm" "$out/out"
+row strip "   (to a .pgm)" "$work/in.vis" "$strip" "$work/in.vis" "$out/out.pgm"
+row strip "   (run-coded photo, $(mib_of "$work/runs.vis") to $(mib_of "$work/runs.raw"); cat of the output)" \
+  "$work/runs.raw" "$strip" "$work/runs.vis" "$out/out"
+row strip "   (240-fold runs, $(mib_of "$work/longest.vis") to $(mib_of "$work/longest.raw"); cat of the output)" \
+  "$work/longest.raw" "$strip" "$work/longest.vis" "$out/out"

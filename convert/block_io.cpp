@@ -14,4 +14,20 @@ ssize_t read_block(int fd, std::span<std::uint8_t> in)
     }
 }
 
+ssize_t read_block_at(int fd, std::span<std::uint8_t> in, off_t offset)
+{
+    std::size_t done = 0;
+    while (done < in.size()) {
+        const ssize_t n = ::pread(fd, in.data() + done, in.size() - done, offset + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
+
 } // namespace planeview::convert

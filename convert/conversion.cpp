@@ -16,6 +16,7 @@
 #include "convert/output_buffer.h"
 #include "convert/output_file.h"
 #include "convert/pgm_files.h"
+#include "convert/piece_conversion.h"
 #include "convert/same_file.h"
 #include "names/file_names.h"
 #include "pgm/pgm_header.h"
@@ -57,6 +58,7 @@ struct input_side {
     std::span<const std::uint8_t> first;  // read already (behind a header): converted before the rest
     std::uint64_t samples;                // bytes of picture; what follows them is not read
     bool counted;                         // samples comes from a header, and fewer is a failure
+    std::uint64_t size;                   // of a regular file, else 0
 };
 
 struct output_side {
@@ -71,6 +73,53 @@ void put(output_buffer& out, const std::string& bytes)
     out.commit(bytes.size());
 }
 
+// Converts the input into the buffer: in pieces side by side when the file is large and the codec can,
+// else block by block on this thread. left: the bytes still to be read after rest, which is read already.
+failure convert_input(const input_side& in, block_codec& codec, output_buffer& buffer, const char* out_name,
+                      std::uint64_t& left, std::span<const std::uint8_t> rest)
+{
+    // A large file whose codec can start anywhere goes in pieces side by side; what may follow them (the
+    // file grew meanwhile) block by block.
+    if (const unsigned workers = rest.empty() ? piece_workers(in.size, codec) : 0) {
+        if (const auto end = convert_in_pieces(in.fd, in.size, left, codec, buffer, workers)) {
+            switch (end->what) {
+            case pieces_end::kind::read_failed:
+                return buffer.flush() ? system_failure(cant_read, in.name, end->error)
+                                      : system_failure(cant_write, out_name, errno);
+            case pieces_end::kind::write_failed:
+                return system_failure(cant_write, out_name, end->error);
+            case pieces_end::kind::done:
+                break;
+            }
+        }
+    }
+    for (;;) {
+        while (!rest.empty()) {
+            if (buffer.room().size() < codec.min_output() && !buffer.flush_units())
+                return system_failure(cant_write, out_name, errno);
+            const auto [consumed, produced] = codec.convert(rest, buffer.room());
+            rest = rest.subspan(consumed);
+            buffer.commit(produced);
+        }
+        // Each block goes out before the next is read, so a write failure is reported when it happens.
+        if (!buffer.flush_units())
+            return system_failure(cant_write, out_name, errno);
+        if (left == 0)
+            return {};
+        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(in.block.size(), left));
+        const ssize_t n = read_block(in.fd, in.block.first(wanted));
+        if (n < 0) {
+            const int error = errno;
+            return buffer.flush() ? system_failure(cant_read, in.name, error)
+                                  : system_failure(cant_write, out_name, errno);
+        }
+        if (n == 0)
+            return {};
+        rest = in.block.first(static_cast<std::size_t>(n));
+        left -= rest.size();
+    }
+}
+
 // Reads the input's picture through the codec into the output. Returns the failure, if any; the output
 // then keeps what had been converted.
 failure convert_all(const input_side& in, block_codec& codec, const output_side& out, const messages& say)
@@ -81,35 +130,11 @@ failure convert_all(const input_side& in, block_codec& codec, const output_side&
     const std::uint64_t header = buffer.committed();
     buffer.commit(codec.begin(buffer.room()));
 
-    std::uint64_t left = in.samples;
-    std::span<const std::uint8_t> rest = in.first.first(static_cast<std::size_t>(std::min<std::uint64_t>(in.first.size(), left)));
-    for (;;) {
-        if (rest.empty()) {
-            if (left == 0)
-                break;
-            const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(in.block.size(), left));
-            const ssize_t n = read_block(in.fd, in.block.first(wanted));
-            if (n < 0) {
-                const int error = errno;
-                return buffer.flush() ? system_failure(cant_read, in.name, error)
-                                      : system_failure(cant_write, out.name, errno);
-            }
-            if (n == 0)
-                break;
-            rest = in.block.first(static_cast<std::size_t>(n));
-        }
-        left -= rest.size();
-        while (!rest.empty()) {
-            if (buffer.room().size() < codec.min_output() && !buffer.flush_units())
-                return system_failure(cant_write, out.name, errno);
-            const auto [consumed, produced] = codec.convert(rest, buffer.room());
-            rest = rest.subspan(consumed);
-            buffer.commit(produced);
-        }
-        // Each block goes out before the next is read, so a write failure is reported when it happens.
-        if (!buffer.flush_units())
-            return system_failure(cant_write, out.name, errno);
-    }
+    const std::span<const std::uint8_t> first =
+        in.first.first(static_cast<std::size_t>(std::min<std::uint64_t>(in.first.size(), in.samples)));
+    std::uint64_t left = in.samples - first.size();
+    if (failure f = convert_input(in, codec, buffer, out.name, left, first); f.text)
+        return f;
     // Less than a write unit is held here: room enough for the end and a row of padding.
     buffer.commit(codec.finish(buffer.room()));
     if (const std::uint64_t partial = (buffer.committed() - header) % row_samples; out.pgm && partial != 0) {
@@ -251,7 +276,8 @@ exit_status run_conversion(int argc, char** argv, const converter& program, bloc
         return fail(system_failure(cant_open_input, in_name, EISDIR));
 
     page_block block(input_block);
-    input_side source{input_fd, in_name, block.span(), {}, std::numeric_limits<std::uint64_t>::max(), false};
+    const std::uint64_t file_size = S_ISREG(input.st_mode) ? static_cast<std::uint64_t>(input.st_size) : 0;
+    input_side source{input_fd, in_name, block.span(), {}, std::numeric_limits<std::uint64_t>::max(), false, file_size};
     if (program.reads_pgm && planeview::has_pgm_name(in_name)) {
         // Before the output is opened: a refused graymap leaves no output file.
         const pgm_input header = read_pgm_header(input_fd, block.span());

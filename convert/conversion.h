@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 namespace planeview::convert {
@@ -38,6 +39,21 @@ public:
     virtual step convert(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) = 0;
     // What comes after the last input byte; returns the bytes written.
     virtual std::size_t finish(std::span<std::uint8_t> out) = 0;
+
+    // A codec whose state after any input is found without converting it can have pieces of a large
+    // input converted side by side, each by a copy of itself in the state at the piece's start.
+    // copy() gives that copy, or nothing when the codec cannot (the default).
+    virtual std::unique_ptr<block_codec> copy() const { return nullptr; }
+    // Takes in without converting it, into the state converting it would have left. For codecs that
+    // copy().
+    virtual void skip(std::span<const std::uint8_t> in) { static_cast<void>(in); }
+    // Whether converting input like sample costs several times copying it, so that pieces pay even
+    // with a single thread converting beside the writing one. For codecs that copy().
+    virtual bool costly(std::span<const std::uint8_t> sample) const
+    {
+        static_cast<void>(sample);
+        return false;
+    }
 };
 
 // The command line read (see command_line.h): the usage, --help or --version written, or file1 read,

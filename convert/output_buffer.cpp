@@ -37,4 +37,14 @@ bool output_buffer::flush_units() { return write_first(used_ / write_unit * writ
 
 bool output_buffer::flush() { return write_first(used_); }
 
+bool output_buffer::write_through(std::span<const std::uint8_t> bytes)
+{
+    if (!flush())
+        return false;
+    committed_ += bytes.size();
+    const std::size_t done = process::write_all(fd_, bytes.data(), bytes.size());
+    written_ += done;
+    return done == bytes.size();
+}
+
 } // namespace planeview::convert

@@ -37,6 +37,9 @@ public:
     bool flush_units();
     // Writes all that is held. False on a write error (errno set).
     bool flush();
+    // Writes all that is held, then bytes straight from where they are, counted as given to the buffer.
+    // False on a write error (errno set).
+    bool write_through(std::span<const std::uint8_t> bytes);
 
     std::uint64_t committed() const { return committed_; }  // bytes given to the buffer so far
     std::uint64_t written() const { return written_; }      // of those, bytes in the file

@@ -148,7 +148,9 @@ __attribute__((target("ssse3"))) std::uint8_t* decode_span_ssse3(const std::uint
             q += 16;
             continue;
         }
-        if (std::popcount(others) <= 2 && _mm_movemask_epi8(x) == 0) {
+        // At most two bits set: clearing the lowest twice leaves none (popcnt is not part of SSSE3).
+        const std::uint32_t beyond_first = others & (others - 1);
+        if ((beyond_first & (beyond_first - 1)) == 0 && _mm_movemask_epi8(x) == 0) {
             // A marker or two among samples (no run): byte by byte through the last of them, so that the
             // next group may be samples alone again.
             unsigned value = static_cast<unsigned>(_mm_cvtsi128_si32(carry)) & 0xFF;
@@ -212,6 +214,14 @@ span_decoder choose_span_decoder() noexcept
 const span_decoder decode_span = choose_span_decoder();
 
 } // namespace
+
+void decoder::skip(std::span<const std::uint8_t> in)
+{
+    // Only the last sample counts; runs and control bytes leave the value as it was.
+    const auto last = std::find_if(in.rbegin(), in.rend(), is_sample);
+    if (last != in.rend())
+        last_value_ = to_raw(*last);
+}
 
 decode_result decoder::decode(std::span<const std::uint8_t> in, std::span<std::uint8_t> out)
 {

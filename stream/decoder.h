@@ -24,6 +24,10 @@ public:
     // Samples give their raw value, control bytes nothing, run codes the last value again.
     decode_result decode(std::span<const std::uint8_t> in, std::span<std::uint8_t> out);
 
+    // Takes in as decode would, without writing anything: the decoder is then where decoding in would
+    // have left it, so that a copy of it can start on what follows.
+    void skip(std::span<const std::uint8_t> in);
+
     // The raw value of the most recent sample; 0 before the first.
     std::uint8_t last_value() const { return last_value_; }
 

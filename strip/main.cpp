@@ -1,6 +1,10 @@
 // strip file1 file2: the raw image held in the stream file file1, written to file2.
+#include <algorithm>
+#include <memory>
+
 #include "convert/conversion.h"
 #include "stream/decoder.h"
+#include "stream/stream_format.h"
 
 namespace planeview {
 namespace {
@@ -15,6 +19,16 @@ public:
         return {consumed, produced};
     }
     std::size_t finish(std::span<std::uint8_t>) override { return 0; }
+    // The decoder's state is the last sample's value, which skip finds from the end of what it skips.
+    std::unique_ptr<block_codec> copy() const override { return std::make_unique<strip_codec>(*this); }
+    void skip(std::span<const std::uint8_t> in) override { decoder_.skip(in); }
+    // Run codes take the decoder off its path for samples alone: with one byte in 64 a run code, a
+    // fifth of its 16-byte groups, decoding costs several times a copy.
+    bool costly(std::span<const std::uint8_t> sample) const override
+    {
+        const auto runs = std::count_if(sample.begin(), sample.end(), stream::is_run);
+        return static_cast<std::size_t>(runs) * 64 >= sample.size();
+    }
 
 private:
     stream::decoder decoder_;

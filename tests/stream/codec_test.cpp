@@ -194,6 +194,28 @@ TEST(Decode, MixedStreamsAsTheRulesSayWhateverTheBlocksAndRoom)
     }
 }
 
+// A copy of the decoder that skipped a stream's start decodes the rest as the whole would: the start
+// state a piece decoded apart takes, wherever the stream is cut (inside runs, after control bytes).
+TEST(Decode, SkippedStartLeavesTheStateDecodingItWouldHave)
+{
+    std::mt19937 rng(29);
+    bytes in = mixed_stream(rng, 3000);
+    in.insert(in.begin() + 1500, 400, 0x83);  // a stretch without a sample
+    const bytes whole = planeview::testing_stream::decode_by_rules(in);
+    for (std::size_t cut = 0; cut <= in.size(); cut += 37) {
+        const std::span<const std::uint8_t> start(in.data(), cut);
+        const std::span<const std::uint8_t> rest(in.data() + cut, in.size() - cut);
+        planeview::stream::decoder skipped;
+        skipped.skip(start);
+        const std::size_t start_output = planeview::testing_stream::decode_by_rules(bytes(start.begin(), start.end())).size();
+        bytes out(rest.size() * planeview::stream::decoder::min_output + planeview::stream::decoder::min_output);
+        const auto r = skipped.decode(rest, out);
+        ASSERT_EQ(rest.size(), r.consumed) << cut;
+        out.resize(r.produced);
+        EXPECT_EQ(bytes(whole.begin() + static_cast<std::ptrdiff_t>(start_output), whole.end()), out) << "cut at " << cut;
+    }
+}
+
 bytes read_sample(const char* name)
 {
     std::ifstream f(std::string(SAMPLES_DIR "/") + name, std::ios::binary);

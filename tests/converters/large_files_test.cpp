@@ -1,0 +1,112 @@
+// strip of stream files of several megabytes, which it converts in pieces side by side: the output is
+// what the reading rules give, byte for byte, whatever falls on the pieces' edges (a run whose sample
+// lies pieces back, a stretch that outgrows its room), wherever the output goes and however it fails.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/converters/converter_programs.h"
+#include "tests/stream/decode_by_rules.h"
+
+namespace {
+
+using namespace converter_tests;
+
+std::string bytes_of(const std::vector<std::uint8_t>& v) { return {v.begin(), v.end()}; }
+
+std::string decoded(const std::string& stream)
+{
+    return bytes_of(planeview::testing_stream::decode_by_rules({stream.begin(), stream.end()}));
+}
+
+// A real digitizer file with run codes, repeated past size, and a few bytes more than whole copies.
+std::string photo(std::size_t size)
+{
+    const std::string one = read_file(std::string(samples) + "/camera-runs.vis");
+    std::string s;
+    while (s.size() < size)
+        s += one;
+    return s.substr(0, size + 12345 < s.size() ? size + 12345 : s.size());
+}
+
+struct large_case {
+    const char* what;
+    std::string (*make)();
+};
+
+void PrintTo(const large_case& c, std::ostream* os) { *os << c.what; }
+
+const large_case large_cases[] = {
+    {"photo", [] { return photo(std::size_t{5} << 20); }},
+    // 1.5 MiB of single repeats without a sample between photos: whole pieces that only repeat a
+    // sample read long before them.
+    {"runs_without_samples",
+     [] { return photo(std::size_t{1} << 20) + std::string(std::size_t{3} << 19, '\x81') + photo(std::size_t{1} << 20); }},
+    // Stretches that give four and 240 bytes a byte: more output than a piece has room for.
+    {"long_runs",
+     [] {
+         return photo(std::size_t{1} << 20) + std::string(std::size_t{1} << 20, '\x84') + '\x15' +
+                std::string(std::size_t{20} << 10, '\x9F') + photo(std::size_t{1} << 20);
+     }},
+};
+
+class large_stream : public ::testing::TestWithParam<large_case> {};
+
+TEST_P(large_stream, gives_what_the_reading_rules_give_to_a_file_and_a_pipe)
+{
+    temp_dir dir;
+    const std::string in = GetParam().make();
+    const std::string expected = decoded(in);
+    write_file(dir / "in.vis", in);
+    const auto to_file = run_program({strip_program, dir / "in.vis", dir / "out.raw"});
+    EXPECT_EQ(0, to_file.status) << to_file.err;
+    EXPECT_TRUE(read_file(dir / "out.raw") == expected) << "to a file";
+    const auto to_pipe = run_program({strip_program, dir / "in.vis", "-"});
+    EXPECT_EQ(0, to_pipe.status) << to_pipe.err;
+    EXPECT_TRUE(to_pipe.out == expected) << "to a pipe";
+}
+
+INSTANTIATE_TEST_SUITE_P(files, large_stream, ::testing::ValuesIn(large_cases),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+// Standard input that is a file already read in part: strip reads from where it stands, and leaves it
+// at the end, as reading it through would, for what runs after it on the same input.
+TEST(large_stream_input, from_standard_input_at_an_offset_to_its_end)
+{
+    temp_dir dir;
+    const std::string in = photo(std::size_t{4} << 20);
+    write_file(dir / "in.vis", in);
+    const auto r = run_program({"/bin/bash", "-c",
+                                "{ dd bs=1000 count=1 of=/dev/null status=none && " + std::string(strip_program) +
+                                    " - '" + dir / "out.raw" + "' && cat >'" + dir / "rest" + "'; } <'" +
+                                    dir / "in.vis" + "'"});
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_TRUE(read_file(dir / "out.raw") == decoded(in.substr(1000)));
+    EXPECT_EQ("", read_file(dir / "rest"));
+}
+
+// A write that fails part way: the message, status 1, and the output keeps all that was written.
+TEST(large_stream_output, failing_writes_keep_what_was_written)
+{
+    temp_dir dir;
+    const std::string in = photo(std::size_t{4} << 20);
+    write_file(dir / "in.vis", in);
+    const auto full = run_program({strip_program, dir / "in.vis", "/dev/full"});
+    EXPECT_EQ("cant write outfile\n", full.out);
+    EXPECT_EQ("strip: /dev/full: No space left on device\n", full.err);
+    EXPECT_EQ(1, full.status);
+
+    // The file size limit, its signal ignored: the write stops at the limit with EFBIG.
+    constexpr std::size_t limit_kib = 3000;
+    const auto limited = run_program({"/bin/bash", "-c",
+                                      "ulimit -f " + std::to_string(limit_kib) + " && trap '' XFSZ && exec " +
+                                          strip_program + " '" + dir / "in.vis" + "' '" + dir / "out.raw" + "'"});
+    EXPECT_EQ("cant write outfile\n", limited.out);
+    EXPECT_EQ("strip: " + dir / "out.raw" + ": File too large\n", limited.err);
+    EXPECT_EQ(1, limited.status);
+    EXPECT_TRUE(read_file(dir / "out.raw") == decoded(in).substr(0, limit_kib * 1024));
+}
+
+} // namespace
