@@ -14,7 +14,7 @@ ssize_t read_block(int fd, std::span<std::uint8_t> in)
     }
 }
 
-ssize_t read_block_at(int fd, std::span<std::uint8_t> in, off_t offset)
+read_result read_block_at(int fd, std::span<std::uint8_t> in, off_t offset)
 {
     std::size_t done = 0;
     while (done < in.size()) {
@@ -22,12 +22,12 @@ ssize_t read_block_at(int fd, std::span<std::uint8_t> in, off_t offset)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return -1;
+            return {done, errno};
         if (n == 0)
             break;
         done += static_cast<std::size_t>(n);
     }
-    return static_cast<ssize_t>(done);
+    return {done, 0};
 }
 
 } // namespace planeview::convert

@@ -87,20 +87,27 @@ public:
     pipeline(const pipeline&) = delete;
     pipeline& operator=(const pipeline&) = delete;
 
-    // Converts on workers threads and writes on this one until the pieces are done. Nothing, before
-    // anything is read, when no thread or not the pieces' memory can be had.
+    // Converts on workers threads and writes on this one until the pieces are done. Nothing, with no
+    // thread started and nothing read, when not a thread or not the pieces' memory can be had.
     std::optional<pieces_end> run(unsigned workers)
     {
         std::vector<std::jthread> threads;
         try {
             pieces_.resize(2 * std::size_t{workers} + 2);
             scratch_.assign(workers, std::vector<std::uint8_t>(piece_output));
-            for (auto& scratch : scratch_)
-                threads.emplace_back([this, &scratch] { work(scratch); });
-        } catch (const std::system_error&) {
-            // Fewer threads do the same work.
+            threads.reserve(workers);
         } catch (const std::bad_alloc&) {
             return std::nullopt;
+        }
+        for (auto& scratch : scratch_) {
+            // A thread that cannot be had is not started: fewer do the same work.
+            try {
+                threads.emplace_back([this, &scratch] { work(scratch); });
+            } catch (const std::system_error&) {
+                break;
+            } catch (const std::bad_alloc&) {
+                break;
+            }
         }
         if (threads.empty())
             return std::nullopt;
@@ -197,26 +204,26 @@ private:
     {
         const std::uint64_t from = index * piece_bytes;
         const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(piece_bytes, length_ - from));
-        const ssize_t got = read_block_at(fd_, std::span(p.in).first(wanted), start_ + static_cast<off_t>(from));
-        const int error = errno;
-        p.size = got > 0 ? static_cast<std::size_t>(got) : 0;
-        if (p.size == wanted)
+        const read_result got = read_block_at(fd_, std::span(p.in).first(wanted), start_ + static_cast<off_t>(from));
+        p.size = got.count;
+        if (p.size == wanted && got.error == 0)
             return true;
-        return end_at(index, got, error);
+        return end_at(index, p.size, got.error);
     }
 
-    // Piece number index is the last, as far as it got (-1: it failed with error, and the pieces before
-    // it are written first). True when it is still to be converted.
-    bool end_at(std::uint64_t index, ssize_t got, int error)
+    // Piece number index is the last, with size bytes (none: the one before is the last); a failure
+    // (error not 0) follows them, told once the pieces before it are written. True when the piece is
+    // still to be converted.
+    bool end_at(std::uint64_t index, std::size_t size, int error)
     {
         bool mine = false;
         {
             const std::lock_guard lock(mutex_);
-            const std::uint64_t last = got > 0 ? index + 1 : index;
+            const std::uint64_t last = size > 0 ? index + 1 : index;
             if (last < last_)
                 last_ = last;
-            if (got < 0 && index < failure_at_) {
-                failure_at_ = index;
+            if (error != 0 && last < failure_at_) {
+                failure_at_ = last;
                 read_error_ = error;
             }
             settle();
@@ -234,7 +241,7 @@ private:
             p.codec = codec_.copy();
             return true;
         } catch (const std::bad_alloc&) {
-            end_at(index, -1, ENOMEM);
+            end_at(index, 0, ENOMEM);
             return false;
         }
     }
@@ -277,8 +284,14 @@ private:
 
 unsigned piece_workers(std::uint64_t input_bytes, const block_codec& codec)
 {
-    if (input_bytes < least_input || !codec.copy())
+    if (input_bytes < least_input)
         return 0;
+    try {
+        if (!codec.copy())
+            return 0;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
     cpu_set_t cpus;
     if (sched_getaffinity(0, sizeof cpus, &cpus) != 0 || CPU_COUNT(&cpus) < 2)
         return 0;
@@ -295,10 +308,14 @@ std::optional<pieces_end> convert_in_pieces(int fd, std::uint64_t file_size, std
     if (workers < 2) {
         // With one thread converting beside the writing one, the handing over costs more than it saves
         // unless the converting is slow: the file's start tells.
-        std::vector<std::uint8_t> sample(static_cast<std::size_t>(std::min<std::uint64_t>(sample_bytes, length)));
-        const ssize_t got = read_block_at(fd, sample, start);
-        if (got <= 0 || !codec.costly(std::span(sample).first(static_cast<std::size_t>(got))))
+        try {
+            std::vector<std::uint8_t> sample(static_cast<std::size_t>(std::min<std::uint64_t>(sample_bytes, length)));
+            const read_result got = read_block_at(fd, sample, start);
+            if (got.error != 0 || !codec.costly(std::span(sample).first(got.count)))
+                return std::nullopt;
+        } catch (const std::bad_alloc&) {
             return std::nullopt;
+        }
     }
     pipeline line(fd, start, length, codec, out);
     const std::optional<pieces_end> end = line.run(std::max(workers, 1U));

@@ -87,6 +87,24 @@ TEST(large_stream_input, from_standard_input_at_an_offset_to_its_end)
     EXPECT_EQ("", read_file(dir / "rest"));
 }
 
+// A read that fails part way, at a piece's edge or inside one: all that came before it is written, then
+// the message, status 1.
+TEST(large_stream_input, failing_read_keeps_what_came_before_it)
+{
+    temp_dir dir;
+    const std::string in = photo(std::size_t{4} << 20);
+    write_file(dir / "in.vis", in);
+    for (const std::size_t at : {std::size_t{5000}, std::size_t{3} << 18, std::size_t{1000000}, std::size_t{3999999}}) {
+        const auto r = run_program({"/usr/bin/env", "LD_PRELOAD=" READ_FAILURE_SHIM, "ASAN_OPTIONS=verify_asan_link_order=0",
+                                    "PLANEVIEW_EIO_FILE=" + dir / "in.vis", "PLANEVIEW_EIO_AT=" + std::to_string(at),
+                                    strip_program, dir / "in.vis", dir / "out.raw"});
+        EXPECT_EQ("cant read infile\n", r.out) << at;
+        EXPECT_EQ("strip: " + dir / "in.vis" + ": Input/output error\n", r.err) << at;
+        EXPECT_EQ(1, r.status) << at;
+        EXPECT_TRUE(read_file(dir / "out.raw") == decoded(in.substr(0, at))) << "failing at " << at;
+    }
+}
+
 // A write that fails part way: the message, status 1, and the output keeps all that was written.
 TEST(large_stream_output, failing_writes_keep_what_was_written)
 {
