@@ -33,6 +33,12 @@ constexpr std::array<std::uint64_t, 256> spread = make_spread();
 frame read_frame(const video_memory& memory)
 {
     frame f;
+    read_frame(memory, f);
+    return f;
+}
+
+void read_frame(const video_memory& memory, frame& f)
+{
     for (int y = 0; y < frame::height; ++y) {
         std::uint8_t* out = f.levels.data() + static_cast<std::size_t>(y) * frame::width;
         for (int x = 0; x < frame::width; x += 8) {
@@ -44,7 +50,6 @@ frame read_frame(const video_memory& memory)
             out += 8;
         }
     }
-    return f;
 }
 
 const std::array<rgb, 8>& palette_colours(palette p)
