@@ -10,6 +10,7 @@
 
 #include "machine/frame.h"
 #include "names/file_names.h"
+#include "snapshot/guarded_temporary.h"
 #include "snapshot/png_encoder.h"
 
 namespace planeview {
@@ -51,6 +52,7 @@ private:
     palette colours_;
     snapshot_options options_;
     bool directory_ready_ = false;
+    temporary_guards_kept guards_kept_;  // the signal handlers installed once for all the snapshots
     png_encoder encoder_;  // save's, kept from one picture to the next
     std::vector<std::uint8_t> encoded_;
     std::unordered_map<std::string, std::string> written_;  // this run's snapshots: path -> source name

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "machine/frame.h"
+#include "process/ending_signals.h"
 #include "render/picture_render.h"
 #include "snapshot/png_encoder.h"
 #include "viewer/picture_file.h"
@@ -299,6 +300,9 @@ exit_status run_batch(std::span<char* const> names, const batch_settings& settin
     std::vector<std::jthread> workers;
     if (jobs > 1) {
         workers.reserve(jobs);
+        // The workers hold the signals that end the run from their start: this thread, which writes
+        // the snapshots, takes them and cleans up what it was writing.
+        const process::sent_ending_signals_held held;
         try {
             for (std::size_t j = 0; j < jobs; ++j)
                 workers.emplace_back([&] {
