@@ -37,13 +37,12 @@ frame read_frame(const video_memory& memory)
     return f;
 }
 
-void read_frame(const video_memory& memory, frame& f)
+// The frame is no part of the planes (restrict): else every byte stored would make the compiler read
+// the control register again.
+void read_frame(const video_memory& memory, frame& __restrict f)
 {
-    // A row at a time into a local buffer, which the compiler knows the planes are not: stored into
-    // the frame directly, every byte written would make it read the control register again.
     for (int y = 0; y < frame::height; ++y) {
-        std::uint8_t row[frame::width];
-        std::uint8_t* out = row;
+        std::uint8_t* out = f.levels.data() + static_cast<std::size_t>(y) * frame::width;
         for (int x = 0; x < frame::width; x += 8) {
             const std::uint16_t offset = video_memory::pixel_offset(x, y);
             std::uint64_t eight = 0;
@@ -52,7 +51,6 @@ void read_frame(const video_memory& memory, frame& f)
             std::memcpy(out, &eight, sizeof eight);
             out += 8;
         }
-        std::memcpy(f.levels.data() + static_cast<std::size_t>(y) * frame::width, row, sizeof row);
     }
 }
 
