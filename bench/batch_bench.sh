@@ -3,8 +3,9 @@
 #   planeview --batch --save=OUT 'DIR/*.vis'
 # per picture, with one job and with one job a processor (the default), beside ImageMagick's
 # mogrify turning the same pictures, as raw images, into PNGs in one run, and the same batch without
-# --save (the files checked only), all measured here in one go. The files are the two stream samples
-# in turn, in the page cache; the snapshots go to tmpfs (/dev/shm).
+# --save (the files checked only), all measured here in one go; and the page faults a picture of the one
+# job's run (with GNU time, /usr/bin/time). The files are the stream samples in turn, in the page cache;
+# the snapshots go to tmpfs (/dev/shm).
 #   bench/batch_bench.sh [BUILD_DIR] [FILES]
 set -euo pipefail
 build=${1:-build}
@@ -46,6 +47,16 @@ best_us() {
   echo "$best"
 }
 
+# faults_per CMD...: the page faults of one run a picture (memory the system maps in at its first touch,
+# or again after it was given back), by GNU time; empty without it.
+faults_per() {
+  [ -x /usr/bin/time ] || return 0
+  rm -rf "${out:?}"/*
+  /usr/bin/time -f %R -o "$work/faults" "$@" </dev/null >/dev/null 2>"$work/err" ||
+    { echo "failed: $*" >&2; cat "$work/err" >&2; exit 1; }
+  awk -v n="$files" '{ printf "%.0f", $1 / n }' "$work/faults"
+}
+
 # count DIR: the PNGs written there, which must be one a file.
 count() {
   local n
@@ -55,6 +66,7 @@ count() {
 
 one_job=$(best_us "$planeview" --batch --jobs=1 --save="$out/s" "$work/vis/*.vis")
 count "$out/s"
+one_job_faults=$(faults_per "$planeview" --batch --jobs=1 --save="$out/s" "$work/vis/*.vis")
 all_jobs=$(best_us "$planeview" --batch --save="$out/s" "$work/vis/*.vis")
 count "$out/s"
 magick=$(best_us mogrify -path "$out/m" -format png -size 256x225 -depth 8 "gray:$work/raw/*.raw")
@@ -64,7 +76,8 @@ checked=$(best_us "$planeview" --batch "$work/vis/*.vis")
 per() { awk -v t="$1" -v n="$files" 'BEGIN { printf "%.3f", t / n / 1000 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 echo "$files pictures in one run, best of $runs runs; outputs on /dev/shm; $jobs processors online"
-printf '%-52s %7s ms a picture\n' "planeview --batch --jobs=1, saved" "$(per "$one_job")"
+printf '%-52s %7s ms a picture' "planeview --batch --jobs=1, saved" "$(per "$one_job")"
+if [ -n "$one_job_faults" ]; then printf '   %s page faults a picture\n' "$one_job_faults"; else echo; fi
 printf '%-52s %7s ms a picture   one job / these %s\n' "planeview --batch ($jobs jobs), saved (the bound: 1)" \
   "$(per "$all_jobs")" "$(ratio "$one_job" "$all_jobs")"
 printf '%-52s %7s ms a picture   mogrify / planeview %s\n' "mogrify, raw images to PNG (256 x 225)" \

@@ -33,8 +33,16 @@ constexpr std::array<std::uint64_t, 256> spread = make_spread();
 frame read_frame(const video_memory& memory)
 {
     frame f;
+    read_frame(memory, f);
+    return f;
+}
+
+// The frame is no part of the planes (restrict): else every byte stored would make the compiler read
+// the control register again.
+void read_frame(const video_memory& memory, frame& __restrict picture)
+{
     for (int y = 0; y < frame::height; ++y) {
-        std::uint8_t* out = f.levels.data() + static_cast<std::size_t>(y) * frame::width;
+        std::uint8_t* out = picture.levels.data() + static_cast<std::size_t>(y) * frame::width;
         for (int x = 0; x < frame::width; x += 8) {
             const std::uint16_t offset = video_memory::pixel_offset(x, y);
             std::uint64_t eight = 0;
@@ -44,7 +52,6 @@ frame read_frame(const video_memory& memory)
             out += 8;
         }
     }
-    return f;
 }
 
 const std::array<rgb, 8>& palette_colours(palette p)

@@ -26,6 +26,8 @@ struct frame {
 
 // Reads every pixel's shown level out of the planes.
 frame read_frame(const video_memory& memory);
+// The same into picture, every level of it written.
+void read_frame(const video_memory& memory, frame& picture);
 
 enum class palette { gray, z100 };
 

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <iterator>
 
+#include <pthread.h>
+
 namespace planeview::process {
 
 namespace {
@@ -115,6 +117,16 @@ ending_signal_cleanup::~ending_signal_cleanup()
     if (--cleanup_count == 0)
         remove_handlers();
 }
+
+sent_ending_signals_held::sent_ending_signals_held()
+{
+    sigset_t set = ending_signal_set();
+    for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT})
+        sigdelset(&set, fault);
+    pthread_sigmask(SIG_BLOCK, &set, &previous_);
+}
+
+sent_ending_signals_held::~sent_ending_signals_held() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
 
 ending_signals_held::ending_signals_held(int extra)
 {

@@ -19,8 +19,9 @@ using cleanup_function = void (*)();
 
 // While it lives, cleanup runs when an ending signal arrives. The first such guard installs the
 // handlers (a signal ignored from the start, as under nohup, stays ignored); the last puts back the
-// actions they replaced. At most four guards at a time; the program is single-threaded when they are
-// made and destroyed.
+// actions they replaced. At most four guards at a time, made and destroyed on one thread: any other
+// thread then holds the sent signals (sent_ending_signals_held), so that the handler never finds the
+// guards half changed.
 class ending_signal_cleanup {
 public:
     explicit ending_signal_cleanup(cleanup_function cleanup);
@@ -40,6 +41,23 @@ public:
     ~ending_signals_held();
     ending_signals_held(const ending_signals_held&) = delete;
     ending_signals_held& operator=(const ending_signals_held&) = delete;
+
+private:
+    sigset_t previous_{};
+};
+
+// Holds, for its lifetime, the ending signals that are sent (by kill, the terminal, a timer) on the
+// calling thread. Threads made meanwhile start with them held and keep them so: threads that clean
+// nothing up (a batch's workers), so that the process takes those signals on the thread whose
+// ending_signals_held keeps its clean-up state whole while it changes it. The faults of a thread's own
+// instructions (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS) and abort's SIGABRT stay with it:
+// the system would not hold them anyway.
+class sent_ending_signals_held {
+public:
+    sent_ending_signals_held();
+    ~sent_ending_signals_held();
+    sent_ending_signals_held(const sent_ending_signals_held&) = delete;
+    sent_ending_signals_held& operator=(const sent_ending_signals_held&) = delete;
 
 private:
     sigset_t previous_{};

@@ -1,6 +1,14 @@
 #include "render/picture_render.h"
 
+#include <memory>
+
 namespace planeview {
+
+void clear_screen(emulated_screen& screen)
+{
+    std::destroy_at(&screen);
+    std::construct_at(&screen);
+}
 
 int render_picture(row_source& source, emulated_screen& screen)
 {

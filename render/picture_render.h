@@ -25,6 +25,10 @@ struct emulated_screen {
     row_renderer renderer;
 };
 
+// Makes screen again as a new one is made (the video memory at power-up, the diffusion state cleared),
+// in the place it has, so that one screen draws picture after picture, each alone, with no allocation.
+void clear_screen(emulated_screen& screen);
+
 // Starts a picture (cleared error rows) and draws its rows on screen rows 0 to 224 until the source
 // ends. Returns the number of rows drawn: video_memory::height for a complete picture.
 int render_picture(row_source& source, emulated_screen& screen);

@@ -20,9 +20,13 @@ private:
     // Decodes the next samples into decoded_; false when the input holds no more.
     bool decode_more();
 
-    // Bytes read at once; one block of output always has the room the decoder needs for one more byte.
+    // Bytes read at once.
     static constexpr std::size_t block = 4096;
-    static_assert(block >= stream::decoder::min_output);
+    // Room for the samples they decode to: four blocks, so that the decoder, which takes at most
+    // room / min_output bytes before it looks at the room again, takes them in long spans (sixteen at
+    // a time where it can), not a few at a time; it always has the room for one more byte.
+    static constexpr std::size_t decoded_room = 4 * block;
+    static_assert(decoded_room >= stream::decoder::min_output);
 
     byte_input& input_;
     stream::decoder decoder_;
@@ -31,7 +35,7 @@ private:
     std::size_t encoded_at_ = 0;
     std::size_t encoded_end_ = 0;
     bool input_ended_ = false;
-    std::array<std::uint8_t, block> decoded_{};
+    std::array<std::uint8_t, decoded_room> decoded_{};
     std::size_t decoded_at_ = 0;
     std::size_t decoded_end_ = 0;
 };

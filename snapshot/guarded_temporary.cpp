@@ -1,5 +1,6 @@
 #include "snapshot/guarded_temporary.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -16,18 +17,21 @@ namespace planeview {
 namespace {
 
 // What the handler needs, in static storage: handlers take no arguments and may not allocate. A path
-// the system accepts is shorter than PATH_MAX.
+// the system accepts is shorter than PATH_MAX. held_path is written before path_held says so, and the
+// handler reads it only after (a lock-free atomic is safe in a handler, and orders the path's bytes for
+// a handler on another thread).
 char held_path[PATH_MAX];
-volatile std::sig_atomic_t path_held = 0;
+std::atomic<bool> path_held{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+// Installed while a file is held, or while a keeper lives once a file was.
 std::optional<process::ending_signal_cleanup> ending_guard;
+int keepers = 0;
 
 // Removes the held file; async-signal-safe.
 void remove_held()
 {
-    if (path_held) {
+    if (path_held.exchange(false, std::memory_order_acquire))
         unlink(held_path);
-        path_held = 0;
-    }
 }
 
 } // namespace
@@ -47,8 +51,9 @@ guarded_temporary::guarded_temporary(std::string pattern) : path_(std::move(patt
             error = errno;
         } else {
             std::memcpy(held_path, path_.c_str(), path_.size() + 1);
-            ending_guard.emplace(remove_held);
-            path_held = 1;
+            if (!ending_guard)
+                ending_guard.emplace(remove_held);
+            path_held.store(true, std::memory_order_release);
             held_ = true;
         }
     }
@@ -61,9 +66,23 @@ void guarded_temporary::release()
     if (!held_)
         return;
     const process::ending_signals_held held;
-    path_held = 0;
-    ending_guard.reset();
+    path_held.store(false, std::memory_order_relaxed);
+    if (keepers == 0)
+        ending_guard.reset();
     held_ = false;
+}
+
+temporary_guards_kept::temporary_guards_kept()
+{
+    const process::ending_signals_held held;
+    ++keepers;
+}
+
+temporary_guards_kept::~temporary_guards_kept()
+{
+    const process::ending_signals_held held;
+    if (--keepers == 0 && !path_held.load(std::memory_order_relaxed))
+        ending_guard.reset();
 }
 
 } // namespace planeview

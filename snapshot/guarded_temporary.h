@@ -9,7 +9,8 @@ namespace planeview {
 // Creates a temporary file from a mkstemp pattern and, while the guard holds it, removes it when a
 // signal that ends the program arrives (process/ending_signals.h), before the signal takes its course
 // as before (a signal the program was started with ignored stays ignored). Only one guard may hold a
-// file at a time; the caller publishes or removes the file itself and then releases it.
+// file at a time, on one thread (other threads hold the sent signals: process::sent_ending_signals_held);
+// the caller publishes or removes the file itself and then releases it.
 class guarded_temporary {
 public:
     // Replaces the XXXXXX of pattern and opens the file; valid() tells whether that worked (errno set
@@ -30,6 +31,19 @@ private:
     std::string path_;
     int fd_ = -1;
     bool held_ = false;
+};
+
+// While one lives, the handlers that guard the temporaries stay installed from one temporary to the
+// next: the first temporary installs them as a lone one does, and they are removed when the last keeper
+// and the last temporary are gone. A run writing picture after picture then spends two system calls a
+// temporary on them instead of some 160 (every ending signal's action set and put back). Made and
+// destroyed on the thread that makes the temporaries.
+class temporary_guards_kept {
+public:
+    temporary_guards_kept();
+    ~temporary_guards_kept();
+    temporary_guards_kept(const temporary_guards_kept&) = delete;
+    temporary_guards_kept& operator=(const temporary_guards_kept&) = delete;
 };
 
 } // namespace planeview

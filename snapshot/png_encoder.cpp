@@ -1,7 +1,6 @@
 #include "snapshot/png_encoder.h"
 
 #include <cstring>
-#include <memory>
 #include <new>
 
 #include <libdeflate.h>
@@ -18,10 +17,20 @@ constexpr std::uint8_t colour_rgb = 2;
 constexpr std::uint8_t colour_palette = 3;
 constexpr std::uint8_t filter_none = 0;
 
+// Writes v big-endian at at; returns the byte after it.
+std::uint8_t* put_u32(std::uint8_t* at, std::uint32_t v)
+{
+    *at++ = static_cast<std::uint8_t>(v >> 24);
+    *at++ = static_cast<std::uint8_t>(v >> 16);
+    *at++ = static_cast<std::uint8_t>(v >> 8);
+    *at++ = static_cast<std::uint8_t>(v);
+    return at;
+}
+
 void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v)
 {
-    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
-                                   static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
+    std::uint8_t bytes[4];
+    put_u32(bytes, v);
     out.insert(out.end(), bytes, bytes + 4);
 }
 
@@ -35,12 +44,9 @@ void put_chunk(std::vector<std::uint8_t>& out, const char (&type)[5], std::span<
     put_u32(out, libdeflate_crc32(0, out.data() + start, out.size() - start));
 }
 
-struct compressor_release {
-    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
-};
+} // namespace
 
-// What goes into the file besides the rows.
-struct png_layout {
+struct png_encoder::layout {
     std::uint32_t width;
     std::uint32_t height;
     std::uint8_t colour_type;
@@ -48,54 +54,68 @@ struct png_layout {
     bool tall_pixels;                   // a pHYs chunk: a pixel twice as tall as wide
 };
 
-// Replaces out with the PNG of rows (one pointer a row of the file, width x channels bytes each): the
-// header chunks, the rows unfiltered in one zlib stream in one IDAT, the end.
-bool encode_rows(std::span<const std::uint8_t* const> rows, std::size_t row_bytes, const png_layout& layout,
-                 const png_settings& settings, std::vector<std::uint8_t>& out)
+png_encoder::~png_encoder() { libdeflate_free_compressor(compressor_); }
+
+libdeflate_compressor* png_encoder::compressor(int level)
+{
+    if (compressor_ && compressor_level_ == level)
+        return compressor_;
+    libdeflate_free_compressor(compressor_);
+    compressor_ = libdeflate_alloc_compressor(level);
+    compressor_level_ = compressor_ ? level : 0;
+    return compressor_;
+}
+
+// The header chunks, the rows unfiltered in one zlib stream in one IDAT, the end.
+bool png_encoder::encode_rows(std::span<const std::uint8_t* const> rows, std::size_t row_bytes, const layout& file,
+                              int level, std::vector<std::uint8_t>& out)
 {
     try {
-        const std::unique_ptr<libdeflate_compressor, compressor_release> compressor(
-            libdeflate_alloc_compressor(settings.level));
-        if (!compressor)
+        libdeflate_compressor* const deflate = compressor(level);
+        if (!deflate)
             return false;
         // Each row behind its filter byte.
-        std::vector<std::uint8_t> raw(rows.size() * (1 + row_bytes));
-        std::uint8_t* at = raw.data();
+        raw_.resize(rows.size() * (1 + row_bytes));
+        std::uint8_t* at = raw_.data();
         for (const std::uint8_t* row : rows) {
             *at++ = filter_none;
             std::memcpy(at, row, row_bytes);
             at += row_bytes;
         }
-        std::vector<std::uint8_t> compressed(libdeflate_zlib_compress_bound(compressor.get(), raw.size()));
+        compressed_.resize(libdeflate_zlib_compress_bound(deflate, raw_.size()));
         const std::size_t compressed_size =
-            libdeflate_zlib_compress(compressor.get(), raw.data(), raw.size(), compressed.data(), compressed.size());
+            libdeflate_zlib_compress(deflate, raw_.data(), raw_.size(), compressed_.data(), compressed_.size());
         if (compressed_size == 0)
             return false;
 
         out.clear();
         out.reserve(compressed_size + 128);
         out.insert(out.end(), std::begin(signature), std::end(signature));
-        std::vector<std::uint8_t> header;
-        put_u32(header, layout.width);
-        put_u32(header, layout.height);
+        std::uint8_t header[13];
+        std::uint8_t* h = header;
+        h = put_u32(h, file.width);
+        h = put_u32(h, file.height);
         // 8 bits a sample, colour type, deflate, adaptive filtering (every row says none), no interlace.
-        header.insert(header.end(), {8, layout.colour_type, 0, 0, 0});
+        for (const std::uint8_t b : {std::uint8_t{8}, file.colour_type, std::uint8_t{0}, std::uint8_t{0}, std::uint8_t{0}})
+            *h++ = b;
         put_chunk(out, "IHDR", header);
-        if (layout.tall_pixels) {
+        if (file.tall_pixels) {
             // Pixels per unit 2 across and 1 down, the unit unknown: a pixel twice as tall as wide.
-            std::vector<std::uint8_t> phys;
-            put_u32(phys, frame::row_repeat);
-            put_u32(phys, 1);
-            phys.push_back(0);
+            std::uint8_t phys[9] = {};  // the unit, the last byte, stays 0
+            put_u32(put_u32(phys, frame::row_repeat), 1);
             put_chunk(out, "pHYs", phys);
         }
-        if (layout.palette) {
-            std::vector<std::uint8_t> entries;
-            for (const rgb& c : *layout.palette)
-                entries.insert(entries.end(), {c.r, c.g, c.b});
+        if (file.palette) {
+            std::uint8_t entries[3 * 8];
+            std::uint8_t* e = entries;
+            for (const rgb& c : *file.palette) {
+                *e++ = c.r;
+                *e++ = c.g;
+                *e++ = c.b;
+            }
             put_chunk(out, "PLTE", entries);
         }
-        put_chunk(out, "IDAT", std::span(compressed).first(compressed_size));
+        put_chunk(out, "IDAT", std::span(compressed_).first(compressed_size));
         put_chunk(out, "IEND", {});
         return true;
     } catch (const std::bad_alloc&) {
@@ -103,57 +123,80 @@ bool encode_rows(std::span<const std::uint8_t* const> rows, std::size_t row_byte
     }
 }
 
-} // namespace
-
-bool encode_png(const frame& picture, palette colours, std::vector<std::uint8_t>& out,
-                const png_settings& settings, png_shape shape)
+bool png_encoder::encode(const frame& picture, palette colours, std::vector<std::uint8_t>& out,
+                         const png_settings& settings, png_shape shape)
 {
     const bool gray = colours == palette::gray;
     const pixel_format format = gray ? pixel_format::gray8 : pixel_format::rgb8;
     const std::size_t channels = bytes_per_pixel(format);
-    std::vector<std::uint8_t> pixels;
-    try {
-        pixels.resize(picture.levels.size() * channels);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    levels_to_pixels(picture.levels, colours, format, pixels.data());
     // Tall: each pixel row taken twice.
     const std::size_t repeat = shape == png_shape::tall ? frame::row_repeat : 1;
     const std::size_t row_bytes = frame::width * channels;
-    std::vector<const std::uint8_t*> rows(frame::height * repeat);
-    for (std::size_t y = 0; y < rows.size(); ++y)
-        rows[y] = pixels.data() + y / repeat * row_bytes;
-    const png_layout layout{frame::width, static_cast<std::uint32_t>(rows.size()), gray ? colour_gray : colour_rgb,
-                            nullptr, shape == png_shape::screen};
-    return encode_rows(rows, row_bytes, layout, settings, out);
+    try {
+        pixels_.resize(picture.levels.size() * channels);
+        rows_.resize(frame::height * repeat);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    levels_to_pixels(picture.levels, colours, format, pixels_.data());
+    for (std::size_t y = 0; y < rows_.size(); ++y)
+        rows_[y] = pixels_.data() + y / repeat * row_bytes;
+    const layout file{frame::width, static_cast<std::uint32_t>(rows_.size()), gray ? colour_gray : colour_rgb,
+                      nullptr, shape == png_shape::screen};
+    return encode_rows(rows_, row_bytes, file, settings.level, out);
 }
 
-bool encode_pixels_png(std::span<const std::uint8_t> pixels, int width, int height, pixel_format format,
-                       std::vector<std::uint8_t>& out)
+bool png_encoder::encode_pixels(std::span<const std::uint8_t> pixels, int width, int height, pixel_format format,
+                                std::vector<std::uint8_t>& out)
 {
     if (format != pixel_format::gray8 && format != pixel_format::rgb8)
         return false;
     const std::size_t row_bytes = static_cast<std::size_t>(width) * bytes_per_pixel(format);
     if (pixels.size() < row_bytes * static_cast<std::size_t>(height))
         return false;
-    std::vector<const std::uint8_t*> rows(static_cast<std::size_t>(height));
-    for (std::size_t y = 0; y < rows.size(); ++y)
-        rows[y] = pixels.data() + y * row_bytes;
-    const png_layout layout{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
-                            format == pixel_format::gray8 ? colour_gray : colour_rgb, nullptr, false};
-    return encode_rows(rows, row_bytes, layout, {}, out);
+    try {
+        rows_.resize(static_cast<std::size_t>(height));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (std::size_t y = 0; y < rows_.size(); ++y)
+        rows_[y] = pixels.data() + y * row_bytes;
+    const layout file{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+                      format == pixel_format::gray8 ? colour_gray : colour_rgb, nullptr, false};
+    return encode_rows(rows_, row_bytes, file, png_settings{}.level, out);
+}
+
+bool png_encoder::encode_indexed(std::span<const std::uint8_t> levels, int width, int height,
+                                 const std::array<rgb, 8>& colours, std::vector<std::uint8_t>& out)
+{
+    try {
+        rows_.resize(static_cast<std::size_t>(height));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (std::size_t y = 0; y < rows_.size(); ++y)
+        rows_[y] = levels.data() + y * static_cast<std::size_t>(width);
+    const layout file{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), colour_palette,
+                      &colours, false};
+    return encode_rows(rows_, static_cast<std::size_t>(width), file, png_settings{}.level, out);
+}
+
+bool encode_png(const frame& picture, palette colours, std::vector<std::uint8_t>& out,
+                const png_settings& settings, png_shape shape)
+{
+    return png_encoder().encode(picture, colours, out, settings, shape);
+}
+
+bool encode_pixels_png(std::span<const std::uint8_t> pixels, int width, int height, pixel_format format,
+                       std::vector<std::uint8_t>& out)
+{
+    return png_encoder().encode_pixels(pixels, width, height, format, out);
 }
 
 bool encode_indexed_png(std::span<const std::uint8_t> levels, int width, int height,
                         const std::array<rgb, 8>& colours, std::vector<std::uint8_t>& out)
 {
-    std::vector<const std::uint8_t*> rows(static_cast<std::size_t>(height));
-    for (std::size_t y = 0; y < rows.size(); ++y)
-        rows[y] = levels.data() + y * static_cast<std::size_t>(width);
-    const png_layout layout{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), colour_palette,
-                            &colours, false};
-    return encode_rows(rows, static_cast<std::size_t>(width), layout, {}, out);
+    return png_encoder().encode_indexed(levels, width, height, colours, out);
 }
 
 } // namespace planeview

@@ -11,6 +11,8 @@
 #include "machine/frame.h"
 #include "machine/pixels.h"
 
+struct libdeflate_compressor;
+
 namespace planeview {
 
 // The compression. Rows go unfiltered: a dithered picture of eight levels compresses no better behind
@@ -24,6 +26,41 @@ struct png_settings {
 // saying that a pixel is twice as tall as wide (for the viewers that honour it). tall: 640 x 450, every
 // row twice, the shape the screen shows, in square pixels.
 enum class png_shape { screen, tall };
+
+// Encodes one PNG after another with one compressor and the same working buffers, so that a run of
+// pictures allocates its memory (and the system maps it in) once instead of for every picture. The
+// bytes are those of the functions below. One encoder a thread: it is not shared.
+class png_encoder {
+public:
+    png_encoder() = default;
+    ~png_encoder();
+    png_encoder(const png_encoder&) = delete;
+    png_encoder& operator=(const png_encoder&) = delete;
+
+    // As encode_png, encode_pixels_png and encode_indexed_png below.
+    bool encode(const frame& picture, palette colours, std::vector<std::uint8_t>& out,
+                const png_settings& settings = {}, png_shape shape = png_shape::screen);
+    bool encode_pixels(std::span<const std::uint8_t> pixels, int width, int height, pixel_format format,
+                       std::vector<std::uint8_t>& out);
+    bool encode_indexed(std::span<const std::uint8_t> levels, int width, int height,
+                        const std::array<rgb, 8>& colours, std::vector<std::uint8_t>& out);
+
+private:
+    struct layout;  // what goes into the file besides the rows
+
+    // The rows (width x channels bytes each, the same row given again where it repeats) as the PNG.
+    bool encode_rows(std::span<const std::uint8_t* const> rows, std::size_t row_bytes, const layout& file,
+                     int level, std::vector<std::uint8_t>& out);
+    // The compressor of level, made once and kept while the level stays.
+    libdeflate_compressor* compressor(int level);
+
+    libdeflate_compressor* compressor_ = nullptr;
+    int compressor_level_ = 0;
+    std::vector<std::uint8_t> pixels_;      // a frame's levels in the palette's colours
+    std::vector<const std::uint8_t*> rows_; // the file's rows
+    std::vector<std::uint8_t> raw_;         // each row behind its filter byte
+    std::vector<std::uint8_t> compressed_;  // the zlib stream, room for the worst case
+};
 
 // Replaces out with the PNG file's bytes; false when memory ran out (out is then unspecified).
 bool encode_png(const frame& picture, palette colours, std::vector<std::uint8_t>& out,

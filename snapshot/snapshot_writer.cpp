@@ -86,14 +86,14 @@ bool write_file_in_place(const std::string& target, const std::vector<std::uint8
     return false;
 }
 
-bool snapshot_writer::encode(const frame& picture, std::vector<std::uint8_t>& png) const
+bool snapshot_writer::encode(png_encoder& encoder, const frame& picture, std::vector<std::uint8_t>& png) const
 {
-    return encode_png(picture, colours_, png, {}, options_.shape);
+    return encoder.encode(picture, colours_, png, {}, options_.shape);
 }
 
 bool snapshot_writer::save(const std::string& source_name, const frame& picture, std::string& error, std::string* note)
 {
-    if (!encode(picture, encoded_)) {
+    if (!encode(encoder_, picture, encoded_)) {
         error = join(directory_, snapshot_stem(source_name) + ".png") + ": " + std::strerror(ENOMEM);
         return false;
     }

@@ -10,6 +10,7 @@
 
 #include "machine/frame.h"
 #include "names/file_names.h"
+#include "snapshot/guarded_temporary.h"
 #include "snapshot/png_encoder.h"
 
 namespace planeview {
@@ -40,9 +41,9 @@ public:
     // The same for a picture encoded already (with encode(), on any thread).
     bool save_encoded(const std::string& source_name, std::span<const std::uint8_t> png, std::string& error,
                       std::string* note = nullptr);
-    // Encodes the picture as this writer's snapshots are; false on libpng's failure. Touches nothing of
-    // the writer's, so that several threads encode at once.
-    bool encode(const frame& picture, std::vector<std::uint8_t>& png) const;
+    // Encodes the picture as this writer's snapshots are, with encoder (one a thread); false when memory
+    // ran out. Touches nothing of the writer's, so that several threads encode at once.
+    bool encode(png_encoder& encoder, const frame& picture, std::vector<std::uint8_t>& png) const;
 
     const std::string& directory() const { return directory_; }
 
@@ -51,6 +52,8 @@ private:
     palette colours_;
     snapshot_options options_;
     bool directory_ready_ = false;
+    temporary_guards_kept guards_kept_;  // the signal handlers installed once for all the snapshots
+    png_encoder encoder_;  // save's, kept from one picture to the next
     std::vector<std::uint8_t> encoded_;
     std::unordered_map<std::string, std::string> written_;  // this run's snapshots: path -> source name
 };

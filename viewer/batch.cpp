@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "machine/frame.h"
+#include "process/ending_signals.h"
 #include "render/picture_render.h"
+#include "snapshot/png_encoder.h"
 #include "viewer/picture_file.h"
 #include "viewer/report.h"
 
@@ -42,8 +44,18 @@ int count_rows(row_source& rows)
     return count;
 }
 
-// Opens, draws on a fresh screen and, when saving, encodes one picture. Safe on any thread.
-picture_outcome examine(const char* name, input_choice inputs, const snapshot_writer* snapshots)
+// What a worker keeps from one picture to the next when saving: its screen, the frame read back and
+// the encoder with its buffers, made once a worker instead of once a picture.
+struct worker_tools {
+    emulated_screen screen;
+    frame picture;
+    png_encoder encoder;
+};
+
+// Opens, draws on a cleared screen and, when saving, encodes one picture with the worker's tools (made
+// here when the worker has none yet). Safe on any thread, each with its own tools.
+picture_outcome examine(const char* name, input_choice inputs, const snapshot_writer* snapshots,
+                        std::unique_ptr<worker_tools>& tools)
 {
     picture_outcome out;
     try {
@@ -59,16 +71,21 @@ picture_outcome examine(const char* name, input_choice inputs, const snapshot_wr
         out.looks_like_stream = file.looks_like_stream();
         // Drawn on a cleared screen, each picture alone; only counted when nothing is saved, since
         // nothing would show the drawing.
-        const auto screen = snapshots ? std::make_unique<emulated_screen>() : nullptr;
-        const int rows = screen ? render_picture(file.rows(), *screen) : count_rows(file.rows());
+        if (snapshots) {
+            if (tools)
+                clear_screen(tools->screen);
+            else
+                tools = std::make_unique<worker_tools>();
+        }
+        const int rows = snapshots ? render_picture(file.rows(), tools->screen) : count_rows(file.rows());
         const std::string read_error = file.read_error();
         file.close();
         out.result = rows == video_memory::height ? picture_outcome::state::whole : picture_outcome::state::short_file;
         if (out.result == picture_outcome::state::short_file)
             out.problem = rows_problem(rows, read_error);
         if (snapshots) {
-            const auto picture = std::make_unique<frame>(read_frame(screen->memory));
-            out.encoded = snapshots->encode(*picture, out.png);
+            read_frame(tools->screen.memory, tools->picture);
+            out.encoded = snapshots->encode(tools->encoder, tools->picture, out.png);
         }
     } catch (const std::bad_alloc&) {
         out = {};
@@ -283,19 +300,24 @@ exit_status run_batch(std::span<char* const> names, const batch_settings& settin
     std::vector<std::jthread> workers;
     if (jobs > 1) {
         workers.reserve(jobs);
+        // The workers hold the signals that end the run from their start: this thread, which writes
+        // the snapshots, takes them and cleans up what it was writing.
+        const process::sent_ending_signals_held held;
         try {
             for (std::size_t j = 0; j < jobs; ++j)
                 workers.emplace_back([&] {
+                    std::unique_ptr<worker_tools> tools;
                     while (const std::optional<std::size_t> index = queue.take())
-                        queue.put(*index, examine(names[*index], settings.inputs, settings.snapshots));
+                        queue.put(*index, examine(names[*index], settings.inputs, settings.snapshots, tools));
                 });
         } catch (const std::system_error&) {
             // Fewer threads than asked for: those there are do the work.
         }
     }
+    std::unique_ptr<worker_tools> tools;  // this thread's, when it draws the pictures itself
     for (std::size_t i = 0; i < names.size(); ++i) {
         picture_outcome outcome =
-            workers.empty() ? examine(names[i], settings.inputs, settings.snapshots) : queue.collect(i);
+            workers.empty() ? examine(names[i], settings.inputs, settings.snapshots, tools) : queue.collect(i);
         tally.record(names[i], outcome, settings.snapshots);
     }
     tally.finish();

@@ -1,6 +1,7 @@
 // The viewer's hot paths for one picture: rendering 225 rows into the video memory, reading the frame
-// back from the planes, and encoding it as PNG at several libdeflate levels; each beside the way it
-// was done before (rows one at a time; libpng with zlib), measured in the same run.
+// back from the planes, encoding it as PNG at several libdeflate levels, and a picture from its stream to
+// its PNG as a batch takes one after another; each beside the way it was done before (rows one at a
+// time; libpng with zlib; everything made anew for each picture), measured in the same run.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include <png.h>
+#include <sys/resource.h>
 #include <zlib.h>
 
 #include "machine/frame.h"
@@ -17,23 +19,41 @@
 #include "render/memory_input.h"
 #include "render/picture_render.h"
 #include "render/raw_row_source.h"
+#include "render/stream_row_source.h"
 #include "snapshot/png_encoder.h"
 
 namespace {
 
 using namespace planeview;
 
-// The first 225 rows of the bundled tall sample: a real photograph.
-std::vector<std::uint8_t> sample_picture()
+// The first size bytes of a bundled sample (all of it when size is 0).
+std::vector<std::uint8_t> sample_bytes(const char* name, std::size_t size)
 {
-    std::vector<std::uint8_t> raw(static_cast<std::size_t>(row_samples) * video_memory::height);
-    std::FILE* f = std::fopen(SAMPLES_DIR "/camera-tall.raw", "rb");
-    if (!f || std::fread(raw.data(), 1, raw.size(), f) != raw.size()) {
-        std::fprintf(stderr, "cannot read " SAMPLES_DIR "/camera-tall.raw\n");
+    const std::string path = std::string(SAMPLES_DIR "/") + name;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::vector<std::uint8_t> bytes(size ? size : 1 << 20);
+    const std::size_t got = f ? std::fread(bytes.data(), 1, bytes.size(), f) : 0;
+    if (!f || (size && got != size)) {
+        std::fprintf(stderr, "cannot read %s\n", path.c_str());
         std::exit(1);
     }
     std::fclose(f);
-    return raw;
+    bytes.resize(got);
+    return bytes;
+}
+
+// The first 225 rows of the bundled tall sample: a real photograph.
+std::vector<std::uint8_t> sample_picture()
+{
+    return sample_bytes("camera-tall.raw", static_cast<std::size_t>(row_samples) * video_memory::height);
+}
+
+// The page faults of this process so far: memory the system maps in at its first touch.
+long minor_faults()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
 }
 
 void render(emulated_screen& screen, const std::vector<std::uint8_t>& raw)
@@ -115,6 +135,50 @@ BENCHMARK(encode_snapshot)
     ->Args({0, 9})
     ->Args({1, 1})
     ->Unit(benchmark::kMicrosecond);
+
+// Pictures one after another from a stream file's bytes to their PNGs, as a batch's worker takes them:
+// decoded and drawn on a cleared screen, read back and encoded, each PNG a vector of its own. Arg 1: the
+// screen, the frame and the encoder (libdeflate's compressor and the buffers) kept from one picture to
+// the next, as the batch does; 0, the baseline: all made anew for every picture, as it did before, so
+// that the memory is allocated, and mapped in by the system, again each time.
+void picture_to_png(benchmark::State& state)
+{
+    const std::vector<std::uint8_t> stream = sample_bytes("camera.vis", 0);
+    const bool kept = state.range(0) != 0;
+    struct tools {
+        emulated_screen screen;
+        frame picture;
+        png_encoder encoder;
+    };
+    const auto worker = kept ? std::make_unique<tools>() : nullptr;
+    std::size_t bytes = 0;
+    const long faults_before = minor_faults();
+    for (auto _ : state) {
+        memory_input input(stream);
+        stream_row_source rows(input);
+        std::vector<std::uint8_t> png;
+        bool encoded = false;
+        if (kept) {
+            clear_screen(worker->screen);
+            render_picture(rows, worker->screen);
+            read_frame(worker->screen.memory, worker->picture);
+            encoded = worker->encoder.encode(worker->picture, palette::gray, png);
+        } else {
+            const auto screen = std::make_unique<emulated_screen>();
+            render_picture(rows, *screen);
+            const auto picture = std::make_unique<frame>(read_frame(screen->memory));
+            encoded = encode_png(*picture, palette::gray, png);
+        }
+        if (!encoded)
+            state.SkipWithError("encode failed");
+        bytes = png.size();
+        benchmark::DoNotOptimize(png.data());
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+    state.counters["faults"] = benchmark::Counter(static_cast<double>(minor_faults() - faults_before),
+                                                  benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(picture_to_png)->ArgName("kept")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The baseline of encode_snapshot: the encoding it replaced, libpng with zlib (no filter, zlib level 1
 // by default), from the same pixels. Args: palette, filter, zlib level, zlib strategy.

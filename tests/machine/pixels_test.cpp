@@ -28,6 +28,26 @@ TEST(levels_to_pixels, gray8_is_one_byte_of_the_gray)
               converted(palette::gray, pixel_format::gray8));
 }
 
+// Long rows go many levels at a time where the processor allows: every byte value, from any start, to
+// any length, still each level's gray (the red channel, in either palette), and nothing beyond.
+TEST(levels_to_pixels, gray8_of_long_rows_from_any_start)
+{
+    std::vector<std::uint8_t> levels(700);
+    for (std::size_t i = 0; i < levels.size(); ++i)
+        levels[i] = static_cast<std::uint8_t>(i * 37 + i / 256);
+    for (const palette colours : {palette::gray, palette::z100})
+        for (const std::size_t start : {0, 1, 3, 16})
+            for (const std::size_t count : {15, 16, 17, 33, 640, 680}) {
+                std::vector<std::uint8_t> out(count + 1, 0xAB);
+                levels_to_pixels(std::span(levels).subspan(start, count), colours, pixel_format::gray8, out.data());
+                int wrong = 0;
+                for (std::size_t i = 0; i < count; ++i)
+                    wrong += out[i] != palette_colours(colours)[levels[start + i] & 7].r;
+                EXPECT_EQ(0, wrong) << start << " " << count;
+                EXPECT_EQ(0xAB, out.back()) << "written beyond the pixels";
+            }
+}
+
 TEST(levels_to_pixels, rgb8_is_the_palette_colour)
 {
     // Z-100: bit 0 blue, bit 1 red, bit 2 green.

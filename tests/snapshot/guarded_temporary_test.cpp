@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include <sys/resource.h>
@@ -19,7 +20,13 @@ namespace {
 using testing_support::sorted_names;
 using testing_support::temp_dir;
 
-enum class before_signal { hold, ignore_first, release_first };
+enum class before_signal {
+    hold, ignore_first, release_first,
+    // With the guards kept for a run: one temporary released first, then
+    kept_between,      // none held
+    kept_second_held,  // a second one held
+    kept_ignored,      // a second one held, the signal ignored from the start
+};
 
 // In a child: creates a guarded temporary in directory, does what then says, and raises sig. Returns the
 // child's wait status.
@@ -29,8 +36,27 @@ int raise_in_child(const std::string& directory, int sig, before_signal then)
     if (pid == 0) {
         const rlimit no_core{0, 0};
         setrlimit(RLIMIT_CORE, &no_core);  // SIGQUIT and SIGXFSZ would dump one
-        signal(sig, then == before_signal::ignore_first ? SIG_IGN : SIG_DFL);
-        guarded_temporary temporary(directory + "/.planeview-XXXXXX");
+        const bool ignored = then == before_signal::ignore_first || then == before_signal::kept_ignored;
+        signal(sig, ignored ? SIG_IGN : SIG_DFL);
+        const std::string pattern = directory + "/.planeview-XXXXXX";
+        if (then == before_signal::kept_between || then == before_signal::kept_second_held ||
+            then == before_signal::kept_ignored) {
+            const temporary_guards_kept kept;
+            guarded_temporary first(pattern);
+            if (!first.valid())
+                _exit(127);
+            first.release();
+            if (then == before_signal::kept_between) {
+                raise(sig);
+                _exit(0);
+            }
+            guarded_temporary second(pattern);
+            if (!second.valid())
+                _exit(127);
+            raise(sig);
+            _exit(0);
+        }
+        guarded_temporary temporary(pattern);
         if (!temporary.valid())
             _exit(127);
         if (then == before_signal::release_first)
@@ -77,10 +103,57 @@ INSTANTIATE_TEST_SUITE_P(
                          // ignored from the start: stays ignored, and the file stays
                          signal_case{"ignored_from_the_start", before_signal::ignore_first, false, 1},
                          // released: the file is its owner's
-                         signal_case{"released", before_signal::release_first, true, 1})),
+                         signal_case{"released", before_signal::release_first, true, 1},
+                         // kept for a run: between temporaries the signal still ends the process
+                         signal_case{"kept_between", before_signal::kept_between, true, 1},
+                         // and the one held then is removed, the one released before stays
+                         signal_case{"kept_second_held", before_signal::kept_second_held, true, 1},
+                         // and a signal ignored from the start stays ignored
+                         signal_case{"kept_ignored_from_the_start", before_signal::kept_ignored, false, 2})),
     [](const auto& info) {
         return std::string(sigabbrev_np(std::get<0>(info.param))) + "_" + std::get<1>(info.param).name;
     });
+
+// The handlers stay from one temporary to the next while kept (the signal's action is not what it was),
+// and once the keeper and the temporaries are gone the action from before is back.
+TEST(temporary_guards_kept, keeps_the_handlers_between_temporaries_and_puts_the_action_back)
+{
+    temp_dir dir;
+    const auto action_of = [](int sig) {
+        struct sigaction now {};
+        sigaction(sig, nullptr, &now);
+        return now.sa_handler;
+    };
+    const auto own = [](int) {};
+    struct sigaction mine {};
+    mine.sa_handler = own;
+    struct sigaction before {};
+    ASSERT_EQ(0, sigaction(SIGUSR2, &mine, &before));
+    std::optional<temporary_guards_kept> kept(std::in_place);
+    EXPECT_EQ(mine.sa_handler, action_of(SIGUSR2));  // nothing installed before a temporary
+    for (int i = 0; i < 3; ++i) {
+        guarded_temporary temporary(dir / ".planeview-XXXXXX");
+        ASSERT_TRUE(temporary.valid());
+        EXPECT_NE(mine.sa_handler, action_of(SIGUSR2));
+        temporary.release();
+        EXPECT_NE(mine.sa_handler, action_of(SIGUSR2)) << "removed between temporaries";
+    }
+    {
+        // A temporary that outlives the keeper keeps its handlers until it is released.
+        guarded_temporary last(dir / ".planeview-XXXXXX");
+        ASSERT_TRUE(last.valid());
+        kept.reset();
+        EXPECT_NE(mine.sa_handler, action_of(SIGUSR2));
+    }
+    EXPECT_EQ(mine.sa_handler, action_of(SIGUSR2));
+    {
+        guarded_temporary alone(dir / ".planeview-XXXXXX");
+        ASSERT_TRUE(alone.valid());
+        EXPECT_NE(mine.sa_handler, action_of(SIGUSR2));
+    }
+    EXPECT_EQ(mine.sa_handler, action_of(SIGUSR2));  // a lone temporary installs and removes them
+    sigaction(SIGUSR2, &before, nullptr);
+}
 
 TEST(guarded_temporary, a_pattern_that_cannot_be_created_says_why)
 {

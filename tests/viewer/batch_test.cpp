@@ -242,6 +242,55 @@ TEST_F(batch, any_number_of_jobs_writes_the_same_files_and_says_the_same_in_the_
     }
 }
 
+// A worker draws picture after picture on the one screen it keeps, cleared between them: every snapshot
+// of a batch is the one a run of that file alone writes, whatever came before it on that screen (a
+// white picture before a short one, a stream after a graymap, ...), in either palette and shape.
+TEST_F(batch, each_picture_is_saved_as_a_run_of_it_alone_saves_it)
+{
+    std::mt19937 generator(7);
+    const auto noise = [&](std::size_t size) {
+        std::string bytes(size, '\0');
+        for (char& c : bytes)
+            c = static_cast<char>(generator() % 256);
+        return bytes;
+    };
+    const std::vector<std::pair<std::string, std::string>> files{
+        {"a-white.raw", worked::uniform_raw(255)},
+        {"b-cut.raw", worked::uniform_raw(128, 100)},
+        {"c-noise.raw", noise(256 * 225)},
+        {"d-camera.vis", read_file(std::string(SAMPLES_DIR) + "/camera.vis")},
+        {"e-cut.vis", read_file(std::string(SAMPLES_DIR) + "/camera-runs.vis").substr(0, 9000)},
+        {"f-tall.pgm", "P5 256 300 255\n" + noise(256 * 300)},
+        {"g-short.pgm", "P5 256 225 255\n" + noise(256 * 40 + 9)},
+        {"h-black.raw", worked::uniform_raw(0)},
+        {"i-astronaut.vis", read_file(std::string(SAMPLES_DIR) + "/astronaut.vis")},
+        {"j-tiny.raw", noise(300)},
+    };
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : files) {
+        write_file(path(name), bytes);
+        names.push_back(path(name));
+    }
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{"--jobs=1"}, {"--jobs=3", "--tall", "--palette=z100"}}) {
+        SCOPED_TRACE(options.back());
+        std::vector<std::string> alone_options = options;
+        alone_options.erase(alone_options.begin());  // one file: one job
+        std::vector<std::pair<std::string, std::string>> alone;
+        for (const std::string& name : names) {
+            fs::remove_all(path("out"));
+            batch_run(alone_options, {name});
+            const std::vector<std::pair<std::string, std::string>> one = snapshot_bytes();
+            ASSERT_EQ(1u, one.size()) << name;
+            alone.push_back(one.front());
+        }
+        fs::remove_all(path("out"));
+        const program_result together = batch_run(options, names);
+        EXPECT_EQ(1, together.status);  // the short ones
+        EXPECT_TRUE(alone == snapshot_bytes());
+    }
+}
+
 TEST_F(batch, a_snapshot_of_this_run_is_never_replaced)
 {
     fs::create_directories(path("a"));

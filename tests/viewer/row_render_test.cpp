@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <memory>
 #include <random>
@@ -92,6 +93,39 @@ void expect_same_memory(const video_memory& want, const video_memory& got, const
         for (std::size_t offset = 0; offset < video_memory::plane_bytes; ++offset)
             differing += want.shown_byte(p, static_cast<std::uint16_t>(offset)) != got.shown_byte(p, static_cast<std::uint16_t>(offset));
     EXPECT_EQ(0, differing) << what;
+}
+
+// The diffusion's two error rows, as they stand.
+void expect_same_rows(const row_renderer& want, const row_renderer& got, const std::string& what)
+{
+    EXPECT_TRUE(std::equal(want.current_row(), want.current_row() + expanded_length, got.current_row())) << what;
+    EXPECT_TRUE(std::equal(want.previous_row(), want.previous_row() + expanded_length, got.previous_row())) << what;
+}
+
+// A screen that drew pictures and was cleared is a new screen: the same memory, control register and
+// count of its writes, the same error rows, and whatever comes next drawn as on a new one, a short
+// picture (whose undrawn rows show what the screen held) included.
+TEST(clear_screen, leaves_the_state_of_a_new_screen)
+{
+    const std::string short_picture = noise_raw(5).substr(0, std::size_t{256} * 100 + 17);
+    const auto draw = [](emulated_screen& screen, const std::string& raw) {
+        memory_input bytes({reinterpret_cast<const std::uint8_t*>(raw.data()), raw.size()});
+        raw_row_source rows(bytes);
+        return render_picture(rows, screen);
+    };
+    for (const std::string& first : {noise_raw(3), worked::uniform_raw(255), worked::uniform_raw(170, 37)}) {
+        auto used = std::make_unique<emulated_screen>();
+        draw(*used, first);
+        draw(*used, first);
+        clear_screen(*used);
+        auto fresh = std::make_unique<emulated_screen>();
+        expect_same_memory(fresh->memory, used->memory, "cleared");
+        expect_same_rows(fresh->renderer, used->renderer, "cleared");
+        EXPECT_EQ(100, draw(*fresh, short_picture));
+        EXPECT_EQ(100, draw(*used, short_picture));
+        expect_same_memory(fresh->memory, used->memory, "the short picture after");
+        expect_same_rows(fresh->renderer, used->renderer, "the short picture after");
+    }
 }
 
 TEST(render_rows, leaves_what_the_rows_one_at_a_time_leave)
