@@ -95,7 +95,8 @@ TEST(large_stream_input, failing_read_keeps_what_came_before_it)
     const std::string in = photo(std::size_t{4} << 20);
     write_file(dir / "in.vis", in);
     for (const std::size_t at : {std::size_t{5000}, std::size_t{3} << 18, std::size_t{1000000}, std::size_t{3999999}}) {
-        const auto r = run_program({"/usr/bin/env", "LD_PRELOAD=" READ_FAILURE_SHIM, "ASAN_OPTIONS=verify_asan_link_order=0",
+        const auto r = run_program({"/usr/bin/env", std::string("LD_PRELOAD=") + READ_FAILURE_SHIM,
+                                    "ASAN_OPTIONS=verify_asan_link_order=0",
                                     "PLANEVIEW_EIO_FILE=" + dir / "in.vis", "PLANEVIEW_EIO_AT=" + std::to_string(at),
                                     strip_program, dir / "in.vis", dir / "out.raw"});
         EXPECT_EQ("cant read infile\n", r.out) << at;

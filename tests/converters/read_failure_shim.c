@@ -1,7 +1,7 @@
 /* Loaded with LD_PRELOAD: reads of one file fail with EIO from an offset on, as on a disk that fails part
  * way through it. PLANEVIEW_EIO_FILE names the file and PLANEVIEW_EIO_AT the offset; a read that reaches
- * the offset stops short there, and a read from it on fails. Other files read as usual. */
-#define _GNU_SOURCE
+ * the offset stops short there, and a read from it on fails. Other files read as usual. The functions
+ * take the C library's own names; its parameters' names are reserved ones, hence the NOLINTs. */
 #include <dlfcn.h>
 #include <errno.h>
 #include <stdlib.h>
@@ -47,9 +47,12 @@ static ssize_t shimmed_pread(const char* symbol, int fd, void* buf, size_t n, of
     return real(fd, buf, (size_t)may, offset);
 }
 
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 ssize_t pread(int fd, void* buf, size_t n, off_t offset) { return shimmed_pread("pread", fd, buf, n, offset); }
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 ssize_t pread64(int fd, void* buf, size_t n, off_t offset) { return shimmed_pread("pread64", fd, buf, n, offset); }
 
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 ssize_t read(int fd, void* buf, size_t n)
 {
     typedef ssize_t (*read_function)(int, void*, size_t);
