@@ -1,11 +1,14 @@
 #include "render/picture_render.h"
 
 #include <memory>
+#include <type_traits>
 
 namespace planeview {
 
 void clear_screen(emulated_screen& screen)
 {
+    // A screen made anew in its place must not fail half way, which would leave it destroyed.
+    static_assert(std::is_nothrow_default_constructible_v<emulated_screen>);
     std::destroy_at(&screen);
     std::construct_at(&screen);
 }
