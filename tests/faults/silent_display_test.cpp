@@ -40,6 +40,29 @@ using testing_support::temp_dir;
 // idle machine); the margin is for a loaded one. Without the probe the run waits for ever.
 constexpr double time_allowed = 4.0;
 
+// The run started as pid, its messages in dir's stdout and stderr, ends within the time allowed: with
+// --display=auto by showing the picture with no screen (its snapshot saved), with window by the
+// window's failure, its message window_message where the build has a window.
+void expect_given_up(pid_t pid, const std::string& display, const temp_dir& dir, const char* server,
+                     const std::string& window_message)
+{
+    const std::optional<ending> end = wait_for(pid, time_allowed);
+    ASSERT_TRUE(end) << "planeview still waited on the " << server << " server after " << time_allowed << " s";
+    EXPECT_EQ("", read_file(dir / "stdout"));
+    if (display == "auto") {
+        EXPECT_EQ(0, end->status);
+        EXPECT_EQ("", read_file(dir / "stderr"));
+        EXPECT_TRUE(std::filesystem::exists(dir / "shots/pic.png")) << "the picture was not shown without a screen";
+        return;
+    }
+    EXPECT_EQ(1, end->status);
+#ifdef PLANEVIEW_HAVE_WINDOW
+    EXPECT_EQ(window_message, read_file(dir / "stderr"));
+#else
+    static_cast<void>(window_message);
+#endif
+}
+
 struct silent_case {
     const char* name;
     silent_server::kind kind;
@@ -69,20 +92,8 @@ TEST_P(silent_x_server, is_given_up_within_the_time_allowed)
                                 setenv("DISPLAY", server.display().c_str(), 1);
                                 unsetenv("WAYLAND_DISPLAY");
                             });
-    const std::optional<ending> end = wait_for(pid, time_allowed);
-    ASSERT_TRUE(end) << "planeview still waited on the silent server after " << time_allowed << " s";
-    EXPECT_EQ("", read_file(out));
-    if (std::string(c.display) == "auto") {
-        EXPECT_EQ(0, end->status);
-        EXPECT_EQ("", read_file(err));
-        EXPECT_TRUE(std::filesystem::exists(dir / "shots/pic.png")) << "the picture was not shown without a screen";
-        return;
-    }
-    EXPECT_EQ(1, end->status);
-#ifdef PLANEVIEW_HAVE_WINDOW
-    EXPECT_EQ("planeview: cannot open a window: the X server of DISPLAY=" + server.display() + " does not answer\n",
-              read_file(err));
-#endif
+    expect_given_up(pid, c.display, dir, "silent",
+                    "planeview: cannot open a window: the X server of DISPLAY=" + server.display() + " does not answer\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -147,23 +158,11 @@ TEST_P(stalled_server, is_given_up_within_the_time_allowed)
                                     setenv("WAYLAND_DISPLAY", display.c_str(), 1);
                                 }
                             });
-    const std::optional<ending> end = wait_for(pid, time_allowed);
-    ASSERT_TRUE(end) << "planeview still waited on the stalled server after " << time_allowed << " s";
-    EXPECT_EQ("", read_file(out));
-    if (std::string(c.display) == "auto") {
-        EXPECT_EQ(0, end->status);
-        EXPECT_EQ("", read_file(err));
-        EXPECT_TRUE(std::filesystem::exists(dir / "shots/pic.png")) << "the picture was not shown without a screen";
-        return;
-    }
-    EXPECT_EQ(1, end->status);
-#ifdef PLANEVIEW_HAVE_WINDOW
-    EXPECT_EQ(c.kind == stall::x_partial_reply
-                  ? "planeview: cannot open a window: the X server of DISPLAY=" + display + " does not answer\n"
-                  : "planeview: cannot open a window: the Wayland compositor of WAYLAND_DISPLAY=" + display +
-                        " does not answer\n",
-              read_file(err));
-#endif
+    expect_given_up(pid, c.display, dir, "stalled",
+                    c.kind == stall::x_partial_reply
+                        ? "planeview: cannot open a window: the X server of DISPLAY=" + display + " does not answer\n"
+                        : "planeview: cannot open a window: the Wayland compositor of WAYLAND_DISPLAY=" + display +
+                              " does not answer\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(

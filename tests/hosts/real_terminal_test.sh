@@ -169,11 +169,7 @@ screen_text() {
 if [ "$case" = xterm-return ]; then
     await_file "$work/typing" "the run did not start"
     press space; press space; press Return
-    i=0
-    until [ -s "$work/status" ]; do
-        i=$((i + 1)); [ $i -le 100 ] || fail "the run did not end: the typed-ahead Return counted as another key"
-        sleep 0.1
-    done
+    await_file "$work/status" "the run did not end: the typed-ahead Return counted as another key"
     [ "$(cat "$work/status")" -eq 0 ] || fail "status $(cat "$work/status") after Return, expected 0"
     echo "PASS: $case"
     exit 0
