@@ -291,6 +291,51 @@ TEST_F(batch, each_picture_is_saved_as_a_run_of_it_alone_saves_it)
     }
 }
 
+// PNG photos are read through a module that the first of them opens: workers that meet their first
+// photos at once open it once between them, and each photo is framed as a run of one job frames it.
+TEST_F(batch, photos_drawn_by_several_jobs_at_once_are_saved_as_by_one)
+{
+    std::vector<std::string> pictures;
+    for (int i = 0; i < 12; ++i) {
+        pictures.push_back(path(worked::numbered("p", i, ".raw")));
+        write_file(pictures.back(), worked::uniform_raw(i * 20 + 5));
+    }
+    pictures.push_back(std::string(SAMPLES_DIR) + "/camera.vis");
+    pictures.push_back(std::string(SAMPLES_DIR) + "/astronaut.vis");
+    ASSERT_EQ(0, batch_run({"--jobs=1"}, pictures).status);
+    fs::rename(path("out"), path("photos"));
+    std::vector<std::string> photos;
+    for (const std::string& name : testing_support::sorted_names(path("photos")))
+        photos.push_back(path("photos/" + name));
+    ASSERT_EQ(pictures.size(), photos.size());
+    // One photo cut short: its decoder's reason, the same from any worker.
+    const std::string whole = read_file(photos.front());
+    write_file(path("photos/cut.png"), whole.substr(0, whole.size() / 2));
+    photos.insert(photos.begin() + 5, path("photos/cut.png"));
+
+    program_result one;
+    std::vector<std::pair<std::string, std::string>> one_bytes;
+    for (const char* jobs : {"--jobs=1", "--jobs=8"}) {
+        SCOPED_TRACE(jobs);
+        fs::remove_all(path("out"));
+        const program_result r = batch_run({jobs}, photos);
+        EXPECT_EQ(1, r.status);
+        const std::string summary = "planeview: " + std::to_string(photos.size()) + " files, 1 failed (1 not read); " +
+                                    std::to_string(photos.size() - 1) + " snapshots in " + path("out") + "\n";
+        ASSERT_GE(r.err.size(), summary.size()) << r.err;
+        EXPECT_EQ(summary, r.err.substr(r.err.size() - summary.size()));
+        EXPECT_EQ(0u, r.err.find("planeview: " + path("photos/cut.png") + ": ")) << r.err;
+        if (one_bytes.empty()) {
+            one = r;
+            one_bytes = snapshot_bytes();
+            EXPECT_EQ(photos.size() - 1, one_bytes.size());
+        } else {
+            EXPECT_EQ(one.err, r.err);
+            EXPECT_TRUE(one_bytes == snapshot_bytes());
+        }
+    }
+}
+
 TEST_F(batch, a_snapshot_of_this_run_is_never_replaced)
 {
     fs::create_directories(path("a"));
