@@ -4,7 +4,7 @@
 # same functions and whose Debug builds have no optimisation for _FORTIFY_SOURCE.
 option(PLANEVIEW_HARDEN "Harden release builds (_FORTIFY_SOURCE, stack protector, RELRO)" ON)
 
-if(PLANEVIEW_HARDEN AND NOT PLANEVIEW_SANITIZE AND NOT PLANEVIEW_FUZZ)
+if(PLANEVIEW_HARDEN AND NOT PLANEVIEW_SANITIZE AND NOT PLANEVIEW_SANITIZE_THREAD AND NOT PLANEVIEW_FUZZ)
   set(release_configs "$<CONFIG:Release,RelWithDebInfo,MinSizeRel>")
   # -U first: some compilers define their own level, and a redefinition would warn.
   add_compile_options("$<${release_configs}:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2;-fstack-protector-strong>")

@@ -1,8 +1,8 @@
 # The web page (web/): the render core built to WebAssembly with Debian's emscripten, and the page's
 # files, into ${CMAKE_BINARY_DIR}/web, when emcmake is found. The page's browser tests (tests/web) need
 # Playwright's driver, installed from web/package-lock.json into ${CMAKE_BINARY_DIR}/web-test.
-# The sanitizer build leaves the page out: its core is the same code, tested in the plain build.
-if(PLANEVIEW_SANITIZE)
+# The sanitizer builds leave the page out: its core is the same code, tested in the plain build.
+if(PLANEVIEW_SANITIZE OR PLANEVIEW_SANITIZE_THREAD)
   set(web_default OFF)
 else()
   set(web_default ON)

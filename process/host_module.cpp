@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <map>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -30,6 +31,14 @@ bool exists(const std::string& path)
 {
     struct stat status {};
     return ::stat(path.c_str(), &status) == 0;
+}
+
+// Held over every use of the module table and of the added directories: the batch's workers open
+// the modules they need at once, each the first time it reads such a file.
+std::mutex& modules_lock()
+{
+    static std::mutex lock;
+    return lock;
 }
 
 std::vector<std::string>& added_directories()
@@ -77,7 +86,11 @@ void* open_module(const char* file, std::string& error)
 
 } // namespace
 
-void add_host_module_directory(const std::string& directory) { added_directories().push_back(directory); }
+void add_host_module_directory(const std::string& directory)
+{
+    const std::lock_guard lock(modules_lock());
+    added_directories().push_back(directory);
+}
 
 void* host_module_entry(const char* file, const char* symbol, std::string& error)
 {
@@ -87,6 +100,8 @@ void* host_module_entry(const char* file, const char* symbol, std::string& error
         std::string error;
     };
     static std::map<std::string, opened, std::less<>> modules;
+    // Held through dlsym too: a lookup is one a photo, nothing beside its decoding.
+    const std::lock_guard lock(modules_lock());
     auto found = modules.find(file);
     if (found == modules.end()) {
         opened module;

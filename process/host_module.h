@@ -12,7 +12,8 @@ namespace planeview::process {
 
 // The address of the entry symbol of module file (e.g. "planeview-window.so"), opening the module the
 // first time; nullptr, with the reason in error, when the module or a library it needs cannot be
-// loaded. A module stays loaded to the end of the program.
+// loaded. A module stays loaded to the end of the program. Safe on any thread: threads that need a
+// module at once open it once.
 void* host_module_entry(const char* file, const char* symbol, std::string& error);
 
 // A directory looked in first, before the program's own place: the tests' way to the build's modules.

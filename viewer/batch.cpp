@@ -4,10 +4,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -17,10 +19,13 @@
 #include "process/ending_signals.h"
 #include "render/picture_render.h"
 #include "snapshot/png_encoder.h"
+#include "viewer/batch_test_hook.h"
 #include "viewer/picture_file.h"
 #include "viewer/report.h"
 
 namespace planeview {
+
+void (*batch_test_hook)(batch_step step, const char* name) = nullptr;
 
 namespace {
 
@@ -57,6 +62,8 @@ struct worker_tools {
 picture_outcome examine(const char* name, input_choice inputs, const snapshot_writer* snapshots,
                         std::unique_ptr<worker_tools>& tools)
 {
+    if (batch_test_hook)
+        batch_test_hook(batch_step::examine, name);
     picture_outcome out;
     try {
         picture_file file;
@@ -110,6 +117,8 @@ public:
     // Writes what happened to the file, in the order of the names.
     void record(const char* name, picture_outcome& outcome, snapshot_writer* snapshots)
     {
+        if (batch_test_hook)
+            batch_test_hook(batch_step::record, name);
         bool failed = false;
         if (outcome.looks_like_stream)
             say(name, looks_like_stream_warning);
@@ -156,6 +165,13 @@ public:
         else
             line += "; checked only, nothing saved (--save=DIR saves the pictures)";
         report(line);
+    }
+
+    // The line that says why the run ended before its last file, the progress line gone.
+    void stop(const std::string& reason)
+    {
+        clear_progress();
+        report("the batch stopped: " + reason);
     }
 
     bool any_failed() const { return failed_ > 0; }
@@ -238,7 +254,8 @@ private:
 };
 
 // Workers take the names in order and leave their outcomes in slots; the writer takes them in order.
-// At most window outcomes wait, so that memory stays bounded on any number of files.
+// At most window outcomes wait, so that memory stays bounded on any number of files. Once abandoned,
+// the workers take no more names, and the writer, waiting for an outcome, gets the failure instead.
 class outcome_queue {
 public:
     outcome_queue(std::size_t count, std::size_t window) : slots_(count), window_(window) {}
@@ -247,8 +264,8 @@ public:
     std::optional<std::size_t> take()
     {
         std::unique_lock lock(mutex_);
-        room_.wait(lock, [&] { return next_ >= slots_.size() || next_ < consumed_ + window_; });
-        if (next_ >= slots_.size())
+        room_.wait(lock, [&] { return abandoned_ || next_ >= slots_.size() || next_ < consumed_ + window_; });
+        if (abandoned_ || next_ >= slots_.size())
             return std::nullopt;
         return next_++;
     }
@@ -262,11 +279,14 @@ public:
         ready_.notify_one();  // the writer alone waits for outcomes
     }
 
-    // The outcome of index, the next in order, once a worker has left it.
+    // The outcome of index, the next in order, once a worker has left it; throws the failure of a
+    // worker that abandoned the queue before it came.
     picture_outcome collect(std::size_t index)
     {
         std::unique_lock lock(mutex_);
-        ready_.wait(lock, [&] { return slots_[index].has_value(); });
+        ready_.wait(lock, [&] { return failure_ || slots_[index].has_value(); });
+        if (!slots_[index])
+            std::rethrow_exception(failure_);
         picture_outcome outcome = std::move(*slots_[index]);
         slots_[index].reset();
         consumed_ = index + 1;
@@ -280,6 +300,20 @@ public:
         return outcome;
     }
 
+    // Ends the run early, with a worker's failure for the writer (the first one kept when several
+    // fail), or without one when the writer itself is leaving; wakes every thread that waits.
+    void abandon(std::exception_ptr failure = nullptr)
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            abandoned_ = true;
+            if (!failure_)
+                failure_ = std::move(failure);
+        }
+        room_.notify_all();
+        ready_.notify_all();
+    }
+
 private:
     std::mutex mutex_;
     std::condition_variable room_;
@@ -288,13 +322,27 @@ private:
     std::size_t window_;
     std::size_t next_ = 0;
     std::size_t consumed_ = 0;
+    bool abandoned_ = false;
+    std::exception_ptr failure_;
 };
 
-} // namespace
-
-exit_status run_batch(std::span<char* const> names, const batch_settings& settings)
+// The reason an exception gives, for the line that ends the run.
+std::string failure_reason(const std::exception_ptr& failure)
 {
-    batch_tally tally(names.size(), settings.snapshots, settings.progress);
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::bad_alloc&) {
+        return "out of memory";
+    } catch (const std::exception& error) {
+        return error.what();
+    } catch (...) {
+        return "an exception of an unknown type";
+    }
+}
+
+// The run itself. What a worker or this thread throws leaves it once every worker has ended.
+exit_status record_all(std::span<char* const> names, const batch_settings& settings, batch_tally& tally)
+{
     const std::size_t jobs = std::min<std::size_t>(static_cast<std::size_t>(std::max(settings.jobs, 1)), names.size());
     outcome_queue queue(names.size(), 4 * jobs);
     std::vector<std::jthread> workers;
@@ -305,10 +353,17 @@ exit_status run_batch(std::span<char* const> names, const batch_settings& settin
         const process::sent_ending_signals_held held;
         try {
             for (std::size_t j = 0; j < jobs; ++j)
-                workers.emplace_back([&] {
-                    std::unique_ptr<worker_tools> tools;
-                    while (const std::optional<std::size_t> index = queue.take())
-                        queue.put(*index, examine(names[*index], settings.inputs, settings.snapshots, tools));
+                workers.emplace_back([&](const std::stop_token& stop) {
+                    // Asked to stop when this thread leaves before the end (a jthread asks as it is
+                    // destroyed): the workers end at their next name instead of waiting for room.
+                    const std::stop_callback on_stop(stop, [&] { queue.abandon(); });
+                    try {
+                        std::unique_ptr<worker_tools> tools;
+                        while (const std::optional<std::size_t> index = queue.take())
+                            queue.put(*index, examine(names[*index], settings.inputs, settings.snapshots, tools));
+                    } catch (...) {
+                        queue.abandon(std::current_exception());
+                    }
                 });
         } catch (const std::system_error&) {
             // Fewer threads than asked for: those there are do the work.
@@ -322,6 +377,19 @@ exit_status run_batch(std::span<char* const> names, const batch_settings& settin
     }
     tally.finish();
     return tally.any_failed() ? exit_status::failure : exit_status::success;
+}
+
+} // namespace
+
+exit_status run_batch(std::span<char* const> names, const batch_settings& settings)
+{
+    batch_tally tally(names.size(), settings.snapshots, settings.progress);
+    try {
+        return record_all(names, settings, tally);
+    } catch (...) {
+        tally.stop(failure_reason(std::current_exception()));
+        return exit_status::failure;
+    }
 }
 
 } // namespace planeview

@@ -5,8 +5,11 @@
 #include <chrono>
 #include <filesystem>
 #include <iterator>
+#include <new>
 #include <random>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fcntl.h>
@@ -15,7 +18,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/faults/child.h"
 #include "tests/viewer/program_fixture.h"
+#include "viewer/batch.h"
+#include "viewer/batch_test_hook.h"
 
 namespace planeview {
 namespace {
@@ -288,6 +294,129 @@ TEST_F(batch, each_picture_is_saved_as_a_run_of_it_alone_saves_it)
         const program_result together = batch_run(options, names);
         EXPECT_EQ(1, together.status);  // the short ones
         EXPECT_TRUE(alone == snapshot_bytes());
+    }
+}
+
+// PNG photos are read through a module that the first of them opens: workers that meet their first
+// photos at once open it once between them, and each photo is framed as a run of one job frames it.
+TEST_F(batch, photos_drawn_by_several_jobs_at_once_are_saved_as_by_one)
+{
+    std::vector<std::string> pictures;
+    for (int i = 0; i < 12; ++i) {
+        pictures.push_back(path(worked::numbered("p", i, ".raw")));
+        write_file(pictures.back(), worked::uniform_raw(i * 20 + 5));
+    }
+    pictures.push_back(std::string(SAMPLES_DIR) + "/camera.vis");
+    pictures.push_back(std::string(SAMPLES_DIR) + "/astronaut.vis");
+    ASSERT_EQ(0, batch_run({"--jobs=1"}, pictures).status);
+    fs::rename(path("out"), path("photos"));
+    std::vector<std::string> photos;
+    for (const std::string& name : testing_support::sorted_names(path("photos")))
+        photos.push_back(path("photos/" + name));
+    ASSERT_EQ(pictures.size(), photos.size());
+    // One photo cut short: its decoder's reason, the same from any worker.
+    const std::string whole = read_file(photos.front());
+    write_file(path("photos/cut.png"), whole.substr(0, whole.size() / 2));
+    photos.insert(photos.begin() + 5, path("photos/cut.png"));
+
+    program_result one;
+    std::vector<std::pair<std::string, std::string>> one_bytes;
+    for (const char* jobs : {"--jobs=1", "--jobs=8"}) {
+        SCOPED_TRACE(jobs);
+        fs::remove_all(path("out"));
+        const program_result r = batch_run({jobs}, photos);
+        EXPECT_EQ(1, r.status);
+        const std::string summary = "planeview: " + std::to_string(photos.size()) + " files, 1 failed (1 not read); " +
+                                    std::to_string(photos.size() - 1) + " snapshots in " + path("out") + "\n";
+        ASSERT_GE(r.err.size(), summary.size()) << r.err;
+        EXPECT_EQ(summary, r.err.substr(r.err.size() - summary.size()));
+        EXPECT_EQ(0u, r.err.find("planeview: " + path("photos/cut.png") + ": ")) << r.err;
+        if (one_bytes.empty()) {
+            one = r;
+            one_bytes = snapshot_bytes();
+            EXPECT_EQ(photos.size() - 1, one_bytes.size());
+        } else {
+            EXPECT_EQ(one.err, r.err);
+            EXPECT_TRUE(one_bytes == snapshot_bytes());
+        }
+    }
+}
+
+// Faults put in at one step of the file named fault.raw, through the batch's test hook.
+bool is_fault(const char* name) { return std::string_view(name).ends_with("/fault.raw"); }
+template <batch_step at>
+void throw_runtime_error(batch_step step, const char* name)
+{
+    if (step == at && is_fault(name))
+        throw std::runtime_error("a fault put in by the test");
+}
+template <batch_step at>
+void throw_bad_alloc(batch_step step, const char* name)
+{
+    if (step == at && is_fault(name))
+        throw std::bad_alloc();
+}
+template <batch_step at>
+void throw_int(batch_step step, const char* name)
+{
+    if (step == at && is_fault(name))
+        throw 7;
+}
+
+// Whatever a thread of the batch throws, a worker drawing a file or the thread writing the outcomes,
+// ends the run with its reason and status 1: no thread is left waiting and nothing ends the program.
+// run_batch is called in a child process, killed if it outlives the bound.
+TEST_F(batch, an_exception_in_any_thread_ends_the_run_with_its_reason)
+{
+    // More files than the outcomes that may wait, so that the workers wait for room when the writer
+    // stops.
+    std::vector<std::string> files;
+    for (int i = 0; i < 100; ++i) {
+        files.push_back(path(i == 5 ? "fault.raw" : worked::numbered("p", i, ".raw")));
+        write_file(files.back(), worked::uniform_raw(i));
+    }
+    std::vector<char*> names;
+    for (std::string& file : files)
+        names.push_back(file.data());
+    constexpr batch_step examine = batch_step::examine;
+    constexpr batch_step record = batch_step::record;
+    const struct {
+        void (*hook)(batch_step, const char*);
+        int jobs;
+        const char* what;
+        const char* reason;
+    } cases[] = {
+        {throw_runtime_error<examine>, 1, "drawing", "a fault put in by the test"},
+        {throw_runtime_error<examine>, 4, "drawing", "a fault put in by the test"},
+        {throw_bad_alloc<examine>, 4, "drawing", "out of memory"},
+        {throw_int<examine>, 16, "drawing", "an exception of an unknown type"},
+        {throw_runtime_error<record>, 1, "writing", "a fault put in by the test"},
+        {throw_runtime_error<record>, 4, "writing", "a fault put in by the test"},
+        {throw_int<record>, 16, "writing", "an exception of an unknown type"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.jobs) + " jobs, " + c.what + ": " + c.reason);
+        const std::string err = path("err");
+        // As in the program, which catches nothing around the batch: what leaves it ends the child.
+        const auto run_in_child = [&]() noexcept {
+            if (!freopen(err.c_str(), "w", stderr))
+                _exit(127);
+            batch_test_hook = c.hook;
+            batch_settings settings;
+            settings.jobs = c.jobs;
+            const exit_status status = run_batch(names, settings);
+            std::fflush(stderr);
+            _exit(static_cast<int>(status));
+        };
+        const pid_t pid = fork();
+        ASSERT_NE(-1, pid);
+        if (pid == 0)
+            run_in_child();
+        const std::optional<faults::ending> ending = faults::wait_for(pid, 30);
+        ASSERT_TRUE(ending) << "the run did not end";
+        EXPECT_EQ(0, ending->signal);
+        EXPECT_EQ(1, ending->status);
+        EXPECT_EQ(std::string("planeview: the batch stopped: ") + c.reason + "\n", read_file(err));
     }
 }
 
