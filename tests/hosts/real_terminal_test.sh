@@ -46,6 +46,10 @@ done
 if [ "$case" = tmux-sixels ]; then
     command -v tmux >/dev/null 2>&1 || skip "tmux is not installed"
 fi
+here=$(cd "$(dirname "$0")" && pwd)
+if [ "$case" = xterm-return ]; then
+    command -v python3 >/dev/null 2>&1 || skip "python3 is not installed: it tells when the typed keys have arrived"
+fi
 
 work=$(mktemp -d)
 title="planeview-real-$$"
@@ -67,7 +71,8 @@ if [ "$case" = xterm-return ]; then
     cat >"$work/run.sh" <<EOS
 cd "$work"
 cp camera.raw third.raw; cp shifted.raw fourth.raw
-echo typing >typing; sleep 1
+echo typing >typing
+sh "$here/await_typed.sh" 3; echo \$? >typed
 "$planeview" --display=terminal camera.raw shifted.raw third.raw fourth.raw
 echo \$? >status
 exec sleep 600
@@ -169,6 +174,8 @@ screen_text() {
 if [ "$case" = xterm-return ]; then
     await_file "$work/typing" "the run did not start"
     press space; press space; press Return
+    await_file "$work/typed" "the keys typed were not awaited"
+    [ "$(cat "$work/typed")" -eq 0 ] || fail "the keys typed did not reach the terminal's input"
     await_file "$work/status" "the run did not end: the typed-ahead Return counted as another key"
     [ "$(cat "$work/status")" -eq 0 ] || fail "status $(cat "$work/status") after Return, expected 0"
     echo "PASS: $case"
