@@ -67,16 +67,17 @@ std::int64_t monotonic_now()
 
 // Reads and drops what the terminal sends until an awaited answer has ended (the device attributes,
 // CSI ? ... c, which a terminal sends last) or its deadline has passed: left in the input, the answer
-// would reach whoever reads the terminal next, a shell as typed text.
+// would reach whoever reads the terminal next, a shell as typed text. Past the deadline, what has
+// arrived already is still read: an answer that came in time and waited unread goes too.
 void drain_answer()
 {
     const std::int64_t deadline = answer_deadline;
     answer_deadline = 0;
+    if (deadline == 0)
+        return;
     enum { plain, escaped, bracket, attributes } state = plain;
     for (;;) {
-        const std::int64_t left = deadline - monotonic_now();
-        if (deadline == 0 || left <= 0)
-            return;
+        const std::int64_t left = std::max<std::int64_t>(0, deadline - monotonic_now());
         pollfd watched{raw_fd, POLLIN, 0};
         const int ready = poll(&watched, 1, static_cast<int>((left + 999'999) / 1'000'000));
         if (ready < 0 && errno == EINTR)

@@ -39,7 +39,8 @@ public:
 
     // An answer to a query is on its way, ending in the device attributes (CSI ? ... c): raw mode left
     // before answer_read() first reads and drops the terminal's input until that answer has ended or
-    // deadline has passed, so that it never reaches whoever reads the terminal next.
+    // deadline has passed (then what has arrived so far), so that it never reaches whoever reads the
+    // terminal next.
     static void expect_answer(std::chrono::steady_clock::time_point deadline);
     static void answer_read();
 

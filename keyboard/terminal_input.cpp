@@ -75,8 +75,9 @@ bool terminal_input::read_until(clock::time_point deadline, const std::function<
     for (;;) {
         if (take(pending_))
             return true;
+        // Past the deadline, what has arrived meanwhile still counts: only the wait for more is over.
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - clock::now()).count();
-        if (left <= 0 || wait_for_bytes(static_cast<int>(left), {}) <= 0)
+        if (wait_for_bytes(left > 0 ? static_cast<int>(left) : 0, {}) <= 0)
             return false;
     }
 }

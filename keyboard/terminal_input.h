@@ -31,7 +31,9 @@ public:
     int read_key(const std::function<void()>& on_wake);
 
     // Reads what the terminal sends until take returns true or deadline passes; whether take did.
-    // take sees every byte not yet read as a key and may remove the ones it understands.
+    // take sees every byte not yet read as a key and may remove the ones it understands. Bytes that
+    // arrived before the call count however late it comes: a deadline that has passed only ends the
+    // wait for more.
     bool read_until(clock::time_point deadline, const std::function<bool(std::string&)>& take);
 
 private:

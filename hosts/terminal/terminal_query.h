@@ -42,7 +42,8 @@ public:
     terminal_query(int out_fd, bool ask_sizes, bool through_tmux);
 
     // Waits for the answers until the sentinel or the end of the patience, once; later calls return
-    // what the first one found.
+    // what the first one found. The patience runs from the query: a first call after its end waits no
+    // more, and takes the answers that came meanwhile.
     const terminal_answers& answers(terminal_input& input);
 
 private:

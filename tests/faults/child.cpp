@@ -1,9 +1,7 @@
 #include "tests/faults/child.h"
 
 #include <cerrno>
-#include <chrono>
 #include <csignal>
-#include <thread>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,18 +43,6 @@ std::optional<ending> wait_for(pid_t pid, double seconds)
     else if (WIFSIGNALED(status))
         e.signal = WTERMSIG(status);
     return e;
-}
-
-bool eventually(const std::function<bool()>& condition, double seconds)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    for (;;) {
-        if (condition())
-            return true;
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
 }
 
 } // namespace faults

@@ -9,6 +9,8 @@
 
 #include <sys/types.h>
 
+#include "tests/support/eventually.h"
+
 namespace faults {
 
 struct ending {
@@ -24,7 +26,6 @@ pid_t start(const std::vector<std::string>& args, const std::function<void()>& i
 // result is empty.
 std::optional<ending> wait_for(pid_t pid, double seconds);
 
-// Polls condition every 10 ms for up to seconds; whether it came true.
-bool eventually(const std::function<bool()>& condition, double seconds);
+using testing_support::eventually;
 
 } // namespace faults

@@ -23,6 +23,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "hosts/terminal/terminal_query.h"
 #include "tests/faults/child.h"
 #include "tests/faults/fixtures.h"
 #include "tests/support/run_program.h"
@@ -100,7 +101,8 @@ public:
         });
     }
 
-    // Reads what the program writes, answering the query, until until() is true or seconds pass.
+    // Reads what the program writes, answering the query (with answer), until until() is true or
+    // seconds pass.
     bool pump(const std::function<bool()>& until, double seconds)
     {
         const auto deadline = clock::now() + std::chrono::duration<double>(seconds);
@@ -114,9 +116,9 @@ public:
                 if (got > 0)
                     output.append(bytes, static_cast<std::size_t>(got));
             }
-            if (!answered_ && output.find("\033[c") != std::string::npos) {
-                answered_ = true;
-                type(xterm_attributes);
+            if (!asked && output.find("\033[c") != std::string::npos) {
+                asked = clock::now();
+                type(answer);
             }
         }
         return true;
@@ -177,14 +179,36 @@ public:
         return bytes;
     }
 
+    // What the next reader of the terminal would read of what was typed so far: a marker typed last
+    // is awaited, up to seconds (the bytes typed before it have arrived with it), and left out.
+    // Nothing when the marker did not come.
+    std::optional<std::string> input_left_unread(double seconds)
+    {
+        const std::string marker = "~end~";
+        type(marker);
+        std::string bytes;
+        const bool arrived = eventually(
+            [&] {
+                bytes += unread_input();
+                return bytes.ends_with(marker);
+            },
+            seconds);
+        if (!arrived)
+            return std::nullopt;
+        return bytes.substr(0, bytes.size() - marker.size());
+    }
+
     // Bytes the program wrote to the terminal so far.
     std::string output;
+    // What the terminal answers to the query, at once; empty: nothing.
+    std::string answer = xterm_attributes;
+    // When the query was seen.
+    std::optional<clock::time_point> asked;
 
 private:
     int master_ = -1, slave_ = -1;
     pid_t pid_ = -1;
     termios before_{};
-    bool answered_ = false;
 };
 
 // Printable for a failure message.
@@ -208,11 +232,79 @@ TEST(played_terminal, answers_to_the_query_are_not_left_after_an_open_failure)
     ASSERT_TRUE(r) << "planeview went on after an open failure";
     EXPECT_EQ(1, r->end.status);
     EXPECT_NE(std::string::npos, terminal.output.find("\033[c")) << "the terminal was not asked";
-    // The answer may still be on its way to the terminal's input if the test was slow to give it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ("", shown(terminal.unread_input())) << "left for the shell to read";
+    const std::optional<std::string> left = terminal.input_left_unread(10);
+    ASSERT_TRUE(left) << "what was typed did not arrive";
+    EXPECT_EQ("", shown(*left)) << "left for the shell to read";
     EXPECT_TRUE(terminal.settings_restored());
 }
+
+// What the program drew its picture in, from what it wrote to the terminal.
+std::string graphics_drawn(const std::string& output)
+{
+    if (output.find("\033_Ga=T,") != std::string::npos)
+        return "kitty";
+    if (output.find("\033P0;1;0q") != std::string::npos)
+        return "sixels";
+    if (output.find("\342\226") != std::string::npos)  // block symbols, U+2580 to U+25BF
+        return "symbols";
+    return "nothing";
+}
+
+struct late_input_case {
+    const char* name;
+    std::string answer;  // what the terminal answers at once; empty: nothing
+    const char* graphics;
+};
+
+void PrintTo(const late_input_case& c, std::ostream* os) { *os << c.name; }
+
+class late_first_input : public testing::TestWithParam<late_input_case> {};
+
+// The picture's first byte comes through a pipe after the patience for the terminal's answers is over,
+// as from a slow decompressor, ssh or a FIFO, while the terminal answered at once: its answers still
+// choose the graphics, and a terminal that answers nothing still gets symbols.
+TEST_P(late_first_input, the_graphics_are_chosen_from_the_answers_that_came_at_once)
+{
+    const late_input_case& c = GetParam();
+    played_terminal terminal(120, 40);
+    ASSERT_TRUE(terminal.ready());
+    terminal.answer = c.answer;
+    int in[2];
+    ASSERT_EQ(0, pipe(in));
+    terminal.start({planeview_program, "--display=terminal", "-"}, [&] {
+        if (dup2(in[0], 0) < 0)
+            _exit(127);
+        close(in[0]);
+        close(in[1]);
+    });
+    close(in[0]);
+    // The program's patience began before it sent the query, so it is over by the query's sighting
+    // plus the patience.
+    const bool patience_over = terminal.pump(
+        [&] { return terminal.asked && clock::now() >= *terminal.asked + planeview::terminal_query::patience; }, 10);
+    if (!patience_over)
+        close(in[1]);
+    ASSERT_TRUE(patience_over) << "the terminal was not asked";
+    // The picture fits in the pipe: the write does not wait for the reader.
+    const std::string picture = testing_support::read_file(sample("camera.vis"));
+    const ssize_t written = write(in[1], picture.data(), picture.size());
+    close(in[1]);
+    ASSERT_EQ(static_cast<ssize_t>(picture.size()), written);
+    ASSERT_TRUE(terminal.pump([&] { return graphics_drawn(terminal.output) != "nothing"; }, 20)) << "no picture";
+    terminal.type("\r");
+    const auto r = terminal.finish(10);
+    ASSERT_TRUE(r) << "planeview did not end on Return";
+    EXPECT_EQ(0, r->end.status) << "signal " << r->end.signal;
+    EXPECT_EQ(c.graphics, graphics_drawn(terminal.output));
+    EXPECT_TRUE(terminal.settings_restored());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    planeview, late_first_input,
+    testing::Values(late_input_case{"xterm_vt340", xterm_attributes, "sixels"},
+                    late_input_case{"konsole", std::string("\033_Gi=31;OK\033\\") + "\033[?62;4;22c", "kitty"},
+                    late_input_case{"silent", "", "symbols"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct ending_case {
     const char* name;

@@ -26,6 +26,19 @@ waits_for_input() {
     fi
 }
 
+# Whether process $1 sleeps in opening a file: a FIFO waits there until a writer comes.
+waits_to_open() {
+    [ "$(sed 's/^.*) \(.\).*/\1/' "/proc/$1/stat" 2>/dev/null)" = S ] || return 1
+    if call=$(cat "/proc/$1/syscall" 2>/dev/null); then
+        case $(uname -m):${call%% *} in
+        x86_64:2 | x86_64:257 | x86_64:437 | aarch64:56 | aarch64:437) return 0 ;;  # open, openat, openat2
+        *) return 1 ;;
+        esac
+    else
+        grep -qE 'fifo|wait_for_partner' "/proc/$1/wchan" 2>/dev/null
+    fi
+}
+
 # Whether process $1 is there and has not ended (a zombie has).
 is_running() {
     case $(sed 's/^.*) \(.\).*/\1/' "/proc/$1/stat" 2>/dev/null) in

@@ -19,6 +19,8 @@
 #                 are read before the program ends, and nothing of them is left for the shell
 #   xterm-return: space, space and Return typed into xterm before the program starts (the terminal
 #                 turns that Return into a line feed): over four files the run ends at the third
+#   xterm-late:   xterm -ti vt340 with the first picture from a FIFO written only once the patience for
+#                 the terminal's answers is over (as from a slow pipe or ssh): sixels all the same
 # Usage: real_terminal_test.sh CASE PLANEVIEW SAMPLE.raw FIND_PICTURE
 # Status 77 (skipped), with the reason, when Xvfb or the terminal is not installed or cannot start.
 set -u
@@ -46,17 +48,25 @@ done
 if [ "$case" = tmux-sixels ]; then
     command -v tmux >/dev/null 2>&1 || skip "tmux is not installed"
 fi
+here=$(cd "$(dirname "$0")" && pwd)
+if [ "$case" = xterm-return ]; then
+    command -v python3 >/dev/null 2>&1 || skip "python3 is not installed: it tells when the typed keys have arrived"
+fi
 
 work=$(mktemp -d)
 title="planeview-real-$$"
-terminal_pid=
+terminal_pid=''
+writer_pid=''
 cleanup() {
     [ -n "$terminal_pid" ] && kill "$terminal_pid" 2>/dev/null
+    [ -n "$writer_pid" ] && kill "$writer_pid" 2>/dev/null
     tmux -L "$title" kill-server 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
+# shellcheck source=tests/hosts/process_wait.sh
+. "$here/process_wait.sh"
 
 cp "$sample" "$work/camera.raw"
 tr '\000-\177\200-\377' '\200-\377\000-\177' <"$sample" >"$work/shifted.raw"
@@ -67,7 +77,8 @@ if [ "$case" = xterm-return ]; then
     cat >"$work/run.sh" <<EOS
 cd "$work"
 cp camera.raw third.raw; cp shifted.raw fourth.raw
-echo typing >typing; sleep 1
+echo typing >typing
+sh "$here/await_typed.sh" 3; echo \$? >typed
 "$planeview" --display=terminal camera.raw shifted.raw third.raw fourth.raw
 echo \$? >status
 exec sleep 600
@@ -85,10 +96,14 @@ EOS
 else
     cat >"$work/run.sh" <<EOS
 cd "$work"
-"$planeview" --display=terminal --save=out camera.raw shifted.raw
+sh -c 'echo \$\$ >pid; exec "\$@"' sh "$planeview" --display=terminal --save=out camera.raw shifted.raw
 echo \$? >status
 exec sleep 600
 EOS
+fi
+if [ "$case" = xterm-late ]; then
+    rm "$work/camera.raw"
+    mkfifo "$work/camera.raw" || skip "no FIFO can be made here"
 fi
 if [ "$case" = tmux-sixels ]; then
     cat >"$work/outer.sh" <<EOS
@@ -102,7 +117,7 @@ fi
 
 # Grids of more cells than the picture and its name take with any font of 6 x 12 pixels or more.
 case $case in
-xterm-sixels | tmux-sixels | xterm-answers | xterm-return)
+xterm-sixels | tmux-sixels | xterm-answers | xterm-return | xterm-late)
     # xterm runs with TERM=xterm: only its answer tells of sixels.
     xterm -ti vt340 -b 0 -fn fixed -geometry 120x45 -title "$title" -e sh "$inner" &
     tolerance=1 ;;
@@ -169,6 +184,8 @@ screen_text() {
 if [ "$case" = xterm-return ]; then
     await_file "$work/typing" "the run did not start"
     press space; press space; press Return
+    await_file "$work/typed" "the keys typed were not awaited"
+    [ "$(cat "$work/typed")" -eq 0 ] || fail "the keys typed did not reach the terminal's input"
     await_file "$work/status" "the run did not end: the typed-ahead Return counted as another key"
     [ "$(cat "$work/status")" -eq 0 ] || fail "status $(cat "$work/status") after Return, expected 0"
     echo "PASS: $case"
@@ -184,6 +201,20 @@ if [ "$case" = xterm-answers ]; then
     [ ! -s "$work/left" ] || fail "the terminal's answers were left for the shell: $(od -An -c "$work/left" | tr -s ' ' | head -c 120)"
     echo "PASS: $case"
     exit 0
+fi
+if [ "$case" = xterm-late ]; then
+    await_file "$work/pid" "the run did not start"
+    pid=$(cat "$work/pid")
+    i=0
+    until waits_to_open "$pid"; do
+        i=$((i + 1)); [ $i -le 100 ] || fail "planeview did not come to open the FIFO"
+        sleep 0.1
+    done
+    # The terminal was asked before the FIFO was opened; the picture comes once the patience for the
+    # answers (0.1 s from the question) is over. The pause is the late input under test, not a wait.
+    sleep 0.15
+    cat "$sample" >"$work/camera.raw" &
+    writer_pid=$!
 fi
 await_file "$work/out/camera.png" "no first picture was drawn"
 case $case in

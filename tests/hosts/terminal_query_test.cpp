@@ -7,11 +7,14 @@
 
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "hosts/terminal/terminal_query.h"
 #include "keyboard/key_parser.h"
 #include "tests/hosts/case_name.h"
+#include "tests/support/eventually.h"
+#include "tests/support/reader_wait.h"
 
 using namespace planeview;
 
@@ -115,12 +118,16 @@ protected:
         close(master);
         close(slave);
     }
-    // Reads what the program sent, waiting up to a second for it.
-    std::string sent() const
+    // Reads what the program sent, until length bytes have come or for up to a second.
+    std::string sent(std::size_t length) const
     {
         std::string bytes;
         pollfd ready{master, POLLIN, 0};
-        while (poll(&ready, 1, bytes.empty() ? 1000 : 50) > 0) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (bytes.size() < length) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0)
+                break;
             char buffer[256];
             const ssize_t n = read(master, buffer, sizeof buffer);
             if (n <= 0)
@@ -143,16 +150,16 @@ TEST_F(answering_pty, answers_in_pieces_with_keys_typed_before_and_during)
     ASSERT_TRUE(input.raw());
     type(" ");  // typed before the query
     terminal_query query(slave, true, false);
-    std::thread terminal([this] {
-        const std::string query_seen = sent();
-        if (query_seen != query_text(true, false))
+    const testing_support::watched_reader reader(testing_support::current_thread(), slave);
+    std::thread terminal([this, reader] {
+        const std::string asked = query_text(true, false);
+        if (sent(asked.size()) != asked)
             return;
-        // Pieces that end inside answers; an arrow typed between two of them.
-        type(mlterm.substr(0, 5));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        type(mlterm.substr(5, 5) + "\033[C" + mlterm.substr(10, 20));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        type(mlterm.substr(30) + "\r");
+        // Pieces that end inside answers, each once the one before is read; an arrow typed between
+        // two of them.
+        for (const std::string& piece :
+             {mlterm.substr(0, 5), mlterm.substr(5, 5) + "\033[C" + mlterm.substr(10, 20), mlterm.substr(30) + "\r"})
+            EXPECT_TRUE(reader.type_and_await_taken([&] { type(piece); }, 10)) << "not read: " << piece;
     });
     const terminal_answers& got = query.answers(input);
     terminal.join();
@@ -161,6 +168,30 @@ TEST_F(answering_pty, answers_in_pieces_with_keys_typed_before_and_during)
     EXPECT_EQ(32, input.read_key({}));
     EXPECT_EQ(other_key, input.read_key({}));  // the arrow typed between two answers
     EXPECT_EQ(13, input.read_key({}));
+}
+
+// The answers are first needed after the patience is over (the first picture's input came late): those
+// that came at once and waited unread still count, and the keys typed after them stay.
+TEST_F(answering_pty, answers_that_came_in_time_count_when_needed_late)
+{
+    terminal_input input(slave, false);
+    ASSERT_TRUE(input.raw());
+    terminal_query query(slave, false, false);
+    const auto asked = std::chrono::steady_clock::now();  // after the query, whose patience starts with it
+    const std::string query_seen = sent(query_text(false, false).size());
+    ASSERT_EQ(query_text(false, false), query_seen);
+    const std::string typed = vt340_xterm + "q";
+    type(typed);
+    // Until the answer has reached the terminal's input, and the patience is over.
+    ASSERT_TRUE(testing_support::eventually(
+        [this, &typed] {
+            int queued = 0;
+            return ioctl(slave, FIONREAD, &queued) == 0 && queued == static_cast<int>(typed.size());
+        },
+        10, std::chrono::milliseconds(1)));
+    std::this_thread::sleep_until(asked + terminal_query::patience);
+    EXPECT_EQ(answers_of(true, false, true), query.answers(input));
+    EXPECT_EQ('q', input.read_key({}));
 }
 
 TEST_F(answering_pty, a_silent_terminal_costs_the_patience_once_and_never_hangs)

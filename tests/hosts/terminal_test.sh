@@ -74,7 +74,13 @@ cut)
         cp "$sample" "$work/cut$n.raw"
     done
     files="'cut*.raw'" ;;
-return) files="camera.raw shifted.raw third.raw fourth.raw"; before_run="touch '$work/typing'; sleep 1" ;;
+return)
+    command -v python3 >/dev/null 2>&1 || {
+        echo "SKIP: python3 is not installed: it tells when the typed keys have arrived"
+        exit 77
+    }
+    files="camera.raw shifted.raw third.raw fourth.raw"
+    before_run="touch '$work/typing'; sh '$(cd "$(dirname "$0")" && pwd)/await_typed.sh' 3; echo \$? >'$work/typed'" ;;
 fill) files="camera.raw"; width=80 height=24 ;;
 wide) files="$wide"; width=60 height=20 ;;
 *) files="camera.raw shifted.raw" ;;
@@ -263,6 +269,7 @@ return)
     done
     pane send-keys space space Enter
     await_status "space, space and Return typed ahead"
+    [ "$(cat "$work/typed")" -eq 0 ] || fail "the keys typed did not reach the terminal's input"
     [ "$status" -eq 0 ] || fail "status $status after Return, expected 0"
     ! LC_ALL=C grep -q fourth.raw "$work/output" || fail "the typed-ahead Return counted as another key: fourth.raw shown"
     LC_ALL=C grep -q third.raw "$work/output" || fail "the typed-ahead spaces did not show third.raw"

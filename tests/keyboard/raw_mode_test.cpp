@@ -19,6 +19,7 @@
 #include "hosts/none_display.h"
 #include "keyboard/raw_mode.h"
 #include "keyboard/terminal_input.h"
+#include "tests/support/eventually.h"
 
 namespace planeview {
 namespace {
@@ -43,6 +44,19 @@ protected:
         return now;
     }
     void type(const char* bytes) const { ASSERT_EQ(ssize_t(strlen(bytes)), write(master, bytes, strlen(bytes))); }
+    // How many bytes typed wait unread on the slave side.
+    int queued() const
+    {
+        int bytes = -1;
+        return ioctl(slave, FIONREAD, &bytes) == 0 ? bytes : -1;
+    }
+    // Waits (up to 5 s) until bytes typed have arrived on the slave side: a write to the master side
+    // reaches it a little later.
+    bool await_queued(int bytes) const
+    {
+        return testing_support::eventually([this, bytes] { return queued() == bytes; }, 5,
+                                           std::chrono::milliseconds(1));
+    }
     // Whether the slave has its cooked settings back.
     bool restored() const
     {
@@ -93,16 +107,28 @@ TEST_F(pty_pair, typed_ahead_keys_are_kept)
         EXPECT_EQ('a', read_byte(slave));
         type("\r");
         // Typed in raw mode, so no translation to a line feed: wait until it has arrived.
-        int queued = 0;
-        for (int i = 0; i < 500 && queued < 2; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            ioctl(slave, FIONREAD, &queued);
-        }
-        ASSERT_EQ(2, queued);
+        ASSERT_TRUE(await_queued(2));
     }
     const raw_mode again(slave);
     EXPECT_EQ('b', read_byte(slave));
     EXPECT_EQ(13, read_byte(slave));
+}
+
+// An answer that came before its deadline but was never read (the program ended before it needed
+// it, after the deadline): leaving raw mode still takes it, so that no shell reads it as typed.
+TEST_F(pty_pair, an_answer_that_waited_unread_goes_when_raw_mode_ends_after_its_deadline)
+{
+    {
+        const raw_mode raw(slave);
+        ASSERT_TRUE(raw.active());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+        raw_mode::expect_answer(deadline);
+        const char answer[] = "\033[?63;1;2;4;6;9;15;16;22;28c";
+        type(answer);
+        ASSERT_TRUE(await_queued(static_cast<int>(strlen(answer))));
+        std::this_thread::sleep_until(deadline);
+    }
+    EXPECT_EQ(0, queued()) << "the answer was left for the next reader";
 }
 
 TEST_F(pty_pair, no_terminal_is_left_alone)

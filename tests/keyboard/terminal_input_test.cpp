@@ -3,7 +3,7 @@
 // nothing follows it.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -13,6 +13,8 @@
 #include "hosts/none_display.h"
 #include "keyboard/key_parser.h"
 #include "keyboard/terminal_input.h"
+#include "tests/support/eventually.h"
+#include "tests/support/reader_wait.h"
 
 using namespace planeview;
 
@@ -30,14 +32,14 @@ protected:
     {
         ASSERT_EQ(static_cast<ssize_t>(bytes.size()), write(master, bytes.data(), bytes.size()));
     }
-    // Types the pieces with a pause between them, as a slow line or a busy terminal splits them.
-    std::thread type_slowly(std::vector<std::string> pieces, std::chrono::milliseconds pause) const
+    // Types the pieces one at a time, each once the calling thread, reading, has taken the one before:
+    // each comes in a read of its own, as a slow line or a busy terminal splits them.
+    std::thread type_piecewise(std::vector<std::string> pieces) const
     {
-        return std::thread([this, pieces = std::move(pieces), pause] {
-            for (const std::string& piece : pieces) {
-                type(piece);
-                std::this_thread::sleep_for(pause);
-            }
+        const testing_support::watched_reader reader(testing_support::current_thread(), slave);
+        return std::thread([this, reader, pieces = std::move(pieces)] {
+            for (const std::string& piece : pieces)
+                EXPECT_TRUE(reader.type_and_await_taken([&] { type(piece); }, 10)) << "not taken: " << piece;
         });
     }
     int master = -1;
@@ -78,8 +80,7 @@ TEST_F(key_terminal, each_key_press_counts_once)
 TEST_F(key_terminal, sequences_split_across_reads_are_one_key)
 {
     terminal_input input(slave, false);
-    std::thread typist = type_slowly({"\033", "[1", ";5", "C", "\xc3", "\xa9", "\033O", "P\r"},
-                                     std::chrono::milliseconds(10));
+    std::thread typist = type_piecewise({"\033", "[1", ";5", "C", "\xc3", "\xa9", "\033O", "P\r"});
     EXPECT_EQ(other_key, input.read_key({}));  // Ctrl-Right
     EXPECT_EQ(233, input.read_key({}));
     EXPECT_EQ(other_key, input.read_key({}));  // F1
@@ -90,22 +91,23 @@ TEST_F(key_terminal, sequences_split_across_reads_are_one_key)
 TEST_F(key_terminal, escape_alone_is_a_key_once_nothing_follows)
 {
     terminal_input input(slave, false);
-    std::thread typist = type_slowly({"\033", "[", "\033"}, std::chrono::milliseconds(200));
-    // The first ESC waits for more and gets nothing within the gap: the Escape key. The "[" after it
-    // is a key of its own, and so is the last ESC.
+    // Each typed once the key before it is read: the first ESC waits for more and gets nothing within
+    // the gap, the Escape key. The "[" after it is a key of its own, and so is the last ESC.
+    type("\033");
     EXPECT_EQ(escape_key, input.read_key({}));
+    type("[");
     EXPECT_EQ('[', input.read_key({}));
+    type("\033");
     EXPECT_EQ(escape_key, input.read_key({}));
-    typist.join();
 }
 
 TEST_F(key_terminal, end_of_input_after_a_partial_key)
 {
     terminal_input input(slave, false);
-    type("\033[");
-    // The terminal goes away while the reader waits for the rest, well within the gap.
-    std::thread hangup([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The terminal goes away while the reader waits for the rest: once it has taken the partial key.
+    const testing_support::watched_reader reader(testing_support::current_thread(), slave);
+    std::thread hangup([this, reader] {
+        EXPECT_TRUE(reader.type_and_await_taken([this] { type("\033["); }, 10));
         close(master);
         master = -1;
     });
@@ -117,11 +119,13 @@ TEST_F(key_terminal, end_of_input_after_a_partial_key)
 TEST_F(key_terminal, a_wake_up_runs_the_redraw_and_the_wait_goes_on)
 {
     terminal_input input(slave, true);
-    int redraws = 0;
-    std::thread resizer([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::atomic<int> redraws = 0;
+    const testing_support::watched_reader reader(testing_support::current_thread(), slave);
+    // The resize while the reader waits; the key once the redraw has run.
+    std::thread resizer([this, reader, &redraws] {
+        EXPECT_TRUE(reader.await_idle(10));
         kill(getpid(), SIGWINCH);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_TRUE(testing_support::eventually([&redraws] { return redraws > 0; }, 10));
         type(" ");
     });
     EXPECT_EQ(32, input.read_key([&redraws] { ++redraws; }));
