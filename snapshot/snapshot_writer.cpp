@@ -88,7 +88,13 @@ bool write_file_in_place(const std::string& target, const std::vector<std::uint8
 
 bool snapshot_writer::encode(png_encoder& encoder, const frame& picture, std::vector<std::uint8_t>& png) const
 {
-    return encoder.encode(picture, colours_, png, {}, options_.shape);
+    const png_description image{.width = frame::width,
+                          .height = frame::height,
+                          .colour = colours_ == palette::gray ? png_colour::gray : png_colour::rgb,
+                          .level_colours = &palette_colours(colours_),
+                          .rows_doubled = options_.shape == png_shape::tall,
+                          .tall_pixels = options_.shape == png_shape::screen};
+    return encoder.encode(picture.levels, image, png);
 }
 
 bool snapshot_writer::save(const std::string& source_name, const frame& picture, std::string& error, std::string* note)

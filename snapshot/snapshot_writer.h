@@ -10,10 +10,15 @@
 
 #include "machine/frame.h"
 #include "names/file_names.h"
+#include "png/png_encoder.h"
 #include "snapshot/guarded_temporary.h"
-#include "snapshot/png_encoder.h"
 
 namespace planeview {
+
+// The picture's shape in the file. screen: 640 x 225, as the video memory holds it, with a pHYs chunk
+// saying that a pixel is twice as tall as wide (for the viewers that honour it). tall: 640 x 450, every
+// row twice, the shape the screen shows, in square pixels.
+enum class png_shape { screen, tall };
 
 struct snapshot_options {
     png_shape shape = png_shape::screen;
