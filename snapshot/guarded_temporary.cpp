@@ -72,6 +72,15 @@ void guarded_temporary::release()
     held_ = false;
 }
 
+void guarded_temporary::remove()
+{
+    if (!held_)
+        return;
+    const process::ending_signals_held held;
+    unlink(path_.c_str());
+    release();
+}
+
 temporary_guards_kept::temporary_guards_kept()
 {
     const process::ending_signals_held held;

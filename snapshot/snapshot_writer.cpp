@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "process/file_mask.h"
 #include "process/write_all.h"
 #include "snapshot/guarded_temporary.h"
 
@@ -46,17 +47,6 @@ int write_whole(int fd, std::span<const std::uint8_t> bytes)
     return errno != 0 ? errno : EIO;
 }
 
-// The permissions an ordinary new file gets (mkstemp makes its file 0600).
-mode_t new_file_mode()
-{
-    static const mode_t mode = [] {
-        const mode_t mask = umask(0);
-        umask(mask);
-        return static_cast<mode_t>(0666 & ~mask);
-    }();
-    return mode;
-}
-
 // Moves temporary to target unless target exists: 0, EEXIST when taken, or another errno.
 int publish_no_replace(const std::string& temporary, const std::string& target)
 {
@@ -84,6 +74,12 @@ bool write_file_in_place(const std::string& target, const std::vector<std::uint8
         return true;
     error = target + ": " + std::strerror(code);
     return false;
+}
+
+snapshot_writer::snapshot_writer(std::string directory, palette colours, snapshot_options options) :
+    directory_(std::move(directory)), colours_(colours), options_(options),
+    file_mode_(static_cast<mode_t>(0666 & ~process::file_creation_mask()))
+{
 }
 
 bool snapshot_writer::encode(png_encoder& encoder, const frame& picture, std::vector<std::uint8_t>& png) const
@@ -131,7 +127,8 @@ bool snapshot_writer::save_encoded(const std::string& source_name, std::span<con
     const std::string& temporary = temporary_file.path();
     const int fd = temporary_file.fd();
     int code = write_whole(fd, png);
-    if (code == 0 && fchmod(fd, new_file_mode()) != 0)
+    // The permissions an ordinary new file gets (mkstemp makes its file 0600).
+    if (code == 0 && fchmod(fd, file_mode_) != 0)
         code = errno;
     if (close(fd) != 0 && code == 0)
         code = errno;
@@ -177,8 +174,7 @@ bool snapshot_writer::save_encoded(const std::string& source_name, std::span<con
         }
         target = join(directory_, stem + "-" + std::to_string(suffix) + ".png");
     }
-    temporary_file.release();
-    unlink(temporary.c_str());
+    temporary_file.remove();
     return fail(code);
 }
 
