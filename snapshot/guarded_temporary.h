@@ -14,7 +14,7 @@ namespace planeview {
 class guarded_temporary {
 public:
     // Replaces the XXXXXX of pattern and opens the file; valid() tells whether that worked (errno set
-    // when not).
+    // when not: EBUSY while another guard holds a file, and none is created).
     explicit guarded_temporary(std::string pattern);
     // A file still held was never published: it is removed.
     ~guarded_temporary() { remove(); }
