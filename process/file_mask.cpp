@@ -1,6 +1,7 @@
 #include "process/file_mask.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <sys/stat.h>
@@ -18,9 +19,14 @@ long mask_from_status()
     long mask = -1;
     char line[256];
     while (mask < 0 && std::fgets(line, sizeof line, status)) {
-        unsigned int octal = 0;
-        if (std::strncmp(line, "Umask:", 6) == 0 && std::sscanf(line + 6, "%o", &octal) == 1 && octal <= 0777)
+        if (std::strncmp(line, "Umask:", 6) != 0)
+            continue;
+        char* end = nullptr;
+        const unsigned long octal = std::strtoul(line + 6, &end, 8);  // "Umask:\t0022\n"
+        if (end != line + 6 && (*end == '\n' || *end == '\0') && octal <= 0777)
             mask = static_cast<long>(octal);
+        else
+            break;  // a line of another form
     }
     std::fclose(status);
     return mask;

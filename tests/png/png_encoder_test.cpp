@@ -94,7 +94,8 @@ TEST(png_encoder, writes_each_colour_and_shape_as_described)
                 ASSERT_EQ(static_cast<int>(shown_channels), shown.channels);
                 for (int y = 0; y < stored.height; ++y)
                     for (int x = 0; x < width; ++x) {
-                        const std::size_t at = static_cast<std::size_t>(y / repeat * width + x);
+                        const std::size_t at = static_cast<std::size_t>(y / repeat) * std::size_t{width} +
+                                               static_cast<std::size_t>(x);
                         if (c.colour == png_colour::indexed) {
                             ASSERT_EQ(levels[at], stored.at(x, y)[0]) << x << "," << y;
                         }

@@ -29,12 +29,14 @@ volatile std::sig_atomic_t signal_at_temporary_unlink = 0;
 } // namespace
 
 // The program's calls of these two land here: the executable's definitions come before the C library's.
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): the C library's names are reserved
 extern "C" mode_t umask(mode_t mask)
 {
     ++umask_calls;
     return static_cast<mode_t>(syscall(SYS_umask, mask));
 }
 
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): the C library's names are reserved
 extern "C" int unlink(const char* path)
 {
     const char* slash = std::strrchr(path, '/');
