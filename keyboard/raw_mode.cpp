@@ -1,13 +1,13 @@
 #include "keyboard/raw_mode.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
+#include <utility>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -26,7 +26,9 @@ namespace {
 volatile std::sig_atomic_t raw_active = 0;
 int raw_fd = -1;
 termios saved_settings{};
-std::array<char, raw_mode::farewell_capacity> farewell{};
+// The farewell's copy, replaced whole while the signals are held; never freed at exit, since a handler
+// may still write it then.
+char* farewell = nullptr;
 std::size_t farewell_length = 0;
 int wake_pipe[2] = {-1, -1};
 // The deadline of an answer from the terminal still to come, in nanoseconds of the monotonic clock;
@@ -117,7 +119,7 @@ void leave_raw()
     sigaddset(&hold_ttou, SIGTTOU);
     sigprocmask(SIG_BLOCK, &hold_ttou, &previous);
     drain_answer();
-    process::write_all(raw_fd, farewell.data(), farewell_length);  // a terminal that is gone needs no cleaning
+    process::write_all(raw_fd, farewell, farewell_length);  // a terminal that is gone needs no cleaning
     tcsetattr(raw_fd, TCSANOW, &saved_settings);
     sigprocmask(SIG_SETMASK, &previous, nullptr);
     raw_active = 0;
@@ -273,12 +275,15 @@ bool raw_mode::take_wakes() const
 
 void raw_mode::set_farewell(std::string_view bytes)
 {
+    char* copy = new char[std::max<std::size_t>(bytes.size(), 1)];
+    std::copy(bytes.begin(), bytes.end(), copy);
     const sigset_t held = handled_signals();
     sigset_t previous;
     sigprocmask(SIG_BLOCK, &held, &previous);
-    farewell_length = std::min(bytes.size(), farewell.size());
-    std::copy_n(bytes.begin(), farewell_length, farewell.begin());
+    char* const replaced = std::exchange(farewell, copy);
+    farewell_length = bytes.size();
     sigprocmask(SIG_SETMASK, &previous, nullptr);
+    delete[] replaced;
 }
 
 void raw_mode::expect_answer(std::chrono::steady_clock::time_point deadline)

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <chrono>
-#include <cstddef>
 #include <string_view>
 
 namespace planeview {
@@ -32,9 +31,8 @@ public:
     bool take_wakes() const;
 
     // Bytes written to the terminal each time raw mode is left (the end, a signal, a stop), before the
-    // settings are restored: what the screen needs to be left clean. At most farewell_capacity bytes;
-    // longer is cut.
-    static constexpr std::size_t farewell_capacity = 256;
+    // settings are restored: what the screen needs to be left clean. Of any length: they are copied
+    // (std::bad_alloc when memory ran out, the farewell before staying).
     static void set_farewell(std::string_view bytes);
 
     // An answer to a query is on its way, ending in the device attributes (CSI ? ... c): raw mode left

@@ -12,11 +12,10 @@ namespace planeview {
 
 namespace {
 
-// The eight pixels of the palette in format, each in its first bytes_per_pixel bytes.
-std::array<std::array<std::uint8_t, 4>, 8> pixel_table(palette colours, pixel_format format)
+// The eight colours in format, each in its first bytes_per_pixel bytes.
+std::array<std::array<std::uint8_t, 4>, 8> pixel_table(const std::array<rgb, 8>& palette_table, pixel_format format)
 {
     std::array<std::array<std::uint8_t, 4>, 8> table{};
-    const std::array<rgb, 8>& palette_table = palette_colours(colours);
     for (std::size_t level = 0; level < table.size(); ++level) {
         const rgb c = palette_table[level];
         switch (format) {
@@ -83,6 +82,12 @@ void write_bytes(std::span<const std::uint8_t> levels, const std::array<std::arr
 } // namespace
 
 void levels_to_pixels(std::span<const std::uint8_t> levels, palette colours, pixel_format format,
+                      std::uint8_t* out)
+{
+    levels_to_pixels(levels, palette_colours(colours), format, out);
+}
+
+void levels_to_pixels(std::span<const std::uint8_t> levels, const std::array<rgb, 8>& colours, pixel_format format,
                       std::uint8_t* out)
 {
     const auto table = pixel_table(colours, format);

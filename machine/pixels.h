@@ -2,6 +2,7 @@
 // layouts that the snapshots, the terminal picture and the window take.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -25,6 +26,9 @@ constexpr std::size_t bytes_per_pixel(pixel_format format)
 // Writes each of levels (0 to 7; higher bits ignored) as one pixel of format in the colours of palette,
 // one after another from out, which holds bytes_per_pixel(format) * levels.size() bytes.
 void levels_to_pixels(std::span<const std::uint8_t> levels, palette colours, pixel_format format,
+                      std::uint8_t* out);
+// The same in the eight colours given (a palette's table, palette_colours).
+void levels_to_pixels(std::span<const std::uint8_t> levels, const std::array<rgb, 8>& colours, pixel_format format,
                       std::uint8_t* out);
 
 } // namespace planeview

@@ -37,19 +37,28 @@ struct signal_list {
 const signal_list ending_signals;
 
 // File scope: handlers take no arguments. Changed only with the ending signals held.
-constexpr int most_cleanups = 4;
-cleanup_function cleanups[most_cleanups] = {};
-int cleanup_count = 0;
+ending_signal_cleanup* newest_cleanup = nullptr;  // the list of the living guards, newest first
 struct sigaction previous_actions[most_signals];
 bool handled[most_signals];
+
+} // namespace
+
+// Every living guard's clean-up, newest first; async-signal-safe.
+void run_cleanups()
+{
+    for (const ending_signal_cleanup* guard = newest_cleanup; guard; guard = guard->older_)
+        if (guard->cleanup_)
+            guard->cleanup_();
+}
+
+namespace {
 
 // The signal is blocked while this runs (with the other ending signals), so after the raise it arrives
 // at the previous action once the handler returns.
 extern "C" void clean_up_and_reraise(int sig)
 {
     const int saved = errno;
-    for (int i = cleanup_count - 1; i >= 0; --i)
-        cleanups[i]();
+    run_cleanups();
     for (std::size_t i = 0; i < ending_signals.size(); ++i)
         if (ending_signals[i] == sig)
             sigaction(sig, &previous_actions[i], nullptr);
@@ -93,28 +102,20 @@ sigset_t ending_signal_set()
 ending_signal_cleanup::ending_signal_cleanup(cleanup_function cleanup) : cleanup_(cleanup)
 {
     const ending_signals_held held;
-    if (cleanup_count == most_cleanups) {
-        cleanup_ = nullptr;
-        return;
-    }
-    if (cleanup_count == 0)
+    if (!newest_cleanup)
         install_handlers();
-    cleanups[cleanup_count++] = cleanup;
+    older_ = newest_cleanup;
+    newest_cleanup = this;
 }
 
 ending_signal_cleanup::~ending_signal_cleanup()
 {
-    if (!cleanup_)
-        return;
     const ending_signals_held held;
-    int at = 0;
-    while (at < cleanup_count && cleanups[at] != cleanup_)
-        ++at;
-    if (at == cleanup_count)
-        return;
-    for (; at + 1 < cleanup_count; ++at)
-        cleanups[at] = cleanups[at + 1];
-    if (--cleanup_count == 0)
+    ending_signal_cleanup** link = &newest_cleanup;
+    while (*link != this)
+        link = &(*link)->older_;
+    *link = older_;
+    if (!newest_cleanup)
         remove_handlers();
 }
 

@@ -17,11 +17,11 @@ sigset_t ending_signal_set();
 // to clean.
 using cleanup_function = void (*)();
 
-// While it lives, cleanup runs when an ending signal arrives. The first such guard installs the
-// handlers (a signal ignored from the start, as under nohup, stays ignored); the last puts back the
-// actions they replaced. At most four guards at a time, made and destroyed on one thread: any other
-// thread then holds the sent signals (sent_ending_signals_held), so that the handler never finds the
-// guards half changed.
+// While it lives, cleanup runs when an ending signal arrives, the guards made last first. The first
+// such guard installs the handlers (a signal ignored from the start, as under nohup, stays ignored); the
+// last puts back the actions they replaced. Any number of guards at a time, each a link of the list
+// the handler walks (so none allocates), made and destroyed on one thread: any other thread then holds
+// the sent signals (sent_ending_signals_held), so that the handler never finds the list half changed.
 class ending_signal_cleanup {
 public:
     explicit ending_signal_cleanup(cleanup_function cleanup);
@@ -30,7 +30,9 @@ public:
     ending_signal_cleanup& operator=(const ending_signal_cleanup&) = delete;
 
 private:
+    friend void run_cleanups();
     cleanup_function cleanup_;
+    ending_signal_cleanup* older_ = nullptr;  // the guard made before this one that still lives
 };
 
 // Holds the ending signals back for its lifetime (and the extra signal, when given), so that no handler

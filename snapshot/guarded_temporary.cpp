@@ -46,8 +46,9 @@ guarded_temporary::guarded_temporary(std::string pattern) : path_(std::move(patt
     {
         // Between its creation and the handlers' knowing its name a signal would leave the file behind.
         const process::ending_signals_held held;
-        fd_ = mkstemp(path_.data());
-        if (fd_ < 0) {
+        if (path_held.load(std::memory_order_relaxed)) {
+            error = EBUSY;  // the handlers know one name only
+        } else if ((fd_ = mkstemp(path_.data())) < 0) {
             error = errno;
         } else {
             std::memcpy(held_path, path_.c_str(), path_.size() + 1);
@@ -70,6 +71,15 @@ void guarded_temporary::release()
     if (keepers == 0)
         ending_guard.reset();
     held_ = false;
+}
+
+void guarded_temporary::remove()
+{
+    if (!held_)
+        return;
+    const process::ending_signals_held held;
+    unlink(path_.c_str());
+    release();
 }
 
 temporary_guards_kept::temporary_guards_kept()

@@ -10,13 +10,14 @@ namespace planeview {
 // signal that ends the program arrives (process/ending_signals.h), before the signal takes its course
 // as before (a signal the program was started with ignored stays ignored). Only one guard may hold a
 // file at a time, on one thread (other threads hold the sent signals: process::sent_ending_signals_held);
-// the caller publishes or removes the file itself and then releases it.
+// the caller publishes the file itself and then releases it, or removes it with remove().
 class guarded_temporary {
 public:
     // Replaces the XXXXXX of pattern and opens the file; valid() tells whether that worked (errno set
-    // when not).
+    // when not: EBUSY while another guard holds a file, and none is created).
     explicit guarded_temporary(std::string pattern);
-    ~guarded_temporary() { release(); }
+    // A file still held was never published: it is removed.
+    ~guarded_temporary() { remove(); }
     guarded_temporary(const guarded_temporary&) = delete;
     guarded_temporary& operator=(const guarded_temporary&) = delete;
 
@@ -24,8 +25,11 @@ public:
     int fd() const { return fd_; }  // open for writing, the caller closes it
     const std::string& path() const { return path_; }
 
-    // The file is no longer the signals' to remove (it was renamed, or is about to be removed).
+    // The file is no longer the signals' to remove (it was renamed into place).
     void release();
+    // Removes the file, then releases it, the ending signals held between the two: a signal at any
+    // point leaves no file behind. Nothing once released.
+    void remove();
 
 private:
     std::string path_;

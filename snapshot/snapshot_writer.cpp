@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "process/file_mask.h"
 #include "process/write_all.h"
 #include "snapshot/guarded_temporary.h"
 
@@ -46,17 +47,6 @@ int write_whole(int fd, std::span<const std::uint8_t> bytes)
     return errno != 0 ? errno : EIO;
 }
 
-// The permissions an ordinary new file gets (mkstemp makes its file 0600).
-mode_t new_file_mode()
-{
-    static const mode_t mode = [] {
-        const mode_t mask = umask(0);
-        umask(mask);
-        return static_cast<mode_t>(0666 & ~mask);
-    }();
-    return mode;
-}
-
 // Moves temporary to target unless target exists: 0, EEXIST when taken, or another errno.
 int publish_no_replace(const std::string& temporary, const std::string& target)
 {
@@ -86,9 +76,21 @@ bool write_file_in_place(const std::string& target, const std::vector<std::uint8
     return false;
 }
 
+snapshot_writer::snapshot_writer(std::string directory, palette colours, snapshot_options options) :
+    directory_(std::move(directory)), colours_(colours), options_(options),
+    file_mode_(static_cast<mode_t>(0666 & ~process::file_creation_mask()))
+{
+}
+
 bool snapshot_writer::encode(png_encoder& encoder, const frame& picture, std::vector<std::uint8_t>& png) const
 {
-    return encoder.encode(picture, colours_, png, {}, options_.shape);
+    const png_description image{.width = frame::width,
+                          .height = frame::height,
+                          .colour = colours_ == palette::gray ? png_colour::gray : png_colour::rgb,
+                          .level_colours = &palette_colours(colours_),
+                          .rows_doubled = options_.shape == png_shape::tall,
+                          .tall_pixels = options_.shape == png_shape::screen};
+    return encoder.encode(picture.levels, image, png);
 }
 
 bool snapshot_writer::save(const std::string& source_name, const frame& picture, std::string& error, std::string* note)
@@ -125,7 +127,8 @@ bool snapshot_writer::save_encoded(const std::string& source_name, std::span<con
     const std::string& temporary = temporary_file.path();
     const int fd = temporary_file.fd();
     int code = write_whole(fd, png);
-    if (code == 0 && fchmod(fd, new_file_mode()) != 0)
+    // The permissions an ordinary new file gets (mkstemp makes its file 0600).
+    if (code == 0 && fchmod(fd, file_mode_) != 0)
         code = errno;
     if (close(fd) != 0 && code == 0)
         code = errno;
@@ -171,8 +174,7 @@ bool snapshot_writer::save_encoded(const std::string& source_name, std::span<con
         }
         target = join(directory_, stem + "-" + std::to_string(suffix) + ".png");
     }
-    temporary_file.release();
-    unlink(temporary.c_str());
+    temporary_file.remove();
     return fail(code);
 }
 

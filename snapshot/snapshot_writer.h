@@ -8,12 +8,19 @@
 #include <unordered_map>
 #include <vector>
 
+#include <sys/types.h>
+
 #include "machine/frame.h"
 #include "names/file_names.h"
+#include "png/png_encoder.h"
 #include "snapshot/guarded_temporary.h"
-#include "snapshot/png_encoder.h"
 
 namespace planeview {
+
+// The picture's shape in the file. screen: 640 x 225, as the video memory holds it, with a pHYs chunk
+// saying that a pixel is twice as tall as wide (for the viewers that honour it). tall: 640 x 450, every
+// row twice, the shape the screen shows, in square pixels.
+enum class png_shape { screen, tall };
 
 struct snapshot_options {
     png_shape shape = png_shape::screen;
@@ -27,8 +34,9 @@ bool write_file_in_place(const std::string& target, const std::vector<std::uint8
 
 class snapshot_writer {
 public:
-    snapshot_writer(std::string directory, palette colours, snapshot_options options = {}) :
-        directory_(std::move(directory)), colours_(colours), options_(options) {}
+    // Takes the umask as it is now, for the snapshots' permissions: made before other threads create
+    // files where the system shows the umask only by changing it (process/file_mask.h).
+    snapshot_writer(std::string directory, palette colours, snapshot_options options = {});
 
     // Writes the picture atomically (a temporary file in the directory, then linked or renamed into
     // place). Without replace never over an existing file: if NAME.png exists, NAME-2.png, NAME-3.png,
@@ -51,6 +59,7 @@ private:
     std::string directory_;
     palette colours_;
     snapshot_options options_;
+    mode_t file_mode_;  // an ordinary new file's: 0666 less the umask
     bool directory_ready_ = false;
     temporary_guards_kept guards_kept_;  // the signal handlers installed once for all the snapshots
     png_encoder encoder_;  // save's, kept from one picture to the next

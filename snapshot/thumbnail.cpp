@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "snapshot/png_encoder.h"
+#include "png/png_encoder.h"
 
 namespace planeview {
 
@@ -86,7 +86,9 @@ bool encode_thumbnail(const frame& picture, palette colours, thumbnail_shape sha
 {
     const pixel_format format = colours == palette::gray ? pixel_format::gray8 : pixel_format::rgb8;
     const std::vector<std::uint8_t> pixels = scale_frame(picture, colours, format, shape);
-    return encode_pixels_png(pixels, shape.width, shape.height, format, out);
+    const png_description image{.width = shape.width, .height = shape.height,
+                          .colour = format == pixel_format::gray8 ? png_colour::gray : png_colour::rgb};
+    return png_encoder().encode(pixels, image, out);
 }
 
 } // namespace planeview

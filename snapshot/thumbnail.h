@@ -27,7 +27,7 @@ std::vector<std::uint8_t> scale_frame(const frame& picture, palette colours, pix
                                       thumbnail_shape shape);
 
 // Replaces out with the thumbnail's PNG: 8-bit gray for the gray palette, 8-bit RGB for the Z-100's.
-// False if libpng reported an error.
+// False when memory ran out.
 bool encode_thumbnail(const frame& picture, palette colours, thumbnail_shape shape, std::vector<std::uint8_t>& out);
 
 } // namespace planeview

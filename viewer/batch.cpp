@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "machine/frame.h"
+#include "png/png_encoder.h"
 #include "process/ending_signals.h"
 #include "render/picture_render.h"
-#include "snapshot/png_encoder.h"
 #include "viewer/batch_test_hook.h"
 #include "viewer/picture_file.h"
 #include "viewer/report.h"

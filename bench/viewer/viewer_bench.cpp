@@ -16,11 +16,11 @@
 #include "machine/frame.h"
 #include "machine/pixels.h"
 #include "machine/video_memory.h"
+#include "png/png_encoder.h"
 #include "render/memory_input.h"
 #include "render/picture_render.h"
 #include "render/raw_row_source.h"
 #include "render/stream_row_source.h"
-#include "snapshot/png_encoder.h"
 
 namespace {
 
@@ -46,6 +46,17 @@ std::vector<std::uint8_t> sample_bytes(const char* name, std::size_t size)
 std::vector<std::uint8_t> sample_picture()
 {
     return sample_bytes("camera-tall.raw", static_cast<std::size_t>(row_samples) * video_memory::height);
+}
+
+// A frame's levels as a snapshot encodes them (640 x 225, the pHYs chunk) at a libdeflate level.
+png_description snapshot_image(palette colours, int level = 1)
+{
+    return {.width = frame::width,
+            .height = frame::height,
+            .colour = colours == palette::gray ? png_colour::gray : png_colour::rgb,
+            .level_colours = &palette_colours(colours),
+            .tall_pixels = true,
+            .level = level};
 }
 
 // The page faults of this process so far: memory the system maps in at its first touch.
@@ -117,10 +128,10 @@ void encode_snapshot(benchmark::State& state)
     const video_memory* const memory = &screen->memory;
     const auto picture = std::make_unique<frame>(read_frame(*memory));
     const palette colours = state.range(0) ? palette::z100 : palette::gray;
-    const png_settings settings{static_cast<int>(state.range(1))};
+    const png_description image = snapshot_image(colours, static_cast<int>(state.range(1)));
     std::vector<std::uint8_t> out;
     for (auto _ : state) {
-        if (!encode_png(*picture, colours, out, settings))
+        if (!png_encoder().encode(picture->levels, image, out))
             state.SkipWithError("encode failed");
         benchmark::DoNotOptimize(out.data());
     }
@@ -162,12 +173,12 @@ void picture_to_png(benchmark::State& state)
             clear_screen(worker->screen);
             render_picture(rows, worker->screen);
             read_frame(worker->screen.memory, worker->picture);
-            encoded = worker->encoder.encode(worker->picture, palette::gray, png);
+            encoded = worker->encoder.encode(worker->picture.levels, snapshot_image(palette::gray), png);
         } else {
             const auto screen = std::make_unique<emulated_screen>();
             render_picture(rows, *screen);
             const auto picture = std::make_unique<frame>(read_frame(screen->memory));
-            encoded = encode_png(*picture, palette::gray, png);
+            encoded = png_encoder().encode(picture->levels, snapshot_image(palette::gray), png);
         }
         if (!encoded)
             state.SkipWithError("encode failed");
@@ -232,7 +243,7 @@ void encode_snapshot_libpng(benchmark::State& state)
     const std::size_t channels = bytes_per_pixel(format);
     libpng_output out;
     for (auto _ : state) {
-        // The pixels are made on every encoding, as encode_png makes them.
+        // The pixels are made on every encoding, as png_encoder makes them.
         std::vector<png_byte> pixels(picture->levels.size() * channels);
         levels_to_pixels(picture->levels, colours, format, pixels.data());
         std::vector<png_byte*> rows(frame::height);

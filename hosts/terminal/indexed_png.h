@@ -11,8 +11,8 @@
 
 namespace planeview {
 
-// The PNG file's bytes through the snapshots' encoder: colour type 3 (palette), 8 bits an index, no
-// filter, zlib level 1. Nothing when libpng cannot encode it.
+// The PNG file's bytes through the project's encoder (png/): colour type 3 (palette), 8 bits an index,
+// no filter, libdeflate level 1. Nothing when memory ran out.
 std::optional<std::string> indexed_png(const level_image& image, const std::array<rgb, 8>& colours);
 
 } // namespace planeview

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include <poll.h>
 #include <pty.h>
@@ -180,6 +182,82 @@ TEST_F(pty_pair, terminal_is_restored_when_the_process_ends_in_raw_mode)
     char said[8] = {};
     EXPECT_EQ(3, read(master, said, sizeof said));
     EXPECT_STREQ("bye", said);
+}
+
+// Everything the master side has received within seconds, until want bytes have come.
+std::string received(int master, std::size_t want, int seconds)
+{
+    std::string got;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (got.size() < want) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd readable{master, POLLIN, 0};
+        if (left.count() <= 0 || poll(&readable, 1, static_cast<int>(left.count())) != 1)
+            break;
+        char bytes[1024];
+        const ssize_t n = read(master, bytes, sizeof bytes);
+        if (n <= 0)
+            break;
+        got.append(bytes, static_cast<std::size_t>(n));
+    }
+    return got;
+}
+
+// A farewell of any length is written whole, the last one set: at the end of the scope and from the
+// handler of an ending signal.
+TEST_F(pty_pair, the_last_farewell_set_is_written_whole_at_any_length)
+{
+    std::string long_one(3000, ' ');  // no line ends, which the terminal would translate
+    for (std::size_t i = 0; i < long_one.size(); ++i)
+        long_one[i] = static_cast<char>('a' + i % 26);
+    const struct {
+        const char* name;
+        std::vector<std::string> set;  // in order; the last is written
+        int signal;                    // 0: the scope ends
+    } cases[] = {
+        {"long", {long_one}, 0},
+        {"long_then_short", {long_one, "bye"}, 0},
+        {"short_then_long", {"bye", long_one + "!"}, 0},
+        {"emptied", {long_one, ""}, 0},
+        {"long_at_a_signal", {"bye", long_one}, SIGTERM},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            {
+                const raw_mode raw(slave);
+                if (!raw.active())
+                    _exit(3);
+                for (const std::string& farewell : c.set)
+                    raw_mode::set_farewell(farewell);
+                if (c.signal)
+                    raise(c.signal);
+            }
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(child, waitpid(child, &status, 0));
+        const std::string& want = c.set.back();
+        std::string got = received(master, want.size(), 5);
+        pollfd more{master, POLLIN, 0};  // and nothing after it
+        char extra[64];
+        const ssize_t extra_bytes = poll(&more, 1, 0) == 1 ? read(master, extra, sizeof extra) : 0;
+        if (extra_bytes > 0)
+            got.append(extra, static_cast<std::size_t>(extra_bytes));
+        if (c.signal) {
+            ASSERT_TRUE(WIFSIGNALED(status));
+            EXPECT_EQ(c.signal, WTERMSIG(status));
+        } else {
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(0, WEXITSTATUS(status));
+        }
+        EXPECT_EQ(want.size(), got.size());
+        EXPECT_TRUE(want == got) << got.substr(0, 40);
+        EXPECT_TRUE(restored());
+    }
 }
 
 // An exception that nobody catches ends the program through abort(): the terminal comes back too.

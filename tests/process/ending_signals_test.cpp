@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <optional>
 #include <string>
 
 #include <sys/wait.h>
@@ -53,6 +55,30 @@ TEST(ending_signal_cleanup, runs_every_guard_then_ends_by_the_signal)
         ASSERT_TRUE(WIFSIGNALED(got.status)) << sig;
         EXPECT_EQ(sig, WTERMSIG(got.status));
     }
+}
+
+template <char mark> void note()
+{
+    static constexpr char byte = mark;
+    [[maybe_unused]] const ssize_t n = write(report_fd, &byte, 1);
+}
+
+// Guards beyond any small number all run, newest first, and one released from the middle drops out.
+TEST(ending_signal_cleanup, every_one_of_many_guards_runs)
+{
+    const outcome all = in_child([] {
+        std::optional<ending_signal_cleanup> guards[10];
+        const cleanup_function notes[] = {note<'0'>, note<'1'>, note<'2'>, note<'3'>, note<'4'>,
+                                          note<'5'>, note<'6'>, note<'7'>, note<'8'>, note<'9'>};
+        for (std::size_t i = 0; i < std::size(guards); ++i)
+            guards[i].emplace(notes[i]);
+        guards[4].reset();
+        guards[0].reset();
+        raise(SIGTERM);
+    });
+    EXPECT_EQ("98765321", all.cleaned);
+    ASSERT_TRUE(WIFSIGNALED(all.status));
+    EXPECT_EQ(SIGTERM, WTERMSIG(all.status));
 }
 
 TEST(ending_signal_cleanup, a_released_guard_no_longer_runs_and_the_last_puts_the_action_back)

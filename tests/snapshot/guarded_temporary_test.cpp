@@ -155,6 +155,55 @@ TEST(temporary_guards_kept, keeps_the_handlers_between_temporaries_and_puts_the_
     sigaction(SIGUSR2, &before, nullptr);
 }
 
+// The handlers know one name: a second temporary while one is held is refused, creating nothing, and
+// the first stays guarded.
+TEST(guarded_temporary, a_second_one_at_a_time_is_refused_with_ebusy)
+{
+    temp_dir dir;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        signal(SIGTERM, SIG_DFL);
+        guarded_temporary first(dir / ".planeview-XXXXXX");
+        if (!first.valid())
+            _exit(127);
+        guarded_temporary second(dir / ".planeview-XXXXXX");
+        if (second.valid() || errno != EBUSY)
+            _exit(1);
+        raise(SIGTERM);
+        _exit(0);
+    }
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(pid, waitpid(pid, &status, 0));
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(SIGTERM, WTERMSIG(status));
+    EXPECT_TRUE(sorted_names(dir.path()).empty());
+    // Once the first is gone, another may hold a file.
+    guarded_temporary first(dir / ".planeview-XXXXXX");
+    ASSERT_TRUE(first.valid());
+    close(first.fd());
+    first.remove();
+    guarded_temporary next(dir / ".planeview-XXXXXX");
+    ASSERT_TRUE(next.valid());
+    close(next.fd());
+}
+
+// Going out of scope still held, the file was never published: it goes too. Released, it stays.
+TEST(guarded_temporary, one_still_held_at_its_end_is_removed_and_a_released_one_stays)
+{
+    for (const bool released : {false, true}) {
+        temp_dir dir;
+        {
+            guarded_temporary temporary(dir / ".planeview-XXXXXX");
+            ASSERT_TRUE(temporary.valid());
+            close(temporary.fd());
+            if (released)
+                temporary.release();
+        }
+        EXPECT_EQ(released ? 1u : 0u, sorted_names(dir.path()).size()) << (released ? "released" : "held");
+    }
+}
+
 TEST(guarded_temporary, a_pattern_that_cannot_be_created_says_why)
 {
     temp_dir dir;

@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -101,6 +102,33 @@ TEST_F(batch, replace_writes_over_the_snapshot_of_an_earlier_run)
         EXPECT_EQ(std::vector<std::string>{"a.png"}, snapshots());
         worked::expect_worked_levels(255, at(snapshot_levels(snapshot("a"))));
     }
+}
+
+// The umask the program starts with gives every snapshot its mode, with the workers running while the
+// files are written.
+TEST_F(batch, snapshots_take_the_mode_the_umask_leaves_with_any_number_of_jobs)
+{
+    const std::string camera = std::string(SAMPLES_DIR) + "/camera.vis";
+    std::vector<std::string> names;
+    for (int i = 0; i < 12; ++i) {
+        names.push_back(path(worked::numbered("p", i, ".vis")));
+        fs::copy_file(camera, names.back());
+    }
+    for (const mode_t mask : {mode_t{027}, mode_t{077}, mode_t{002}})
+        for (const char* jobs : {"--jobs=1", "--jobs=4"}) {
+            SCOPED_TRACE(std::to_string(mask) + " " + jobs);
+            fs::remove_all(path("out"));
+            const mode_t before = umask(mask);
+            const program_result r = batch_run({jobs}, names);
+            umask(before);
+            ASSERT_EQ(0, r.status) << r.err;
+            ASSERT_EQ(names.size(), snapshots().size());
+            for (const std::string& name : snapshots()) {
+                struct stat st {};
+                ASSERT_EQ(0, stat(path("out/" + name).c_str(), &st)) << name;
+                EXPECT_EQ(0666 & ~mask, st.st_mode & 0777) << name;
+            }
+        }
 }
 
 TEST_F(batch, tall_snapshots_hold_each_row_twice_and_flat_ones_say_the_pixel_shape)

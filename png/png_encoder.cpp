@@ -1,4 +1,4 @@
-#include "snapshot/png_encoder.h"
+#include "png/png_encoder.h"
 
 #include <cstring>
 #include <new>
@@ -102,7 +102,7 @@ bool png_encoder::encode_rows(std::span<const std::uint8_t* const> rows, std::si
         if (file.tall_pixels) {
             // Pixels per unit 2 across and 1 down, the unit unknown: a pixel twice as tall as wide.
             std::uint8_t phys[9] = {};  // the unit, the last byte, stays 0
-            put_u32(put_u32(phys, frame::row_repeat), 1);
+            put_u32(put_u32(phys, 2), 1);
             put_chunk(out, "pHYs", phys);
         }
         if (file.palette) {
@@ -123,80 +123,38 @@ bool png_encoder::encode_rows(std::span<const std::uint8_t* const> rows, std::si
     }
 }
 
-bool png_encoder::encode(const frame& picture, palette colours, std::vector<std::uint8_t>& out,
-                         const png_settings& settings, png_shape shape)
+bool png_encoder::encode(std::span<const std::uint8_t> samples, const png_description& image, std::vector<std::uint8_t>& out)
 {
-    const bool gray = colours == palette::gray;
-    const pixel_format format = gray ? pixel_format::gray8 : pixel_format::rgb8;
-    const std::size_t channels = bytes_per_pixel(format);
-    // Tall: each pixel row taken twice.
-    const std::size_t repeat = shape == png_shape::tall ? frame::row_repeat : 1;
-    const std::size_t row_bytes = frame::width * channels;
+    if (image.width <= 0 || image.height <= 0 || (image.colour == png_colour::indexed && !image.level_colours))
+        return false;
+    const auto width = static_cast<std::size_t>(image.width);
+    const auto height = static_cast<std::size_t>(image.height);
+    const std::size_t channels = image.colour == png_colour::rgb ? 3 : 1;
+    const std::size_t levels_or_pixels = image.level_colours ? 1 : channels;  // bytes a sample
+    if (samples.size() / width / height < levels_or_pixels)
+        return false;
+    const std::size_t row_bytes = width * channels;
+    const std::size_t repeat = image.rows_doubled ? 2 : 1;
+    const std::uint8_t* pixels = samples.data();
     try {
-        pixels_.resize(picture.levels.size() * channels);
-        rows_.resize(frame::height * repeat);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    levels_to_pixels(picture.levels, colours, format, pixels_.data());
-    for (std::size_t y = 0; y < rows_.size(); ++y)
-        rows_[y] = pixels_.data() + y / repeat * row_bytes;
-    const layout file{frame::width, static_cast<std::uint32_t>(rows_.size()), gray ? colour_gray : colour_rgb,
-                      nullptr, shape == png_shape::screen};
-    return encode_rows(rows_, row_bytes, file, settings.level, out);
-}
-
-bool png_encoder::encode_pixels(std::span<const std::uint8_t> pixels, int width, int height, pixel_format format,
-                                std::vector<std::uint8_t>& out)
-{
-    if (format != pixel_format::gray8 && format != pixel_format::rgb8)
-        return false;
-    const std::size_t row_bytes = static_cast<std::size_t>(width) * bytes_per_pixel(format);
-    if (pixels.size() < row_bytes * static_cast<std::size_t>(height))
-        return false;
-    try {
-        rows_.resize(static_cast<std::size_t>(height));
+        if (image.level_colours && image.colour != png_colour::indexed) {
+            pixels_.resize(width * height * channels);
+            levels_to_pixels(samples.first(width * height), *image.level_colours,
+                             channels == 1 ? pixel_format::gray8 : pixel_format::rgb8, pixels_.data());
+            pixels = pixels_.data();
+        }
+        rows_.resize(height * repeat);
     } catch (const std::bad_alloc&) {
         return false;
     }
     for (std::size_t y = 0; y < rows_.size(); ++y)
-        rows_[y] = pixels.data() + y * row_bytes;
-    const layout file{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
-                      format == pixel_format::gray8 ? colour_gray : colour_rgb, nullptr, false};
-    return encode_rows(rows_, row_bytes, file, png_settings{}.level, out);
-}
-
-bool png_encoder::encode_indexed(std::span<const std::uint8_t> levels, int width, int height,
-                                 const std::array<rgb, 8>& colours, std::vector<std::uint8_t>& out)
-{
-    try {
-        rows_.resize(static_cast<std::size_t>(height));
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    for (std::size_t y = 0; y < rows_.size(); ++y)
-        rows_[y] = levels.data() + y * static_cast<std::size_t>(width);
-    const layout file{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), colour_palette,
-                      &colours, false};
-    return encode_rows(rows_, static_cast<std::size_t>(width), file, png_settings{}.level, out);
-}
-
-bool encode_png(const frame& picture, palette colours, std::vector<std::uint8_t>& out,
-                const png_settings& settings, png_shape shape)
-{
-    return png_encoder().encode(picture, colours, out, settings, shape);
-}
-
-bool encode_pixels_png(std::span<const std::uint8_t> pixels, int width, int height, pixel_format format,
-                       std::vector<std::uint8_t>& out)
-{
-    return png_encoder().encode_pixels(pixels, width, height, format, out);
-}
-
-bool encode_indexed_png(std::span<const std::uint8_t> levels, int width, int height,
-                        const std::array<rgb, 8>& colours, std::vector<std::uint8_t>& out)
-{
-    return png_encoder().encode_indexed(levels, width, height, colours, out);
+        rows_[y] = pixels + y / repeat * row_bytes;
+    const std::uint8_t colour_type = image.colour == png_colour::gray  ? colour_gray
+                                     : image.colour == png_colour::rgb ? colour_rgb
+                                                                       : colour_palette;
+    const layout file{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(rows_.size()), colour_type,
+                      image.colour == png_colour::indexed ? image.level_colours : nullptr, image.tall_pixels};
+    return encode_rows(rows_, row_bytes, file, image.level, out);
 }
 
 } // namespace planeview

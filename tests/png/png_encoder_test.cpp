@@ -1,0 +1,167 @@
+// The PNG encoder's one entry, read back with libpng: every colour type from levels or from pixels,
+// rows once or twice, with or without the pHYs chunk; what it refuses; and an encoder kept from one
+// picture to the next writing the bytes of a new one.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "png/png_encoder.h"
+#include "tests/snapshot/png_reader.h"
+
+namespace planeview {
+namespace {
+
+constexpr int width = 7;   // odd, so that a row is no multiple of 4 bytes in any type
+constexpr int height = 5;
+
+// Levels that tell rows and columns apart, every level at least once.
+std::vector<std::uint8_t> test_levels()
+{
+    std::vector<std::uint8_t> levels;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            levels.push_back(static_cast<std::uint8_t>((x + 3 * y) % 8));
+    return levels;
+}
+
+// Pixel bytes of channels each, none alike in a row or column.
+std::vector<std::uint8_t> test_pixels(std::size_t channels)
+{
+    std::vector<std::uint8_t> pixels;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (std::size_t c = 0; c < channels; ++c)
+                pixels.push_back(static_cast<std::uint8_t>(37 * x + 11 * y + 90 * static_cast<int>(c)));
+    return pixels;
+}
+
+std::uint8_t channel(rgb colour, std::size_t k)
+{
+    return k == 0 ? colour.r : k == 1 ? colour.g : colour.b;
+}
+
+std::string_view as_text(const std::vector<std::uint8_t>& bytes)
+{
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+struct colour_case {
+    const char* name;
+    png_colour colour;
+    const std::array<rgb, 8>* level_colours;  // null: pixels
+    int stored_channels;                      // as the file holds them
+};
+
+const colour_case colour_cases[] = {
+    {"gray_levels", png_colour::gray, &palette_colours(palette::gray), 1},
+    {"rgb_levels", png_colour::rgb, &palette_colours(palette::z100), 3},
+    {"indexed_levels", png_colour::indexed, &palette_colours(palette::z100), 1},
+    {"gray_pixels", png_colour::gray, nullptr, 1},
+    {"rgb_pixels", png_colour::rgb, nullptr, 3},
+};
+
+TEST(png_encoder, writes_each_colour_and_shape_as_described)
+{
+    const std::vector<std::uint8_t> levels = test_levels();
+    for (const colour_case& c : colour_cases)
+        for (const bool doubled : {false, true})
+            for (const bool tall_pixels : {false, true}) {
+                SCOPED_TRACE(std::string(c.name) + (doubled ? " doubled" : "") + (tall_pixels ? " pHYs" : ""));
+                const std::size_t pixel_channels = c.colour == png_colour::rgb ? 3 : 1;  // of the samples
+                const std::size_t shown_channels = c.colour == png_colour::gray ? 1 : 3;  // a palette as RGB
+                const std::vector<std::uint8_t> samples = c.level_colours ? levels : test_pixels(pixel_channels);
+                const png_description description{.width = width, .height = height, .colour = c.colour,
+                                                  .level_colours = c.level_colours, .rows_doubled = doubled,
+                                                  .tall_pixels = tall_pixels};
+                std::vector<std::uint8_t> png;
+                ASSERT_TRUE(png_encoder().encode(samples, description, png));
+
+                const auto stored = testing_png::decode_png(as_text(png), false);
+                const auto shown = testing_png::decode_png(as_text(png), true);
+                const int repeat = doubled ? 2 : 1;
+                ASSERT_EQ(width, stored.width);
+                ASSERT_EQ(height * repeat, stored.height);
+                EXPECT_EQ(8, stored.bit_depth);
+                ASSERT_EQ(c.stored_channels, stored.channels);
+                EXPECT_EQ(tall_pixels, stored.has_phys);
+                if (tall_pixels) {
+                    EXPECT_EQ(2u, stored.phys_x);
+                    EXPECT_EQ(1u, stored.phys_y);
+                    EXPECT_EQ(0, stored.phys_unit);
+                }
+                ASSERT_EQ(static_cast<int>(shown_channels), shown.channels);
+                for (int y = 0; y < stored.height; ++y)
+                    for (int x = 0; x < width; ++x) {
+                        const std::size_t at = static_cast<std::size_t>(y / repeat) * std::size_t{width} +
+                                               static_cast<std::size_t>(x);
+                        if (c.colour == png_colour::indexed) {
+                            ASSERT_EQ(levels[at], stored.at(x, y)[0]) << x << "," << y;
+                        }
+                        for (std::size_t k = 0; k < shown_channels; ++k) {
+                            const std::uint8_t want = c.level_colours ? channel((*c.level_colours)[levels[at]], k)
+                                                                      : samples[at * pixel_channels + k];
+                            ASSERT_EQ(want, shown.at(x, y)[k]) << x << "," << y << " channel " << k;
+                        }
+                    }
+            }
+}
+
+TEST(png_encoder, refuses_sizes_short_samples_and_a_palette_without_colours)
+{
+    const std::vector<std::uint8_t> levels = test_levels();
+    const std::vector<std::uint8_t> rgb_pixels = test_pixels(3);
+    const auto* z100 = &palette_colours(palette::z100);
+    const struct {
+        const char* name;
+        std::span<const std::uint8_t> samples;
+        png_description description;
+    } cases[] = {
+        {"no width", levels, {.width = 0, .height = height, .level_colours = z100}},
+        {"negative height", levels, {.width = width, .height = -1, .level_colours = z100}},
+        {"a level short", std::span(levels).first(levels.size() - 1), {.width = width, .height = height, .level_colours = z100}},
+        {"levels for rgb pixels", levels, {.width = width, .height = height, .colour = png_colour::rgb}},
+        {"an rgb byte short", std::span(rgb_pixels).first(rgb_pixels.size() - 1),
+         {.width = width, .height = height, .colour = png_colour::rgb}},
+        {"indexed without colours", levels, {.width = width, .height = height, .colour = png_colour::indexed}},
+    };
+    png_encoder encoder;
+    for (const auto& c : cases) {
+        std::vector<std::uint8_t> png;
+        EXPECT_FALSE(encoder.encode(c.samples, c.description, png)) << c.name;
+    }
+    // The same encoder still encodes after refusing.
+    std::vector<std::uint8_t> png;
+    EXPECT_TRUE(encoder.encode(levels, {.width = width, .height = height, .level_colours = z100}, png));
+}
+
+// The kept buffers and compressor carry nothing from one picture into the next: a larger picture
+// before a smaller one, another colour type, another compression level.
+TEST(png_encoder, a_kept_encoder_writes_the_bytes_of_a_new_one)
+{
+    const std::vector<std::uint8_t> levels = test_levels();
+    const std::vector<std::uint8_t> rgb_pixels = test_pixels(3);
+    const auto* z100 = &palette_colours(palette::z100);
+    const struct {
+        std::span<const std::uint8_t> samples;
+        png_description description;
+    } pictures[] = {
+        {levels, {.width = width, .height = height, .colour = png_colour::rgb, .level_colours = z100, .rows_doubled = true}},
+        {std::span(levels).first(width), {.width = width, .height = 1, .level_colours = z100, .tall_pixels = true}},
+        {rgb_pixels, {.width = width, .height = height, .colour = png_colour::rgb, .level = 9}},
+        {levels, {.width = width, .height = height, .colour = png_colour::indexed, .level_colours = z100}},
+        {std::span(levels).first(3), {.width = 3, .height = 1, .colour = png_colour::gray, .level_colours = z100}},
+    };
+    png_encoder kept;
+    for (std::size_t i = 0; i < std::size(pictures); ++i) {
+        std::vector<std::uint8_t> from_kept;
+        std::vector<std::uint8_t> from_new;
+        ASSERT_TRUE(kept.encode(pictures[i].samples, pictures[i].description, from_kept)) << i;
+        ASSERT_TRUE(png_encoder().encode(pictures[i].samples, pictures[i].description, from_new)) << i;
+        EXPECT_EQ(from_new, from_kept) << "picture " << i;
+    }
+}
+
+} // namespace
+} // namespace planeview
