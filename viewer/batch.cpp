@@ -17,6 +17,7 @@
 #include "process/ending_signals.h"
 #include "render/picture_render.h"
 #include "snapshot/png_encoder.h"
+#include "viewer/examine_turns.h"
 #include "viewer/picture_file.h"
 #include "viewer/report.h"
 
@@ -31,6 +32,7 @@ struct picture_outcome {
     std::string problem;  // why not read, or why short
     bool looks_like_stream = false;
     bool encoded = false;  // png holds the snapshot
+    bool out_of_memory = false;  // memory ran out: the picture may pass with the memory to itself
     std::vector<std::uint8_t> png;
 };
 
@@ -64,6 +66,7 @@ picture_outcome examine(const char* name, input_choice inputs, const snapshot_wr
         case picture_file::outcome::cannot_open:  // the system's reason
         case picture_file::outcome::refused:      // what keeps the file from being a picture
             out.problem = file.problem();
+            out.out_of_memory = file.out_of_memory();
             return out;
         case picture_file::outcome::ready:
             break;
@@ -86,12 +89,29 @@ picture_outcome examine(const char* name, input_choice inputs, const snapshot_wr
         if (snapshots) {
             read_frame(tools->screen.memory, tools->picture);
             out.encoded = snapshots->encode(tools->encoder, tools->picture, out.png);
+            out.out_of_memory = !out.encoded;
         }
     } catch (const std::bad_alloc&) {
         out = {};
         out.problem = "out of memory";
+        out.out_of_memory = true;
     }
     return out;
+}
+
+// examine() beside the other workers; a picture that ran out of memory there is examined again alone,
+// so that what a run saves is the same for any number of jobs.
+picture_outcome examine_in_turn(const char* name, const batch_settings& settings, std::unique_ptr<worker_tools>& tools,
+                                examine_turns& turns)
+{
+    {
+        const examine_turns::beside turn(turns);
+        picture_outcome out = examine(name, settings.inputs, settings.snapshots, tools);
+        if (!out.out_of_memory)
+            return out;
+    }
+    const examine_turns::alone turn(turns);
+    return examine(name, settings.inputs, settings.snapshots, tools);
 }
 
 std::string counted(std::size_t n, const char* one, const char* many)
@@ -297,6 +317,7 @@ exit_status run_batch(std::span<char* const> names, const batch_settings& settin
     batch_tally tally(names.size(), settings.snapshots, settings.progress);
     const std::size_t jobs = std::min<std::size_t>(static_cast<std::size_t>(std::max(settings.jobs, 1)), names.size());
     outcome_queue queue(names.size(), 4 * jobs);
+    examine_turns turns;
     std::vector<std::jthread> workers;
     if (jobs > 1) {
         workers.reserve(jobs);
@@ -308,7 +329,7 @@ exit_status run_batch(std::span<char* const> names, const batch_settings& settin
                 workers.emplace_back([&] {
                     std::unique_ptr<worker_tools> tools;
                     while (const std::optional<std::size_t> index = queue.take())
-                        queue.put(*index, examine(names[*index], settings.inputs, settings.snapshots, tools));
+                        queue.put(*index, examine_in_turn(names[*index], settings, tools, turns));
                 });
         } catch (const std::system_error&) {
             // Fewer threads than asked for: those there are do the work.
