@@ -49,7 +49,7 @@ private:
     template <class Step>
     bool guarded(const Step& step)
     {
-        if (setjmp(png_jmpbuf(png_)))
+        if (setjmp(png_jmpbuf(png_)))  // NOLINT(cert-err52-cpp): libpng reports its errors by longjmp
             return false;
         step();
         return true;

@@ -13,12 +13,13 @@
 namespace planeview {
 namespace {
 
-using namespace std::chrono_literals;
+// How long a thread is waited for.
+constexpr std::chrono::seconds bound(5);
 
-// Polls until condition holds, for up to five seconds.
+// Polls until condition holds, for up to the bound.
 bool eventually(const std::function<bool()>& condition)
 {
-    const auto end = std::chrono::steady_clock::now() + 5s;
+    const auto end = std::chrono::steady_clock::now() + bound;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end)
             return false;
@@ -28,7 +29,7 @@ bool eventually(const std::function<bool()>& condition)
 }
 
 // Takes bytes of budget on another thread and holds them until release is set.
-std::future<void> hold_on_thread(memory_budget& budget, std::size_t bytes, std::shared_future<void> release)
+std::future<void> hold_on_thread(memory_budget& budget, std::size_t bytes, const std::shared_future<void>& release)
 {
     return std::async(std::launch::async, [&budget, bytes, release] {
         const memory_budget::share share(budget, bytes);
@@ -49,7 +50,7 @@ TEST(memory_budget, a_part_that_does_not_fit_waits_for_the_parts_held)
     first.reset();
     ASSERT_TRUE(eventually([&] { return budget.held() == 100; })) << "the waiting part was not granted";
     release.set_value();
-    ASSERT_EQ(std::future_status::ready, second.wait_for(5s));
+    ASSERT_EQ(std::future_status::ready, second.wait_for(bound));
     EXPECT_EQ(0U, budget.held());
 }
 
@@ -71,8 +72,8 @@ TEST(memory_budget, parts_are_granted_in_the_order_asked_for)
     first.reset();
     ASSERT_TRUE(eventually([&] { return budget.held() == 160 && budget.waiting() == 0; }));
     release.set_value();
-    ASSERT_EQ(std::future_status::ready, large.wait_for(5s));
-    ASSERT_EQ(std::future_status::ready, small.wait_for(5s));
+    ASSERT_EQ(std::future_status::ready, large.wait_for(bound));
+    ASSERT_EQ(std::future_status::ready, small.wait_for(bound));
 }
 
 TEST(memory_budget, a_part_larger_than_the_budget_is_granted_alone)
@@ -91,7 +92,7 @@ TEST(memory_budget, a_part_larger_than_the_budget_is_granted_alone)
     small.reset();
     ASSERT_TRUE(eventually([&] { return budget.held() == 1000; }));
     release.set_value();
-    ASSERT_EQ(std::future_status::ready, huge.wait_for(5s));
+    ASSERT_EQ(std::future_status::ready, huge.wait_for(bound));
 }
 
 } // namespace

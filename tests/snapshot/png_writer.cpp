@@ -35,7 +35,7 @@ void flush(png_structp) {}
 bool write_all(png_structp png, png_infop info, std::uint32_t width, std::uint32_t height, const layout& how,
                const row_filler& fill, std::span<std::uint8_t> row)
 {
-    if (setjmp(png_jmpbuf(png)))
+    if (setjmp(png_jmpbuf(png)))  // NOLINT(cert-err52-cpp): libpng reports its errors by longjmp
         return false;
     png_set_compression_level(png, 1);
     png_set_IHDR(png, info, width, height, how.bit_depth, how.colour_type,
