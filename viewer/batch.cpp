@@ -15,6 +15,7 @@
 
 #include "machine/frame.h"
 #include "process/ending_signals.h"
+#include "process/malloc_arenas.h"
 #include "render/picture_render.h"
 #include "snapshot/png_encoder.h"
 #include "viewer/examine_turns.h"
@@ -320,6 +321,8 @@ exit_status run_batch(std::span<char* const> names, const batch_settings& settin
     examine_turns turns;
     std::vector<std::jthread> workers;
     if (jobs > 1) {
+        // The workers allocate little beyond the photos: one heap keeps their address space to that.
+        process::share_one_malloc_arena();
         workers.reserve(jobs);
         // The workers hold the signals that end the run from their start: this thread, which writes
         // the snapshots, takes them and cleans up what it was writing.

@@ -47,11 +47,11 @@ long peak_resident_kib(const std::vector<std::string>& args)
 class batch_memory : public program {
 protected:
     // planeview --batch --save=out with the options and names, its address space limited to kib
-    // (ulimit -v), with one malloc arena so that the threads' address space is the same from run to run.
+    // (ulimit -v).
     program_result limited_run(long kib, const std::vector<std::string>& arguments)
     {
         fs::remove_all(path("out"));
-        std::string script = "ulimit -v " + std::to_string(kib) + " && MALLOC_ARENA_MAX=1 exec '" +
+        std::string script = "ulimit -v " + std::to_string(kib) + " && exec '" +
                              std::string(PLANEVIEW_PATH) + "' --batch '--save=" + path("out") + "'";
         for (const std::string& argument : arguments)
             script += " '" + argument + "'";
