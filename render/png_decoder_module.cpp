@@ -202,9 +202,8 @@ png_decode_result png_reading::decode(planeview::png_photo_sink& sink, std::stri
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) png_decode_result planeview_png_decode(planeview::byte_input& input,
-                                                                                         planeview::png_photo_sink& sink,
-                                                                                         std::string& problem)
+extern "C" __attribute__((visibility("default"))) png_decode_result
+planeview_png_decode(planeview::byte_input& input, planeview::png_photo_sink& sink, std::string& problem)
 {
     static_assert(std::is_same_v<decltype(&planeview_png_decode), planeview::png_decode_function>);
     try {

@@ -34,7 +34,8 @@ bytes framed_whole(const std::string& file)
         png_image_free(&image);
         return {};
     }
-    const auto framed = frame_photo(image.width, image.height, alpha ? photo_layout::rgba8 : photo_layout::rgb8, pixels);
+    const photo_layout read_as = alpha ? photo_layout::rgba8 : photo_layout::rgb8;
+    const auto framed = frame_photo(image.width, image.height, read_as, pixels);
     return {framed.begin(), framed.end()};
 }
 
@@ -51,6 +52,8 @@ void fill_pattern(std::uint32_t y, std::span<std::uint8_t> row)
     for (std::size_t x = 0; x < row.size(); ++x)
         row[x] = static_cast<std::uint8_t>(x / 7 + y / 3 + ((x * 31 + y * 17) % 97) * ((x ^ y) & 1));
 }
+
+void fill_black(std::uint32_t, std::span<std::uint8_t> row) { std::fill(row.begin(), row.end(), 0); }
 
 TEST(png_rows, frame_as_the_photo_read_whole_in_every_layout)
 {
@@ -74,7 +77,8 @@ TEST(png_rows, frame_as_the_photo_read_whole_in_every_layout)
         {"16-bit RGB, linear by default", 1601, 1103, {.colour_type = 2, .bit_depth = 16}},
         {"16-bit gray and alpha, gamma 0.5", 1601, 1103, {.colour_type = 4, .bit_depth = 16, .gamma = 0.5}},
         {"RGB with gamma 1.0", 1601, 1103, {.colour_type = 2, .bit_depth = 8, .gamma = 1.0}},
-        {"4-bit palette with alphas", 1601, 1103, {.colour_type = 3, .bit_depth = 4, .palette = palette, .alphas = alphas}},
+        {"4-bit palette with alphas", 1601, 1103,
+         {.colour_type = 3, .bit_depth = 4, .palette = palette, .alphas = alphas}},
         {"2-bit gray with a transparent value", 1601, 1103, {.colour_type = 0, .bit_depth = 2, .clear = {2}}},
         {"RGB with a transparent colour", 1601, 1103, {.colour_type = 2, .bit_depth = 8, .clear = {10, 20, 30}}},
         {"interlaced RGBA", 1603, 1107, {.colour_type = 6, .bit_depth = 8, .interlaced = true}},
@@ -90,7 +94,8 @@ TEST(png_rows, frame_as_the_photo_read_whole_in_every_layout)
         // other pixels than the same image not interlaced (by rows, the two are alike).
         layout flat = c.how;
         flat.interlaced = false;
-        const bytes expected = framed_whole(c.how.interlaced ? testing_png::write_png(c.width, c.height, flat, fill_pattern) : file);
+        const bytes expected =
+            framed_whole(c.how.interlaced ? testing_png::write_png(c.width, c.height, flat, fill_pattern) : file);
         ASSERT_EQ(framed_samples, expected.size());
         std::string problem;
         const bytes framed = framed_by_rows(file, problem);
@@ -117,8 +122,7 @@ TEST(png_rows, a_damaged_or_oversized_photo_is_refused_with_the_reason)
         {"cut in its rows", whole.substr(0, whole.size() * 2 / 3), "file cut short"},
         {"interlaced, cut in its last pass", interlaced.substr(0, interlaced.size() - 100), ""},
         {"damaged in its rows", bad_filter, ""},
-        {"too many pixels", testing_png::write_png(65535, 2049, {.colour_type = 0, .bit_depth = 1},
-                                                    [](std::uint32_t, std::span<std::uint8_t> row) { std::fill(row.begin(), row.end(), 0); }),
+        {"too many pixels", testing_png::write_png(65535, 2049, {.colour_type = 0, .bit_depth = 1}, fill_black),
          "image too large: 65535 x 2049"},
     };
     for (const auto& c : cases) {
