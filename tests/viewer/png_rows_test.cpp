@@ -136,5 +136,31 @@ TEST(png_rows, a_damaged_or_oversized_photo_is_refused_with_the_reason)
     }
 }
 
+// A PNG's signature and header, then a chunk of 2 GiB less a byte, of zeros: a file that never ends
+// within the limit on a photo's bytes.
+class endless_png final : public byte_input {
+public:
+    explicit endless_png(const std::string& png)
+        : head_(png.substr(0, 33) + std::string("\x7f\xff\xff\xff" "zzzz", 8)) {}
+    std::size_t read(std::span<std::uint8_t> out) override
+    {
+        for (std::uint8_t& byte : out)
+            byte = at_ < head_.size() ? static_cast<std::uint8_t>(head_[at_++]) : 0;
+        return out.size();
+    }
+
+private:
+    std::string head_;
+    std::size_t at_ = 0;
+};
+
+TEST(png_rows, a_file_is_read_up_to_the_limit_on_its_bytes)
+{
+    endless_png input(testing_png::write_png(640, 450, {.colour_type = 2, .bit_depth = 8}, fill_pattern));
+    std::string problem;
+    EXPECT_TRUE(read_png_photo(input, problem).empty());
+    EXPECT_EQ("file too large: over 256 MiB", problem);
+}
+
 } // namespace
 } // namespace planeview
