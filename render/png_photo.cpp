@@ -1,10 +1,12 @@
 #include "render/png_photo.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
-#include <string_view>
+#include <optional>
 
 #include "process/host_module.h"
+#include "render/memory_budget.h"
 #include "render/photo_frame.h"
 #include "render/png_decoder.h"
 
@@ -12,21 +14,29 @@ namespace planeview {
 
 namespace {
 
-// Every byte of input, up to png_most_file_bytes; false when it holds more.
-bool read_all(byte_input& input, std::vector<std::uint8_t>& bytes)
-{
-    constexpr std::size_t block = 1 << 16;
-    for (;;) {
-        const std::size_t at = bytes.size();
-        if (at > png_most_file_bytes)
-            return false;
-        bytes.resize(at + block);
-        const std::size_t got = input.read(std::span(bytes).subspan(at));
-        bytes.resize(at + got);
-        if (got < block)
-            return true;
+// Frames the rows the decoder gives, and holds an interlaced photo's rows within the shared budget.
+class framing_sink final : public png_photo_sink {
+public:
+    bool begin(std::uint32_t width, std::uint32_t height, bool alpha, std::string&) override
+    {
+        framer_.emplace(width, height, alpha ? photo_layout::rgba8 : photo_layout::rgb8);
+        return true;
     }
-}
+    void add_row(std::span<const std::uint8_t> pixels) override { framer_->add_row(pixels); }
+    std::span<std::uint8_t> whole_photo(std::size_t bytes) override
+    {
+        share_.emplace(whole_photo_budget(), bytes);
+        whole_.resize(bytes);
+        return whole_;
+    }
+
+    const std::array<std::uint8_t, framed_samples>& samples() const { return framer_->samples(); }
+
+private:
+    std::optional<photo_framer> framer_;
+    std::optional<memory_budget::share> share_;  // freed after whole_, which it covers
+    std::vector<std::uint8_t> whole_;
+};
 
 // The rows of samples held in memory.
 class held_rows final : public row_source {
@@ -48,31 +58,28 @@ private:
 
 } // namespace
 
-std::vector<std::uint8_t> read_png_photo(byte_input& input, std::string& problem)
+std::vector<std::uint8_t> read_png_photo(byte_input& input, std::string& problem, bool* out_of_memory)
 {
+    if (out_of_memory)
+        *out_of_memory = false;
+    png_decode_result result = png_decode_result::refused;
     try {
-        std::vector<std::uint8_t> bytes;
-        if (!read_all(input, bytes)) {
-            problem = "file too large: over " + std::to_string(png_most_file_bytes >> 20) + " MiB";
-            return {};
-        }
         // libpng is loaded with the PNG module, here, once a photo is to be read.
         const auto decode = reinterpret_cast<png_decode_function>(
             process::host_module_entry(png_module_file, png_module_entry, problem));
-        if (!decode)
-            return {};
-        std::vector<std::uint8_t> decoded;
-        std::uint32_t width = 0;
-        std::uint32_t height = 0;
-        bool alpha = false;
-        if (!decode(bytes.data(), bytes.size(), decoded, width, height, alpha, problem))
-            return {};
-        const auto framed = frame_photo(width, height, alpha ? photo_layout::rgba8 : photo_layout::rgb8, decoded);
-        return {framed.begin(), framed.end()};
+        if (decode) {
+            framing_sink sink;
+            result = decode(input, sink, problem);
+            if (result == png_decode_result::decoded)
+                return {sink.samples().begin(), sink.samples().end()};
+        }
     } catch (const std::bad_alloc&) {
+        result = png_decode_result::out_of_memory;
         problem = "out of memory";
-        return {};
     }
+    if (out_of_memory)
+        *out_of_memory = result == png_decode_result::out_of_memory;
+    return {};
 }
 
 std::unique_ptr<row_source> framed_photo_rows(std::vector<std::uint8_t> samples)

@@ -18,8 +18,10 @@
 #include "machine/frame.h"
 #include "png/png_encoder.h"
 #include "process/ending_signals.h"
+#include "process/malloc_arenas.h"
 #include "render/picture_render.h"
 #include "viewer/batch_test_hook.h"
+#include "viewer/examine_turns.h"
 #include "viewer/picture_file.h"
 #include "viewer/report.h"
 
@@ -36,6 +38,7 @@ struct picture_outcome {
     std::string problem;  // why not read, or why short
     bool looks_like_stream = false;
     bool encoded = false;  // png holds the snapshot
+    bool out_of_memory = false;  // memory ran out: the picture may pass with the memory to itself
     std::vector<std::uint8_t> png;
 };
 
@@ -71,6 +74,7 @@ picture_outcome examine(const char* name, input_choice inputs, const snapshot_wr
         case picture_file::outcome::cannot_open:  // the system's reason
         case picture_file::outcome::refused:      // what keeps the file from being a picture
             out.problem = file.problem();
+            out.out_of_memory = file.out_of_memory();
             return out;
         case picture_file::outcome::ready:
             break;
@@ -93,12 +97,29 @@ picture_outcome examine(const char* name, input_choice inputs, const snapshot_wr
         if (snapshots) {
             read_frame(tools->screen.memory, tools->picture);
             out.encoded = snapshots->encode(tools->encoder, tools->picture, out.png);
+            out.out_of_memory = !out.encoded;
         }
     } catch (const std::bad_alloc&) {
         out = {};
         out.problem = "out of memory";
+        out.out_of_memory = true;
     }
     return out;
+}
+
+// examine() beside the other workers; a picture that ran out of memory there is examined again alone,
+// so that what a run saves is the same for any number of jobs.
+picture_outcome examine_in_turn(const char* name, const batch_settings& settings, std::unique_ptr<worker_tools>& tools,
+                                examine_turns& turns)
+{
+    {
+        const examine_turns::beside turn(turns);
+        picture_outcome out = examine(name, settings.inputs, settings.snapshots, tools);
+        if (!out.out_of_memory)
+            return out;
+    }
+    const examine_turns::alone turn(turns);
+    return examine(name, settings.inputs, settings.snapshots, tools);
 }
 
 std::string counted(std::size_t n, const char* one, const char* many)
@@ -345,8 +366,11 @@ exit_status record_all(std::span<char* const> names, const batch_settings& setti
 {
     const std::size_t jobs = std::min<std::size_t>(static_cast<std::size_t>(std::max(settings.jobs, 1)), names.size());
     outcome_queue queue(names.size(), 4 * jobs);
+    examine_turns turns;
     std::vector<std::jthread> workers;
     if (jobs > 1) {
+        // The workers allocate little beyond the photos: one heap keeps their address space to that.
+        process::share_one_malloc_arena();
         workers.reserve(jobs);
         // The workers hold the signals that end the run from their start: this thread, which writes
         // the snapshots, takes them and cleans up what it was writing.
@@ -360,7 +384,7 @@ exit_status record_all(std::span<char* const> names, const batch_settings& setti
                     try {
                         std::unique_ptr<worker_tools> tools;
                         while (const std::optional<std::size_t> index = queue.take())
-                            queue.put(*index, examine(names[*index], settings.inputs, settings.snapshots, tools));
+                            queue.put(*index, examine_in_turn(names[*index], settings, tools, turns));
                     } catch (...) {
                         queue.abandon(std::current_exception());
                     }

@@ -67,7 +67,7 @@ picture_file::outcome picture_file::open(const char* name, input_choice choice)
         return outcome::refused;
     }
     if (decision.kind == input_kind::png) {
-        std::vector<std::uint8_t> samples = read_png_photo(*input_, problem_);
+        std::vector<std::uint8_t> samples = read_png_photo(*input_, problem_, &out_of_memory_);
         if (samples.empty()) {
             problem_ = "cannot be read as PNG: " + problem_;
             return outcome::refused;

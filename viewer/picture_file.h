@@ -34,6 +34,8 @@ public:
     const std::string& problem() const { return problem_; }
     // Read as raw under auto although it starts like a stream.
     bool looks_like_stream() const { return looks_like_stream_; }
+    // Refused for want of memory: it may be read when less is in use.
+    bool out_of_memory() const { return out_of_memory_; }
     // After the rows: the system's reason when reading failed before the file's end, else empty.
     std::string read_error() const;
 
@@ -43,6 +45,7 @@ private:
     std::unique_ptr<row_source> rows_;
     std::string problem_;
     bool looks_like_stream_ = false;
+    bool out_of_memory_ = false;
 };
 
 // The warning for a file read as raw under auto although it starts like a stream.
