@@ -6,7 +6,8 @@
 # skipped tests are listed with their reasons). The 4 GiB input (label big_file) is left out: it needs
 # no package, writes 4.3 GB, and the plain pass of .ci/run tests it. Needs root and Debian's package
 # mirror (the one apt uses here); skips with the reason (status 77) otherwise. ROOT_DIR picks the
-# directory (default a new one in /var/tmp), KEEP=1 keeps it.
+# directory (default a new one in /var/tmp), KEEP=1 keeps it, and REUSE=1 takes the root that
+# check-demo-deps.sh kept there (the build set and the demo's build in it; the test set is added).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 skip() { echo "SKIP: $*"; exit 77; }

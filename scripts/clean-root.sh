@@ -4,7 +4,9 @@
 # mirror apt uses here, with nothing cached from this machine, a fresh clone of this checkout's
 # committed HEAD in /src/planeview, and a way to run a command there with a clean environment.
 # The caller sets -euo pipefail and defines skip (status 77 with the reason) and fail. ROOT_DIR picks the
-# directory (default a new one in /var/tmp), KEEP=1 keeps it.
+# directory (default a new one in /var/tmp), KEEP=1 keeps it. REUSE=1 takes the root already in ROOT_DIR
+# as it was kept (the demo's check, then the tests' in the same root: one debootstrap, and the programs
+# built once), provided that its clone is of this checkout's HEAD.
 
 clean_root_mounted=()
 clean_root_cleanup() {
@@ -28,13 +30,20 @@ clean_root_create() {
       skip "debootstrap cannot be installed"
   fi
   # The mirror apt uses here, else Debian's own.
-  local mirror fs
+  local mirror
   mirror=$(sed -n 's|^URIs: *\(http[^ ]*/debian\)/\?$|\1|p' /etc/apt/sources.list.d/*.sources 2>/dev/null | head -n 1)
   [ -n "$mirror" ] || mirror=$(awk '$1 == "deb" && $2 ~ /\/debian\/?$/ { print $2; exit }' /etc/apt/sources.list 2>/dev/null)
   mirror=${mirror:-http://deb.debian.org/debian}
 
   root=${ROOT_DIR:-$(mktemp -d /var/tmp/planeview-clean-root.XXXXXX)}
   trap clean_root_cleanup EXIT
+  if [ "${REUSE:-0}" = 1 ] && [ -d "$root/src/planeview/.git" ]; then
+    [ "$(git -C "$root/src/planeview" rev-parse HEAD)" = "$(git rev-parse HEAD)" ] ||
+      fail "the root in $root holds another commit than HEAD"
+    echo "== the root kept in $root, its clone of $(git rev-parse --short HEAD)"
+    clean_root_mount
+    return
+  fi
   # The root's own top, open to every user in it as / is (mktemp made it the owner's alone).
   mkdir -p "$root"
   chmod 755 "$root"
@@ -49,6 +58,17 @@ clean_root_create() {
     mkdir -p "$root/usr/local/share/ca-certificates"
     cp /usr/local/share/ca-certificates/*.crt "$root/usr/local/share/ca-certificates/"
   fi
+  clean_root_mount
+
+  echo "== a fresh clone of this checkout's HEAD ($(git rev-parse --short HEAD)) in $root/src/planeview"
+  git clone --quiet --no-hardlinks "$PWD" "$root/src/planeview"
+  git -C "$root/src/planeview" checkout --quiet --detach "$(git rev-parse HEAD)"
+}
+
+# Mounts what programs in the root need: proc, sys, the devices with their pseudo terminals and shared
+# memory.
+clean_root_mount() {
+  local fs
   for fs in proc:proc sysfs:sys; do
     mount -t "${fs%%:*}" "${fs%%:*}" "$root/${fs#*:}" 2>/dev/null && clean_root_mounted+=("$root/${fs#*:}")
   done
@@ -56,10 +76,6 @@ clean_root_create() {
     [ -d "$fs" ] && mount --bind "$fs" "$root$fs" 2>/dev/null && clean_root_mounted+=("$root$fs")
   done
   chroot "$root" true 2>/dev/null || skip "chroot is not allowed here"
-
-  echo "== a fresh clone of this checkout's HEAD ($(git rev-parse --short HEAD)) in $root/src/planeview"
-  git clone --quiet --no-hardlinks "$PWD" "$root/src/planeview"
-  git -C "$root/src/planeview" checkout --quiet --detach "$(git rev-parse HEAD)"
 }
 
 # Runs the bash command $1 in /src/planeview of the root, as root, with a clean environment (PATH, HOME,
