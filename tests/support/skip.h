@@ -20,6 +20,8 @@ inline bool skips_are_failures()
 
 // GTEST_SKIP() << reason, or GTEST_FAIL() with the reason under PLANEVIEW_NO_SKIP=1; reason may be a
 // chain of values for <<, as in PLANEVIEW_SKIP("needs " << size << " MiB"). Returns from the test.
+// reason stays bare: in parentheses a chain would be one shift of its first value.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define PLANEVIEW_SKIP(reason)                                                  \
     do {                                                                        \
         if (::testing_support::skips_are_failures()) {                          \
@@ -27,3 +29,4 @@ inline bool skips_are_failures()
         }                                                                       \
         GTEST_SKIP() << reason;                                                 \
     } while (false)
+// NOLINTEND(bugprone-macro-parentheses)

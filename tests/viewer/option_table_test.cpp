@@ -181,7 +181,8 @@ void expect_agreement(const std::string& document, const option_list& listed,
         EXPECT_EQ(row.kind != value_kind::none, found->second.takes_value) << "--" << row.name;
         EXPECT_EQ(sorted(expected_words(row)), found->second.words) << "--" << row.name;
     }
-    for (const auto& [name, _] : listed) {
+    for (const auto& entry : listed) {
+        const std::string& name = entry.first;
         const bool known = std::any_of(option_table().begin(), option_table().end(),
                                        [&](const option_spec& row) { return row.name == name; });
         EXPECT_TRUE(known) << "--" << name << " is listed but not in the table";
