@@ -1,4 +1,4 @@
-// The options that come before the file names.
+// The options that come before the file names, read as the option table describes them.
 #pragma once
 
 #include <string>
@@ -24,13 +24,8 @@ struct viewer_options {
 
 enum class option_result { run, help, version, bad };
 
-// The most --jobs takes: far more threads than processors gain nothing.
-inline constexpr int most_jobs = 1024;
-
 // Reads the options from argv up to the first non-option or "--". bad: error holds a one-line reason.
+// Whether the options go together is option_conflict's to say.
 option_result parse_options(int argc, char** argv, viewer_options& options, std::string& error);
-
-// The options part of --help.
-void write_option_help();
 
 } // namespace planeview

@@ -11,9 +11,11 @@
 set -u
 export LC_ALL=C
 mode=$1 script=$2 planeview=$3
+# shellcheck source=tests/support/skip.sh
+. "$(dirname "$0")/../support/skip.sh"
 
 loader=/usr/share/bash-completion/bash_completion
-[ -r "$loader" ] || { echo "SKIP: bash-completion is not installed ($loader)"; exit 77; }
+[ -r "$loader" ] || skip "bash-completion is not installed ($loader)"
 
 work=$(mktemp -d)
 socket="planeview-completion-$$"
@@ -97,7 +99,7 @@ EOF
 fi
 
 [ "$mode" = tab ] || fail "unknown mode $mode"
-command -v tmux >/dev/null 2>&1 || { echo "SKIP: tmux is not installed"; exit 77; }
+command -v tmux >/dev/null 2>&1 || skip "tmux is not installed"
 pane() { tmux -L "$socket" -f /dev/null "$@"; }
 cat >"$work/bashrc" <<EOF
 . "$loader"

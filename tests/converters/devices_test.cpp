@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "tests/converters/converter_programs.h"
+#include "tests/support/skip.h"
 
 namespace {
 
@@ -97,10 +98,10 @@ TEST_P(same_device, block_device_twice_is_refused_and_left_intact)
         image[i] = static_cast<char>(i * 7 + i / 256);
     write_file(dir / "disk.img", image);
     if (access("/sbin/losetup", X_OK) != 0)
-        GTEST_SKIP() << "/sbin/losetup (util-linux) is missing";
+        PLANEVIEW_SKIP("/sbin/losetup (util-linux) is missing");
     const loop_device device(dir / "disk.img");
     if (device.path().empty())
-        GTEST_SKIP() << device.why_not();
+        PLANEVIEW_SKIP(device.why_not());
     std::vector<std::string> names = {device.path()};
     // A second node of the same device, where nodes may be made.
     struct stat st {};

@@ -10,6 +10,7 @@
 
 #include "pgm/pgm_header.h"
 #include "tests/converters/converter_programs.h"
+#include "tests/support/skip.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ TEST(strip_graymap, header_and_samples_by_our_reader)
 TEST(strip_graymap, read_back_by_netpbm)
 {
     if (access("/usr/bin/pgmtoppm", X_OK) != 0)
-        GTEST_SKIP() << "netpbm's pgmtoppm is not installed";
+        PLANEVIEW_SKIP("netpbm's pgmtoppm is not installed");
     temp_dir dir;
     const std::string raw = camera_raw(dir);
     ASSERT_EQ(0, run_program({strip_program, camera, dir / "cam.pgm"}).status);
@@ -70,7 +71,7 @@ TEST(strip_graymap, read_back_by_netpbm)
 TEST(strip_graymap, read_back_by_imagemagick)
 {
     if (access("/usr/bin/convert", X_OK) != 0)
-        GTEST_SKIP() << "ImageMagick's convert is not installed";
+        PLANEVIEW_SKIP("ImageMagick's convert is not installed");
     temp_dir dir;
     const std::string raw = camera_raw(dir);
     ASSERT_EQ(0, run_program({strip_program, camera, dir / "cam.pgm"}).status);

@@ -16,6 +16,7 @@
 
 #include "tests/faults/fixtures.h"
 #include "tests/support/run_program.h"
+#include "tests/support/skip.h"
 
 namespace faults {
 namespace {
@@ -58,8 +59,8 @@ TEST(big_raw_input, rawtovis_keeps_the_layout_beyond_4_gib)
     ASSERT_EQ(0, statvfs(dir.path().c_str(), &fs_info));
     const std::uint64_t free_bytes = static_cast<std::uint64_t>(fs_info.f_bavail) * fs_info.f_frsize;
     if (free_bytes < expected_size + gib / 4)
-        GTEST_SKIP() << "the output needs " << (expected_size + gib / 4) / (1 << 20) << " MiB free in "
-                     << dir.path() << ", which has " << free_bytes / (1 << 20) << " MiB";
+        PLANEVIEW_SKIP("the output needs " << (expected_size + gib / 4) / (1 << 20) << " MiB free in "
+                       << dir.path() << ", which has " << free_bytes / (1 << 20) << " MiB");
 
     // Zeros except a few marked samples, each at a row edge, the counter's wrap or the 4 GiB line.
     const std::vector<std::pair<std::uint64_t, unsigned char>> marks = {

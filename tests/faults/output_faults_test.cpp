@@ -21,6 +21,7 @@
 #include "tests/faults/child.h"
 #include "tests/faults/fixtures.h"
 #include "tests/support/run_program.h"
+#include "tests/support/skip.h"
 
 namespace faults {
 namespace {
@@ -301,11 +302,11 @@ TEST_P(unwritable_directory, snapshot_failure_names_the_file_and_changes_nothing
     std::string why_not;
     const auto command = unprivileged({planeview_program, "--display=none", "--save=" + dir / c.save, dir / "pic.raw"}, why_not);
     if (command.empty())
-        GTEST_SKIP() << why_not;
+        PLANEVIEW_SKIP(why_not);
     // The build may lie below a directory that other users cannot enter (a home directory, say).
     const auto probe = run_program(unprivileged({planeview_program, "--version"}, why_not));
     if (probe.status != 0)
-        GTEST_SKIP() << "the unprivileged user cannot run " << planeview_program << ": " << probe.err;
+        PLANEVIEW_SKIP("the unprivileged user cannot run " << planeview_program << ": " << probe.err);
     const auto r = run_program(command);
     EXPECT_EQ(1, r.status);
     EXPECT_EQ("", r.out);

@@ -15,6 +15,7 @@
 #include "tests/faults/fixtures.h"
 #include "tests/support/run_program.h"
 #include "tests/support/silent_server.h"
+#include "tests/support/skip.h"
 #include "tests/support/stalling_server.h"
 
 namespace faults {
@@ -78,7 +79,7 @@ TEST_P(silent_x_server, is_given_up_within_the_time_allowed)
     const silent_case& c = GetParam();
     const silent_server server(c.kind);
     if (server.display().empty())
-        GTEST_SKIP() << "no silent server of this kind can listen here";
+        PLANEVIEW_SKIP("no silent server of this kind can listen here");
     temp_dir dir;
     write_picture(dir / "pic.raw");
     const std::string out = dir / "stdout";
@@ -140,7 +141,7 @@ TEST_P(stalled_server, is_given_up_within_the_time_allowed)
             display.clear();
     }
     if (display.empty())
-        GTEST_SKIP() << "no socket file can listen here";
+        PLANEVIEW_SKIP("no socket file can listen here");
     temp_dir dir;
     write_picture(dir / "pic.raw");
     const std::string out = dir / "stdout";

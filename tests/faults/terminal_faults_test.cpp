@@ -27,6 +27,7 @@
 #include "tests/faults/child.h"
 #include "tests/faults/fixtures.h"
 #include "tests/support/run_program.h"
+#include "tests/support/skip.h"
 #include "tests/support/stalling_server.h"
 
 namespace faults {
@@ -438,7 +439,7 @@ TEST(played_terminal, silent_tmux_server_is_given_up)
 {
     const stalling_server server("");
     if (server.path().empty())
-        GTEST_SKIP() << "no socket can listen here";
+        PLANEVIEW_SKIP("no socket can listen here");
     played_terminal terminal(120, 40);
     ASSERT_TRUE(terminal.ready());
     temp_dir dir;

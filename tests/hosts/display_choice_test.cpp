@@ -8,6 +8,7 @@
 #include "hosts/display_factory.h"
 #include "hosts/display_table.h"
 #include "tests/hosts/case_name.h"
+#include "tests/support/skip.h"
 
 namespace planeview {
 namespace {
@@ -182,7 +183,7 @@ TEST(display_table, named_window_without_a_session_says_so)
     const display_entry* window_row = find_display("window");
     ASSERT_NE(nullptr, window_row);
     if (!window_row->built)
-        GTEST_SKIP() << "this build has no window display";
+        PLANEVIEW_SKIP("this build has no window display");
     std::string error;
     EXPECT_EQ(nullptr, make_display({window, palette::gray}, host("", "", true), error));
     EXPECT_EQ("cannot open a window: no graphical session (DISPLAY and WAYLAND_DISPLAY are unset)", error);

@@ -26,7 +26,8 @@
 set -u
 case=$1 planeview=$2 sample=$3 find_picture=$4
 
-skip() { echo "SKIP: $*"; exit 77; }
+# shellcheck source=tests/support/skip.sh
+. "$(dirname "$0")/../support/skip.sh"
 
 if [ -z "${PLANEVIEW_UNDER_XVFB:-}" ]; then
     command -v xvfb-run >/dev/null 2>&1 || skip "xvfb-run is not installed (Debian package xvfb)"

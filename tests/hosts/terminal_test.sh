@@ -32,10 +32,9 @@
 set -u
 case=$1 planeview=$2 sample=$3
 
-if ! command -v tmux >/dev/null 2>&1; then
-    echo "SKIP: tmux is not installed"
-    exit 77
-fi
+# shellcheck source=tests/support/skip.sh
+. "$(dirname "$0")/../support/skip.sh"
+command -v tmux >/dev/null 2>&1 || skip "tmux is not installed"
 
 work=$(mktemp -d)
 socket="planeview-test-$$"

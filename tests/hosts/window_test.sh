@@ -15,15 +15,11 @@
 set -u
 case=$1 planeview=$2 sample=$3 closer=${4:-}
 
+# shellcheck source=tests/support/skip.sh
+. "$(dirname "$0")/../support/skip.sh"
 if [ -z "${PLANEVIEW_UNDER_XVFB:-}" ]; then
-    if ! command -v xvfb-run >/dev/null 2>&1; then
-        echo "SKIP: xvfb-run is not installed (Debian package xvfb)"
-        exit 77
-    fi
-    if ! xvfb-run -a -s "-screen 0 2048x1536x24" true >/dev/null 2>&1; then
-        echo "SKIP: Xvfb cannot start here"
-        exit 77
-    fi
+    command -v xvfb-run >/dev/null 2>&1 || skip "xvfb-run is not installed (Debian package xvfb)"
+    xvfb-run -a -s "-screen 0 2048x1536x24" true >/dev/null 2>&1 || skip "Xvfb cannot start here"
     PLANEVIEW_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 2048x1536x24" sh "$0" "$@"
 fi
 

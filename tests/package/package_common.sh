@@ -16,11 +16,8 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "$TEST_NAME: $*" >&2; exit 1; }
-skip() {
-  [ "${PLANEVIEW_NO_SKIP:-0}" = 1 ] && fail "cannot run (PLANEVIEW_NO_SKIP=1): $*"
-  echo "SKIP: $*"
-  exit 77
-}
+# shellcheck source=tests/support/skip.sh
+. "$(dirname "$0")/../support/skip.sh"
 
 # dpkg, waiting while another dpkg or apt-get holds its lock (the machine may be shared).
 dpkg_locked() {

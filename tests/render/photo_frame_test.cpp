@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "tests/support/run_program.h"
+#include "tests/support/skip.h"
 
 namespace {
 
@@ -145,7 +146,7 @@ TEST(photo_frame, equals_the_readme_imagemagick_recipe)
 {
     const std::string convert = find_convert();
     if (convert.empty())
-        GTEST_SKIP() << "ImageMagick (convert) is not installed";
+        PLANEVIEW_SKIP("ImageMagick (convert) is not installed");
     testing_support::temp_dir dir;
     struct photo {
         std::uint32_t width;

@@ -19,6 +19,7 @@
 
 #include "snapshot/snapshot_writer.h"
 #include "tests/support/run_program.h"
+#include "tests/support/skip.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ bool status_shows_the_umask()
 TEST(snapshot_writer, reads_the_umask_without_setting_it_and_gives_its_snapshots_that_mode)
 {
     if (!status_shows_the_umask())
-        GTEST_SKIP() << "/proc/self/status shows no Umask line (Linux before 4.7): the umask is read by setting it";
+        PLANEVIEW_SKIP("/proc/self/status shows no Umask line (Linux before 4.7): the umask is read by setting it");
     for (const mode_t mask : {mode_t{022}, mode_t{027}, mode_t{077}, mode_t{002}}) {
         SCOPED_TRACE(mask);
         temp_dir dir;

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "tests/snapshot/png_writer.h"
+#include "tests/support/skip.h"
 #include "tests/viewer/program_fixture.h"
 
 namespace planeview {
@@ -68,7 +69,7 @@ protected:
 TEST_F(batch_memory, four_jobs_under_a_memory_limit_save_what_one_job_saves)
 {
 #ifdef PLANEVIEW_SANITIZED
-    GTEST_SKIP() << "AddressSanitizer reserves more address space than any memory limit here leaves";
+    PLANEVIEW_SKIP("AddressSanitizer reserves more address space than any memory limit here leaves");
 #endif
     // Interlaced photos, each held whole while it is read: 6400 x 6400 RGB, 117 MiB, two within the
     // budget of 256 MiB.
@@ -91,7 +92,7 @@ TEST_F(batch_memory, four_jobs_under_a_memory_limit_save_what_one_job_saves)
     long low = 0;
     long high = 2L << 20;  // 2 GiB in KiB
     if (!saves_every_picture(high, probe, 4))
-        GTEST_SKIP() << "the photo is not read even with 2 GiB of address space: " << limited_run(high, probe).err;
+        PLANEVIEW_SKIP("the photo is not read even with 2 GiB of address space: " << limited_run(high, probe).err);
     while (high - low > 8192) {
         const long middle = (low + high) / 2;
         (saves_every_picture(middle, probe, 4) ? high : low) = middle;
@@ -121,7 +122,7 @@ TEST_F(batch_memory, four_jobs_under_a_memory_limit_save_what_one_job_saves)
 TEST_F(batch_memory, four_jobs_over_large_photos_stay_within_a_few_rows_each)
 {
 #ifdef PLANEVIEW_SANITIZED
-    GTEST_SKIP() << "AddressSanitizer's shadow and quarantine are no measure of the program's memory";
+    PLANEVIEW_SKIP("AddressSanitizer's shadow and quarantine are no measure of the program's memory");
 #endif
     // 6000 x 6000 RGB, 103 MiB of pixels each, read a row at a time.
     const std::string photo = testing_png::write_png(6000, 6000, {.colour_type = 2, .bit_depth = 8}, fill_photo_row);

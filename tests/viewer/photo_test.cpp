@@ -17,6 +17,7 @@
 #include "render/photo_frame.h"
 #include "render/png_photo.h"
 #include "tests/support/run_program.h"
+#include "tests/support/skip.h"
 
 namespace planeview {
 namespace {
@@ -143,7 +144,7 @@ TEST(frame_photo, frames_a_photo_as_the_readme_recipe_does)
         const std::string photo = dir / "photo.png";
         const std::string make = std::string("convert ") + picture + " -depth 8 '" + photo + "' 2>/dev/null";
         if (std::system("command -v convert >/dev/null 2>&1") != 0 || std::system(make.c_str()) != 0)
-            GTEST_SKIP() << "ImageMagick (convert) is not installed";
+            PLANEVIEW_SKIP("ImageMagick (convert) is not installed");
         const bytes expected = recipe_samples(photo, dir / "recipe.raw");
         ASSERT_EQ(std::size_t{256 * 225}, expected.size());
         const std::string file = testing_support::read_file(photo);

@@ -12,6 +12,8 @@
 # Status 77 (skipped) when tmux or setsid is missing.
 set -u
 case=$1 planeview=$2 stream=$3 raw=$4
+# shellcheck source=tests/support/skip.sh
+. "$(dirname "$0")/../support/skip.sh"
 
 work=$(mktemp -d)
 socket="planeview-stdin-$$"
@@ -32,10 +34,7 @@ cp "$raw" "$work/second.raw"
     fail "planeview of the stream file by its name failed"
 
 if [ "$case" = none ]; then
-    if ! command -v setsid >/dev/null 2>&1; then
-        echo "SKIP: setsid is not installed"
-        exit 77
-    fi
+    command -v setsid >/dev/null 2>&1 || skip "setsid is not installed"
     # timeout: a wait for a key that never comes would otherwise hang the test.
     # shellcheck disable=SC2002 # standard input a pipe, not the file
     cat "$work/picture.vis" | setsid -w timeout 20 "$planeview" --display=none --save="$work/out" - "$work/second.raw" \
@@ -49,10 +48,7 @@ if [ "$case" = none ]; then
     exit 0
 fi
 
-if ! command -v tmux >/dev/null 2>&1; then
-    echo "SKIP: tmux is not installed"
-    exit 77
-fi
+command -v tmux >/dev/null 2>&1 || skip "tmux is not installed"
 display=--display=terminal
 [ "$case" = none-tty ] && display="--display=none --save=$work/out"
 cat >"$work/run.sh" <<EOS

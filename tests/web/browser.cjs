@@ -35,7 +35,18 @@ function serve(dir) {
   });
 }
 
-// Playwright's Chromium, or null with the reason printed when it cannot start here.
+// The status of a run that cannot go on here: 77 (skipped), or 1 with PLANEVIEW_NO_SKIP=1, where every
+// tool must be there.
+const skipped = process.env.PLANEVIEW_NO_SKIP === "1" ? 1 : 77;
+
+// Prints why the run cannot go on here, as a skip or, with PLANEVIEW_NO_SKIP=1, a failure; returns
+// skipped, the status to end with.
+function skip(reason) {
+  console.log(skipped === 1 ? `FAIL: cannot run (PLANEVIEW_NO_SKIP=1): ${reason}` : `SKIP: ${reason}`);
+  return skipped;
+}
+
+// Playwright's Chromium, or null with the reason printed (skip) when it cannot start here.
 async function launch() {
   let playwright;
   try {
@@ -44,7 +55,7 @@ async function launch() {
     throw new Error("playwright-core is not installed (the build runs npm ci into build/web-test): " + error.message);
   }
   if (!fs.existsSync(chromiumPath)) {
-    console.log(`SKIP: ${chromiumPath} is not installed (Debian package chromium)`);
+    skip(`${chromiumPath} is not installed (Debian package chromium)`);
     return null;
   }
   const args = ["--headless=new"];
@@ -52,9 +63,9 @@ async function launch() {
   try {
     return await playwright.chromium.launch({ executablePath: chromiumPath, args, timeout: 30000 });
   } catch (error) {
-    console.log("SKIP: Chromium cannot start here: " + String(error.message).split("\n")[0]);
+    skip("Chromium cannot start here: " + String(error.message).split("\n")[0]);
     return null;
   }
 }
 
-module.exports = { serve, launch, skipped: 77 };
+module.exports = { serve, launch, skip, skipped };

@@ -18,7 +18,9 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-command -v python3 >/dev/null || { echo "SKIP: python3 is not installed"; exit 77; }
+# shellcheck source=tests/support/skip.sh
+. "$(dirname "$0")/../support/skip.sh"
+command -v python3 >/dev/null || skip "python3 is not installed"
 
 # A port held by another listener on 127.0.0.1 (a free one, chosen by the system).
 python3 -c '

@@ -1,0 +1,39 @@
+#include "viewer/batch_run.h"
+
+#include <span>
+
+#include <unistd.h>
+
+#include "viewer/batch.h"
+#include "viewer/idle_options.h"
+#include "viewer/option_table.h"
+#include "viewer/report.h"
+
+namespace planeview {
+
+namespace {
+
+// Pictures drawn at once in a batch: as asked, else one for each online processor.
+int batch_jobs(int asked)
+{
+    if (asked > 0)
+        return asked;
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    return online < 1 ? 1 : online > most_jobs ? most_jobs : static_cast<int>(online);
+}
+
+} // namespace
+
+exit_status run_batch_of(const viewer_options& options, const std::vector<char*>& names, snapshot_writer* snapshots)
+{
+    if (const std::string idle = snapshot_options_without_save(options, run_mode::batch); !idle.empty())
+        report(idle);
+    batch_settings batch;
+    batch.inputs = options.inputs;
+    batch.jobs = batch_jobs(options.jobs);
+    batch.snapshots = snapshots;
+    batch.progress = isatty(STDERR_FILENO) != 0;
+    return run_batch(std::span<char* const>(names).subspan(1), batch);
+}
+
+} // namespace planeview

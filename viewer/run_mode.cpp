@@ -1,0 +1,12 @@
+#include "viewer/run_mode.h"
+
+namespace planeview {
+
+run_mode chosen_mode(const viewer_options& options)
+{
+    if (options.thumbnail_size > 0)
+        return run_mode::thumbnail;
+    return options.batch ? run_mode::batch : run_mode::show;
+}
+
+} // namespace planeview
