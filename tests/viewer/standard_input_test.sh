@@ -61,8 +61,9 @@ cat >"$work/run.sh" <<EOS
 cd "$work"
 stty -g >"$work/before"
 cat picture.vis | sh -c 'echo \$\$ >"$work/pid"; exec "\$@"' sh "$planeview" $display - second.raw
-echo \$? >"$work/status"
+status=\$?
 stty -g >"$work/after"
+echo \$status >"$work/status"
 EOS
 printf '%s\n' "while [ ! -e '$work/go' ]; do sleep 0.05; done" "sh '$work/run.sh'" "exec sleep 600" >"$work/pane.sh"
 pane new-session -d -x 100 -y 40 "sh $work/pane.sh" || fail "tmux cannot start a session"
@@ -89,7 +90,8 @@ await_raw_mode() {
 
 await_status() {
     i=0
-    until [ -s "$work/status" ] && [ -e "$work/after" ]; do
+    # The status is written last, once the settings after the run are complete.
+    until [ -s "$work/status" ]; do
         i=$((i + 1)); [ $i -le 100 ] || fail "the program did not end after $1"
         sleep 0.1
     done
