@@ -128,31 +128,41 @@ got=$(XDG_CURRENT_DESKTOP=XFCE xdg-mime query default "$type")
 # The thumbnails asked for: flavour, size, the thumbnail's width and height.
 flavours=("normal 128 128 90" "large 256 256 180")
 files=(camera.vis astronaut.vis)
-uris=() types=()
-for f in "${files[@]}"; do uris+=("'file://$work/files/$f'"); types+=("'$type'"); done
+uris=() types=() hashes=()
+for f in "${files[@]}"; do
+  uri=file://$work/files/$f
+  uris+=("'$uri'") types+=("'$type'") hashes+=("$(printf '%s' "$uri" | md5sum | cut -d' ' -f1)")
+done
 uri_list="[$(IFS=,; echo "${uris[*]}")]" type_list="[$(IFS=,; echo "${types[*]}")]"
 
 # In the session: the service, started by D-Bus on the first call, is asked for one flavour at a time
-# (tumbler may drop one of two requests for the same files made at once) and given at most 30 s for
-# each; its own log (G_MESSAGES_DEBUG) says what it ran and what failed.
+# (tumbler may drop one of two requests for the same files made at once) and given at most 60 s for
+# each, its start included (that takes many seconds on a busy machine); its own log (G_MESSAGES_DEBUG)
+# says what it ran and what failed. The last argument, the request to unqueue, is typed: before the
+# service is up gdbus cannot look its signature up, and an untyped 0 goes as an int32 that the call
+# refuses. A thumbnail counts once it has its own name, the MD5 of its URI: tumbler writes each to a
+# temporary name beside it first and renames it when done.
 cat >"$work/session.sh" <<EOF
 set -u
 dest=org.freedesktop.thumbnails.Thumbnailer1
 for flavour in normal large; do
   gdbus call --session --dest \$dest --object-path /org/freedesktop/thumbnails/Thumbnailer1 \
-    --method \$dest.Queue "$uri_list" "$type_list" \$flavour default 0 || exit 1
-  for i in \$(seq 300); do
-    [ \$(ls "$XDG_CACHE_HOME/thumbnails/\$flavour"/*.png 2>/dev/null | wc -l) -ge ${#files[@]} ] && break
-    sleep 0.1
+    --method \$dest.Queue "$uri_list" "$type_list" \$flavour default 'uint32 0' || exit 1
+  deadline=\$((SECONDS + 60))
+  for hash in ${hashes[*]}; do
+    until [ -f "$XDG_CACHE_HOME/thumbnails/\$flavour/\$hash.png" ]; do
+      [ \$SECONDS -lt \$deadline ] || { echo "no \$flavour thumbnail \$hash.png within 60 s"; exit 1; }
+      sleep 0.1
+    done
   done
 done
 EOF
-G_MESSAGES_DEBUG="tumblerd tumbler-desktop-thumbnailer" timeout 90 dbus-run-session -- bash "$work/session.sh" \
+G_MESSAGES_DEBUG="tumblerd tumbler-desktop-thumbnailer" timeout 150 dbus-run-session -- bash "$work/session.sh" \
   >"$work/session.log" 2>&1 || { cat "$work/session.log" >&2; fail "the D-Bus session or its calls to tumbler failed"; }
 
-for f in "${files[@]}"; do
+for i in "${!files[@]}"; do
+  f=${files[i]} hash=${hashes[i]}
   uri=file://$work/files/$f
-  hash=$(printf '%s' "$uri" | md5sum | cut -d' ' -f1)
   rm -rf "$work/shots"
   pv-planeview --display=none --tall --save="$work/shots" "$work/files/$f" </dev/null >/dev/null ||
     fail "pv-planeview --save of $f failed"

@@ -17,6 +17,8 @@ set -euo pipefail
 TEST_NAME="package test"
 # shellcheck source=tests/package/package_common.sh
 source "$(dirname "$0")/package_common.sh"
+# shellcheck source=tests/hosts/process_wait.sh
+source "$(dirname "$0")/../hosts/process_wait.sh"
 if [ "$mode" = lintian ]; then
   command -v lintian >/dev/null || skip "lintian is not installed (scripts/install-deps.sh test installs it)"
 fi
@@ -132,12 +134,19 @@ if [[ " ${modules[*]} " == *" planeview-png.so "* ]]; then
     fail "pv-planeview cannot read a PNG photo: $(cat "$work/again.log")"
   [ -f "$work/again/camera.png" ] || fail "pv-planeview saved nothing of a PNG photo"
 fi
-# In a terminal (script(1) makes one), symbols drawn through the installed terminal's module; Return
-# ends the run.
+# In a terminal (script(1) makes one), symbols drawn through the installed terminal's module; Return,
+# typed once the program waits for a key, ends the run.
 if [[ " ${modules[*]} " == *" planeview-chafa.so "* ]] && command -v script >/dev/null; then
-  shown=$( (sleep 1; printf '\r') | TERM=xterm-256color timeout 20 script -qfec \
-             "pv-planeview --display=terminal --graphics=symbols $work/camera.raw" /dev/null 2>&1) ||
-    fail "pv-planeview in a terminal failed: $shown"
+  return_when_waiting() {
+    local _
+    for _ in $(seq 100); do [ -s "$work/viewer.pid" ] && break; sleep 0.1; done
+    await_waiting "$(cat "$work/viewer.pid" 2>/dev/null)" || return 1
+    printf '\r'
+  }
+  shown=$(return_when_waiting | TERM=xterm-256color timeout 20 script -qfec \
+            "sh -c 'echo \$\$ >$work/viewer.pid; exec pv-planeview --display=terminal --graphics=symbols $work/camera.raw'" \
+            /dev/null 2>&1) ||
+    fail "pv-planeview in a terminal failed or did not come to wait for a key: $shown"
   case $shown in *camera.raw*) ;; *) fail "pv-planeview in a terminal showed no picture named camera.raw: $shown" ;; esac
 fi
 # Each names itself as installed.

@@ -11,6 +11,8 @@
 # Usage: standard_input_test.sh terminal|none-tty|none PLANEVIEW SAMPLE.vis SAMPLE.raw
 # Status 77 (skipped) when tmux or setsid is missing.
 set -u
+# shellcheck source=tests/hosts/process_wait.sh
+. "$(dirname "$0")/../hosts/process_wait.sh"
 case=$1 planeview=$2 stream=$3 raw=$4
 # shellcheck source=tests/support/skip.sh
 . "$(dirname "$0")/../support/skip.sh"
@@ -54,9 +56,10 @@ display=--display=terminal
 cat >"$work/run.sh" <<EOS
 cd "$work"
 stty -g >"$work/before"
-cat picture.vis | "$planeview" $display - second.raw
-echo \$? >"$work/status"
+cat picture.vis | sh -c 'echo \$\$ >"$work/pid"; exec "\$@"' sh "$planeview" $display - second.raw
+status=\$?
 stty -g >"$work/after"
+echo \$status >"$work/status"
 EOS
 printf '%s\n' "while [ ! -e '$work/go' ]; do sleep 0.05; done" "sh '$work/run.sh'" "exec sleep 600" >"$work/pane.sh"
 pane new-session -d -x 100 -y 40 "sh $work/pane.sh" || fail "tmux cannot start a session"
@@ -83,7 +86,8 @@ await_raw_mode() {
 
 await_status() {
     i=0
-    until [ -s "$work/status" ] && [ -e "$work/after" ]; do
+    # The status is written last, once the settings after the run are complete.
+    until [ -s "$work/status" ]; do
         i=$((i + 1)); [ $i -le 100 ] || fail "the program did not end after $1"
         sleep 0.1
     done
@@ -103,9 +107,10 @@ else
         i=$((i + 1)); [ $i -le 100 ] || fail "the picture from standard input was not saved"
         sleep 0.1
     done
+    # Settled in the wait for a key: by then a run that goes on without one would have saved the second.
+    await_waiting "$(cat "$work/pid")" ||
+        fail "the program did not come to wait for a key (status $(cat "$work/status" 2>/dev/null))"
     [ ! -e "$work/out/second.png" ] || fail "the second picture came without a key"
-    sleep 0.5
-    [ ! -s "$work/status" ] || fail "the program ended (status $(cat "$work/status")) instead of waiting"
     pane send-keys space
     i=0
     until [ -e "$work/out/second.png" ]; do
