@@ -16,6 +16,7 @@
 #include "hosts/terminal/tmux_passthrough.h"
 #include "process/bounded_command.h"
 #include "process/ending_signals.h"
+#include "process/signals_blocked.h"
 #include "process/write_all.h"
 
 extern char** environ;
@@ -34,7 +35,9 @@ constexpr std::chrono::milliseconds tmux_answer_limit{1000};
 void write_whole(const std::string& text)
 {
     std::fflush(stdout);
-    const process::ending_signals_held held(SIGTSTP);
+    sigset_t held_back = process::ending_signal_set();
+    sigaddset(&held_back, SIGTSTP);
+    const process::signals_blocked held(held_back);
     process::write_all(STDOUT_FILENO, text);  // a screen that is gone has nothing left to show
 }
 
