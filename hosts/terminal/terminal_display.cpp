@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -18,8 +19,6 @@
 #include "process/ending_signals.h"
 #include "process/signals_blocked.h"
 #include "process/write_all.h"
-
-extern char** environ;
 
 namespace planeview {
 
@@ -39,14 +38,6 @@ void write_whole(const std::string& text)
     sigaddset(&held_back, SIGTSTP);
     const process::signals_blocked held(held_back);
     process::write_all(STDOUT_FILENO, text);  // a screen that is gone has nothing left to show
-}
-
-std::vector<std::string> current_environment()
-{
-    std::vector<std::string> entries;
-    for (char** entry = environ; entry && *entry; ++entry)
-        entries.emplace_back(*entry);
-    return entries;
 }
 
 // The outer terminal and the passthrough setting of the tmux this runs in; nothing when tmux does not
@@ -80,8 +71,8 @@ winsize window_size(int tty)
 
 } // namespace
 
-std::unique_ptr<terminal_display> terminal_display::open(palette colours, std::optional<terminal_graphics> forced,
-                                                         std::string& error)
+std::unique_ptr<terminal_display> terminal_display::open(std::vector<std::string> environment, palette colours,
+                                                         std::optional<terminal_graphics> forced, std::string& error)
 {
     // libchafa draws the symbols, which every terminal falls back on: loaded with the terminal's module
     // here, once the terminal display is to be opened.
@@ -94,7 +85,7 @@ std::unique_ptr<terminal_display> terminal_display::open(palette colours, std::o
         error = std::string("cannot open the terminal /dev/tty: ") + std::strerror(errno);
         return nullptr;
     }
-    setup surroundings{current_environment(), std::nullopt, forced};
+    setup surroundings{std::move(environment), std::nullopt, forced};
     if (environment_value(surroundings.environment, "TMUX"))
         surroundings.tmux = ask_tmux();
     return std::make_unique<terminal_display>(colours, std::move(surroundings), tty);

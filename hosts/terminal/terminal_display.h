@@ -27,11 +27,11 @@ public:
         std::optional<terminal_graphics> forced;
     };
 
-    // Reads the environment (and asks tmux when inside it), opens the controlling terminal for keys and
-    // its size, and asks the terminal what it can do. nullptr, with a one-line reason in error, on
-    // failure.
-    static std::unique_ptr<terminal_display> open(palette colours, std::optional<terminal_graphics> forced,
-                                                  std::string& error);
+    // Takes the environment it is handed ("NAME=value" entries: the host's, as main found it), asks tmux
+    // when that shows it inside tmux, opens the controlling terminal for keys and its size, and asks the
+    // terminal what it can do. nullptr, with a one-line reason in error, on failure.
+    static std::unique_ptr<terminal_display> open(std::vector<std::string> environment, palette colours,
+                                                  std::optional<terminal_graphics> forced, std::string& error);
 
     // tty: the controlling terminal, owned from now on; raw from now until the display ends, and asked
     // at once (when worth asking). Redraws on SIGWINCH, and after a stop, while the display lives.
