@@ -128,7 +128,7 @@ void terminal_display::prepare_screen()
 
 void terminal_display::show(const frame& picture, const std::string& file_name)
 {
-    shown_ = std::make_unique<frame>(picture);
+    shown_ = &picture;
     shown_name_ = file_name;
     draw();
 }

@@ -66,7 +66,7 @@ private:
     terminal_input input_;
     std::optional<terminal_query> query_;
     std::optional<terminal_choice> choice_;
-    std::unique_ptr<frame> shown_;
+    const frame* shown_ = nullptr;  // the caller's, drawn again on a resize or a continue (display::show)
     std::string shown_name_;
     int name_row_ = 1;             // the line of the name under the picture shown
     bool messages_below_ = false;  // messages were written under that picture
