@@ -17,9 +17,9 @@ namespace planeview {
 void write_usage();
 
 // Shows names[1] .. names[count - 1] in order, each read as inputs and its first bytes say, rendered
-// into machine and read back into picture, which screen is shown (and may keep: it outlives screen).
-// snapshots may be null (no saving). A run that ends by a failure while a picture is on the screen
-// asks the display to hold it.
+// into machine, read back into picture and shown on screen, which may keep a reference to picture
+// (display::show): picture outlives screen. snapshots may be null (no saving). A run that ends by a
+// failure while a picture is on the screen asks the display to hold it.
 exit_status show_files(int count, char** names, display& screen, emulated_screen& machine, frame& picture,
                        snapshot_writer* snapshots, input_choice inputs = input_choice::automatic);
 
