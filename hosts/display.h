@@ -17,7 +17,9 @@ public:
     // Clears the host screen once, before the first picture.
     virtual void prepare_screen() = 0;
     // Presents a picture read back from the video memory; it stays until the next call. file_name is
-    // the name of the file it came from.
+    // the name of the file it came from. The display may keep a reference to picture, not a copy, to
+    // draw it again while read_key waits (a terminal resized or continued after a stop): picture
+    // outlives the display, and changes only for the next call.
     virtual void show(const frame& picture, const std::string& file_name) = 0;
     // Waits for one key and returns its code, 0 to 255 (carriage_return for carriage return).
     virtual int read_key() = 0;

@@ -11,10 +11,12 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include "process/ending_signals.h"
+#include "process/signals_blocked.h"
 #include "process/write_all.h"
 
 namespace planeview {
@@ -114,14 +116,12 @@ void leave_raw()
 {
     if (!raw_active)
         return;
-    sigset_t hold_ttou, previous;
-    sigemptyset(&hold_ttou);
-    sigaddset(&hold_ttou, SIGTTOU);
-    sigprocmask(SIG_BLOCK, &hold_ttou, &previous);
-    drain_answer();
-    process::write_all(raw_fd, farewell, farewell_length);  // a terminal that is gone needs no cleaning
-    tcsetattr(raw_fd, TCSANOW, &saved_settings);
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    {
+        const process::signals_blocked held(process::signal_set_of(SIGTTOU));
+        drain_answer();
+        process::write_all(raw_fd, farewell, farewell_length);  // a terminal that is gone needs no cleaning
+        tcsetattr(raw_fd, TCSANOW, &saved_settings);
+    }
     raw_active = 0;
 }
 
@@ -160,13 +160,13 @@ extern "C" void stop_and_resume(int)
     leave_raw();
     struct sigaction stop = handler_action(SIG_DFL);
     sigaction(SIGTSTP, &stop, nullptr);
-    sigset_t just_stop;
-    sigemptyset(&just_stop);
-    sigaddset(&just_stop, SIGTSTP);
-    sigprocmask(SIG_UNBLOCK, &just_stop, nullptr);
+    // By hand, not with process::signals_blocked: the handler runs with its own signal blocked and must
+    // let it through for the stop, then block it again before it is installed once more.
+    const sigset_t just_stop = process::signal_set_of(SIGTSTP);
+    pthread_sigmask(SIG_UNBLOCK, &just_stop, nullptr);
     raise(SIGTSTP);  // stopped here until SIGCONT
     // cppcheck-suppress unreachableCode ; raise() returns once the program is continued
-    sigprocmask(SIG_BLOCK, &just_stop, nullptr);
+    pthread_sigmask(SIG_BLOCK, &just_stop, nullptr);
     struct sigaction again = handler_action(stop_and_resume);
     sigaction(SIGTSTP, &again, nullptr);
     if (enter_raw())
@@ -236,9 +236,7 @@ raw_mode::raw_mode(int fd, bool watch_resizes)
     termios probe{};
     if (raw_active || tcgetattr(fd, &probe) != 0 || !open_wake_pipe())
         return;
-    const sigset_t held = handled_signals();
-    sigset_t previous;
-    sigprocmask(SIG_BLOCK, &held, &previous);
+    const process::signals_blocked held(handled_signals());
     raw_fd = fd;
     farewell_length = 0;
     take_wakes();
@@ -246,20 +244,16 @@ raw_mode::raw_mode(int fd, bool watch_resizes)
     active_ = enter_raw();
     if (!active_)
         remove_handlers();
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
 raw_mode::~raw_mode()
 {
     if (!active_)
         return;
-    const sigset_t held = handled_signals();
-    sigset_t previous;
-    sigprocmask(SIG_BLOCK, &held, &previous);
+    const process::signals_blocked held(handled_signals());
     leave_raw();
     farewell_length = 0;
     remove_handlers();
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
 int raw_mode::wake_fd() const { return active_ ? wake_pipe[0] : -1; }
@@ -277,23 +271,20 @@ void raw_mode::set_farewell(std::string_view bytes)
 {
     char* copy = new char[std::max<std::size_t>(bytes.size(), 1)];
     std::copy(bytes.begin(), bytes.end(), copy);
-    const sigset_t held = handled_signals();
-    sigset_t previous;
-    sigprocmask(SIG_BLOCK, &held, &previous);
-    char* const replaced = std::exchange(farewell, copy);
-    farewell_length = bytes.size();
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    char* replaced = nullptr;
+    {
+        const process::signals_blocked held(handled_signals());
+        replaced = std::exchange(farewell, copy);
+        farewell_length = bytes.size();
+    }
     delete[] replaced;
 }
 
 void raw_mode::expect_answer(std::chrono::steady_clock::time_point deadline)
 {
-    const sigset_t held = handled_signals();
-    sigset_t previous;
-    sigprocmask(SIG_BLOCK, &held, &previous);
     const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline.time_since_epoch());
+    const process::signals_blocked held(handled_signals());
     answer_deadline = std::max<std::int64_t>(1, nanoseconds.count());
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
 void raw_mode::answer_read() { answer_deadline = 0; }

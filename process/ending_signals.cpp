@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <iterator>
 
-#include <pthread.h>
+#include "process/signals_blocked.h"
 
 namespace planeview::process {
 
@@ -101,7 +101,7 @@ sigset_t ending_signal_set()
 
 ending_signal_cleanup::ending_signal_cleanup(cleanup_function cleanup) : cleanup_(cleanup)
 {
-    const ending_signals_held held;
+    const signals_blocked held(ending_signal_set());
     if (!newest_cleanup)
         install_handlers();
     older_ = newest_cleanup;
@@ -110,7 +110,7 @@ ending_signal_cleanup::ending_signal_cleanup(cleanup_function cleanup) : cleanup
 
 ending_signal_cleanup::~ending_signal_cleanup()
 {
-    const ending_signals_held held;
+    const signals_blocked held(ending_signal_set());
     ending_signal_cleanup** link = &newest_cleanup;
     while (*link != this)
         link = &(*link)->older_;
@@ -119,24 +119,12 @@ ending_signal_cleanup::~ending_signal_cleanup()
         remove_handlers();
 }
 
-sent_ending_signals_held::sent_ending_signals_held()
+sigset_t sent_ending_signal_set()
 {
     sigset_t set = ending_signal_set();
     for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT})
         sigdelset(&set, fault);
-    pthread_sigmask(SIG_BLOCK, &set, &previous_);
+    return set;
 }
-
-sent_ending_signals_held::~sent_ending_signals_held() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-
-ending_signals_held::ending_signals_held(int extra)
-{
-    sigset_t set = ending_signal_set();
-    if (extra != 0)
-        sigaddset(&set, extra);
-    sigprocmask(SIG_BLOCK, &set, &previous_);
-}
-
-ending_signals_held::~ending_signals_held() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
 
 } // namespace planeview::process

@@ -20,8 +20,8 @@ using cleanup_function = void (*)();
 // While it lives, cleanup runs when an ending signal arrives, the guards made last first. The first
 // such guard installs the handlers (a signal ignored from the start, as under nohup, stays ignored); the
 // last puts back the actions they replaced. Any number of guards at a time, each a link of the list
-// the handler walks (so none allocates), made and destroyed on one thread: any other thread then holds
-// the sent signals (sent_ending_signals_held), so that the handler never finds the list half changed.
+// the handler walks (so none allocates), made and destroyed on one thread: any other thread then blocks
+// the sent signals (sent_ending_signal_set), so that the handler never finds the list half changed.
 class ending_signal_cleanup {
 public:
     explicit ending_signal_cleanup(cleanup_function cleanup);
@@ -35,34 +35,12 @@ private:
     ending_signal_cleanup* older_ = nullptr;  // the guard made before this one that still lives
 };
 
-// Holds the ending signals back for its lifetime (and the extra signal, when given), so that no handler
-// finds the state it cleans half made.
-class ending_signals_held {
-public:
-    explicit ending_signals_held(int extra = 0);
-    ~ending_signals_held();
-    ending_signals_held(const ending_signals_held&) = delete;
-    ending_signals_held& operator=(const ending_signals_held&) = delete;
-
-private:
-    sigset_t previous_{};
-};
-
-// Holds, for its lifetime, the ending signals that are sent (by kill, the terminal, a timer) on the
-// calling thread. Threads made meanwhile start with them held and keep them so: threads that clean
-// nothing up (a batch's workers), so that the process takes those signals on the thread whose
-// ending_signals_held keeps its clean-up state whole while it changes it. The faults of a thread's own
-// instructions (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS) and abort's SIGABRT stay with it:
-// the system would not hold them anyway.
-class sent_ending_signals_held {
-public:
-    sent_ending_signals_held();
-    ~sent_ending_signals_held();
-    sent_ending_signals_held(const sent_ending_signals_held&) = delete;
-    sent_ending_signals_held& operator=(const sent_ending_signals_held&) = delete;
-
-private:
-    sigset_t previous_{};
-};
+// The ending signals that are sent (by kill, the terminal, a timer): ending_signal_set() without the
+// faults of a thread's own instructions (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS) and abort's
+// SIGABRT, which go to the thread that caused them whatever it blocks. Threads that clean nothing up (a
+// batch's workers) are made with these blocked (a new thread starts with its maker's mask) and keep
+// them so: the process then takes them on the thread that changes the clean-up state, and that thread
+// blocks them while it does.
+sigset_t sent_ending_signal_set();
 
 } // namespace planeview::process

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "process/ending_signals.h"
+#include "process/signals_blocked.h"
 
 namespace planeview {
 
@@ -45,7 +46,7 @@ guarded_temporary::guarded_temporary(std::string pattern) : path_(std::move(patt
     int error = 0;
     {
         // Between its creation and the handlers' knowing its name a signal would leave the file behind.
-        const process::ending_signals_held held;
+        const process::signals_blocked held(process::ending_signal_set());
         if (path_held.load(std::memory_order_relaxed)) {
             error = EBUSY;  // the handlers know one name only
         } else if ((fd_ = mkstemp(path_.data())) < 0) {
@@ -66,7 +67,7 @@ void guarded_temporary::release()
 {
     if (!held_)
         return;
-    const process::ending_signals_held held;
+    const process::signals_blocked held(process::ending_signal_set());
     path_held.store(false, std::memory_order_relaxed);
     if (keepers == 0)
         ending_guard.reset();
@@ -77,20 +78,20 @@ void guarded_temporary::remove()
 {
     if (!held_)
         return;
-    const process::ending_signals_held held;
+    const process::signals_blocked held(process::ending_signal_set());
     unlink(path_.c_str());
     release();
 }
 
 temporary_guards_kept::temporary_guards_kept()
 {
-    const process::ending_signals_held held;
+    const process::signals_blocked held(process::ending_signal_set());
     ++keepers;
 }
 
 temporary_guards_kept::~temporary_guards_kept()
 {
-    const process::ending_signals_held held;
+    const process::signals_blocked held(process::ending_signal_set());
     if (--keepers == 0 && !path_held.load(std::memory_order_relaxed))
         ending_guard.reset();
 }

@@ -9,7 +9,7 @@ namespace planeview {
 // Creates a temporary file from a mkstemp pattern and, while the guard holds it, removes it when a
 // signal that ends the program arrives (process/ending_signals.h), before the signal takes its course
 // as before (a signal the program was started with ignored stays ignored). Only one guard may hold a
-// file at a time, on one thread (other threads hold the sent signals: process::sent_ending_signals_held);
+// file at a time, on one thread (other threads block the sent signals: process::sent_ending_signal_set);
 // the caller publishes the file itself and then releases it, or removes it with remove().
 class guarded_temporary {
 public:

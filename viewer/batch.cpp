@@ -19,6 +19,7 @@
 #include "png/png_encoder.h"
 #include "process/ending_signals.h"
 #include "process/malloc_arenas.h"
+#include "process/signals_blocked.h"
 #include "render/picture_render.h"
 #include "viewer/batch_test_hook.h"
 #include "viewer/examine_turns.h"
@@ -372,9 +373,9 @@ exit_status record_all(std::span<char* const> names, const batch_settings& setti
         // The workers allocate little beyond the photos: one heap keeps their address space to that.
         process::share_one_malloc_arena();
         workers.reserve(jobs);
-        // The workers hold the signals that end the run from their start: this thread, which writes
+        // The workers block the signals that end the run from their start: this thread, which writes
         // the snapshots, takes them and cleans up what it was writing.
-        const process::sent_ending_signals_held held;
+        const process::signals_blocked held(process::sent_ending_signal_set());
         try {
             for (std::size_t j = 0; j < jobs; ++j)
                 workers.emplace_back([&](const std::stop_token& stop) {

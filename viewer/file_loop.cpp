@@ -50,7 +50,7 @@ void write_usage()
     write_message("\thit SP bar for next file, or CR to exit");
 }
 
-exit_status show_files(int count, char** names, display& screen, emulated_screen& machine,
+exit_status show_files(int count, char** names, display& screen, emulated_screen& machine, frame& picture,
                        snapshot_writer* snapshots, input_choice inputs)
 {
     bool shown = false;  // a picture is on the screen
@@ -79,7 +79,7 @@ exit_status show_files(int count, char** names, display& screen, emulated_screen
         const std::string read_error = file.read_error();
         file.close();
         const bool complete = rows == video_memory::height;
-        const frame picture = read_frame(machine.memory);
+        read_frame(machine.memory, picture);
         // The rows drawn so far stay on the screen, and in the snapshot. A complete picture that cannot
         // be saved is not shown: the run ends at its message.
         const save_outcome saving = save_snapshot(snapshots, names[i], picture);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "hosts/display_factory.h"
+#include "machine/frame.h"
 #include "machine/video_memory.h"
 #include "viewer/file_loop.h"
 #include "viewer/idle_options.h"
@@ -29,8 +30,10 @@ host_facts gather_host_facts(bool stdin_is_picture)
     return host;
 }
 
-// The emulated screen lives as long as the program, like the machine's video memory.
+// The emulated screen lives as long as the program, like the machine's video memory, and so does the
+// picture read back from it, which the display may keep to draw again.
 emulated_screen machine;
+frame shown_picture;
 
 } // namespace
 
@@ -53,7 +56,7 @@ exit_status show_named_files(const viewer_options& options, command_names& files
 
     screen->prepare_screen();
     const exit_status shown = show_files(static_cast<int>(files.names.size()), files.names.data(), *screen, machine,
-                                         snapshots, options.inputs);
+                                         shown_picture, snapshots, options.inputs);
     if (!files.cut.empty() && screen->shares_screen_with_messages()) {
         screen->message_follows();
         report(files.cut);

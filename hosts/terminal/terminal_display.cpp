@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -16,9 +17,8 @@
 #include "hosts/terminal/tmux_passthrough.h"
 #include "process/bounded_command.h"
 #include "process/ending_signals.h"
+#include "process/signals_blocked.h"
 #include "process/write_all.h"
-
-extern char** environ;
 
 namespace planeview {
 
@@ -34,16 +34,10 @@ constexpr std::chrono::milliseconds tmux_answer_limit{1000};
 void write_whole(const std::string& text)
 {
     std::fflush(stdout);
-    const process::ending_signals_held held(SIGTSTP);
+    sigset_t held_back = process::ending_signal_set();
+    sigaddset(&held_back, SIGTSTP);
+    const process::signals_blocked held(held_back);
     process::write_all(STDOUT_FILENO, text);  // a screen that is gone has nothing left to show
-}
-
-std::vector<std::string> current_environment()
-{
-    std::vector<std::string> entries;
-    for (char** entry = environ; entry && *entry; ++entry)
-        entries.emplace_back(*entry);
-    return entries;
 }
 
 // The outer terminal and the passthrough setting of the tmux this runs in; nothing when tmux does not
@@ -77,8 +71,8 @@ winsize window_size(int tty)
 
 } // namespace
 
-std::unique_ptr<terminal_display> terminal_display::open(palette colours, std::optional<terminal_graphics> forced,
-                                                         std::string& error)
+std::unique_ptr<terminal_display> terminal_display::open(std::vector<std::string> environment, palette colours,
+                                                         std::optional<terminal_graphics> forced, std::string& error)
 {
     // libchafa draws the symbols, which every terminal falls back on: loaded with the terminal's module
     // here, once the terminal display is to be opened.
@@ -91,7 +85,7 @@ std::unique_ptr<terminal_display> terminal_display::open(palette colours, std::o
         error = std::string("cannot open the terminal /dev/tty: ") + std::strerror(errno);
         return nullptr;
     }
-    setup surroundings{current_environment(), std::nullopt, forced};
+    setup surroundings{std::move(environment), std::nullopt, forced};
     if (environment_value(surroundings.environment, "TMUX"))
         surroundings.tmux = ask_tmux();
     return std::make_unique<terminal_display>(colours, std::move(surroundings), tty);
@@ -134,7 +128,7 @@ void terminal_display::prepare_screen()
 
 void terminal_display::show(const frame& picture, const std::string& file_name)
 {
-    shown_ = std::make_unique<frame>(picture);
+    shown_ = &picture;
     shown_name_ = file_name;
     draw();
 }

@@ -27,11 +27,11 @@ public:
         std::optional<terminal_graphics> forced;
     };
 
-    // Reads the environment (and asks tmux when inside it), opens the controlling terminal for keys and
-    // its size, and asks the terminal what it can do. nullptr, with a one-line reason in error, on
-    // failure.
-    static std::unique_ptr<terminal_display> open(palette colours, std::optional<terminal_graphics> forced,
-                                                  std::string& error);
+    // Takes the environment it is handed ("NAME=value" entries: the host's, as main found it), asks tmux
+    // when that shows it inside tmux, opens the controlling terminal for keys and its size, and asks the
+    // terminal what it can do. nullptr, with a one-line reason in error, on failure.
+    static std::unique_ptr<terminal_display> open(std::vector<std::string> environment, palette colours,
+                                                  std::optional<terminal_graphics> forced, std::string& error);
 
     // tty: the controlling terminal, owned from now on; raw from now until the display ends, and asked
     // at once (when worth asking). Redraws on SIGWINCH, and after a stop, while the display lives.
@@ -66,7 +66,7 @@ private:
     terminal_input input_;
     std::optional<terminal_query> query_;
     std::optional<terminal_choice> choice_;
-    std::unique_ptr<frame> shown_;
+    const frame* shown_ = nullptr;  // the caller's, drawn again on a resize or a continue (display::show)
     std::string shown_name_;
     int name_row_ = 1;             // the line of the name under the picture shown
     bool messages_below_ = false;  // messages were written under that picture

@@ -22,9 +22,9 @@ std::optional<terminal_graphics> forced_graphics(graphics_choice choice)
     return std::nullopt;
 }
 
-std::unique_ptr<display> open_terminal(const display_options& options, const host_facts&, std::string& error)
+std::unique_ptr<display> open_terminal(const display_options& options, const host_facts& host, std::string& error)
 {
-    return terminal_display::open(options.colours, forced_graphics(options.graphics), error);
+    return terminal_display::open(host.environment, options.colours, forced_graphics(options.graphics), error);
 }
 
 } // namespace

@@ -83,11 +83,12 @@ TEST_P(file_loop, holds_the_screen_after_a_failure_with_a_picture)
     std::optional<snapshot_writer> snapshots;
     if (c.snapshots_blocked)
         snapshots.emplace(dir / "blocker", palette::gray);
-    recording_display screen(c.keys);
     static emulated_screen machine;
+    frame picture;
+    recording_display screen(c.keys);
     testing::internal::CaptureStdout();
-    const exit_status status = show_files(static_cast<int>(names.size()), names.data(), screen,
-                                          machine, snapshots ? &*snapshots : nullptr);
+    const exit_status status = show_files(static_cast<int>(names.size()), names.data(), screen, machine, picture,
+                                          snapshots ? &*snapshots : nullptr);
     EXPECT_EQ(c.out, testing::internal::GetCapturedStdout());
     EXPECT_EQ(c.status, status);
     EXPECT_EQ(c.calls, screen.calls);
