@@ -143,29 +143,37 @@ TEST_F(pty_pair, no_terminal_is_left_alone)
     close(fds[1]);
 }
 
-// The child enters raw mode and leaves without running the destructor; the terminal, shared with
-// the parent, must have its settings back.
+// The child enters raw mode and ends without running the destructor: by exit(), by an ending signal,
+// by an exception that nobody catches. The terminal, shared with the parent, must have its settings
+// back.
 TEST_F(pty_pair, terminal_is_restored_when_the_process_ends_in_raw_mode)
 {
     const struct {
         const char* how;
-        int signal;  // 0: exit()
-    } ways[] = {{"exit", 0},          {"SIGINT", SIGINT},   {"SIGQUIT", SIGQUIT}, {"SIGTERM", SIGTERM},
-                {"SIGHUP", SIGHUP},   {"SIGABRT", SIGABRT}};
+        int signal;     // that ends the child; 0: exit status 0
+        void (*end)();  // in the child, in raw mode
+    } ways[] = {
+        {"exit", 0, [] { raw_mode::set_farewell("bye"); std::exit(0); }},
+        {"SIGINT", SIGINT, [] { raise(SIGINT); }},
+        {"SIGQUIT", SIGQUIT, [] { raise(SIGQUIT); }},
+        {"SIGTERM", SIGTERM, [] { raise(SIGTERM); }},
+        {"SIGHUP", SIGHUP, [] { raise(SIGHUP); }},
+        {"SIGABRT", SIGABRT, [] { raise(SIGABRT); }},
+        // Thrown where nothing catches it: std::terminate, then abort().
+        {"uncaught exception", SIGABRT, [] { std::thread([] { throw std::runtime_error("redraw failed"); }).join(); }},
+    };
     for (const auto& way : ways) {
         std::fflush(nullptr);  // nothing buffered twice
-    const pid_t child = fork();
+        const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             const rlimit no_core{0, 0};
-            setrlimit(RLIMIT_CORE, &no_core);  // SIGQUIT would dump one
+            setrlimit(RLIMIT_CORE, &no_core);  // SIGQUIT and SIGABRT would dump one
             static raw_mode* raw = new raw_mode(slave);  // never destroyed
             if (!raw->active())
                 _exit(3);
-            if (way.signal)
-                raise(way.signal);
-            raw_mode::set_farewell("bye");
-            std::exit(0);
+            way.end();
+            _exit(5);  // the way did not end the child
         }
         int status = 0;
         ASSERT_EQ(child, waitpid(child, &status, 0));
@@ -258,29 +266,6 @@ TEST_F(pty_pair, the_last_farewell_set_is_written_whole_at_any_length)
         EXPECT_TRUE(want == got) << got.substr(0, 40);
         EXPECT_TRUE(restored());
     }
-}
-
-// An exception that nobody catches ends the program through abort(): the terminal comes back too.
-TEST_F(pty_pair, terminal_is_restored_after_an_uncaught_exception)
-{
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const rlimit no_core{0, 0};
-        setrlimit(RLIMIT_CORE, &no_core);
-        static raw_mode* raw = new raw_mode(slave);
-        if (!raw->active())
-            _exit(3);
-        // Thrown where nothing catches it: std::terminate, then abort().
-        std::thread([] { throw std::runtime_error("redraw failed"); }).join();
-        _exit(5);
-    }
-    int status = 0;
-    ASSERT_EQ(child, waitpid(child, &status, 0));
-    ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(SIGABRT, WTERMSIG(status));
-    EXPECT_TRUE(restored());
 }
 
 // Ctrl-Z: the terminal's settings come back and the program stops; continued, it is raw again and
