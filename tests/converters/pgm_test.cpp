@@ -34,8 +34,9 @@ TEST(strip_graymap, header_and_samples_by_our_reader)
     temp_dir dir;
     const std::string raw = camera_raw(dir);
     for (const char* name : {"cam.pgm", "CAM.PGM", "cam.Pgm"}) {
+        SCOPED_TRACE(name);
         const auto r = run_program({strip_program, camera, dir / name});
-        ASSERT_EQ(0, r.status) << name;
+        ASSERT_EQ(0, r.status);
         EXPECT_EQ("", r.out + r.err);
         const std::string pgm = read_file(dir / name);
         const planeview::pgm::parse_result header = planeview::pgm::parse_header(bytes_of(pgm));
@@ -43,7 +44,7 @@ TEST(strip_graymap, header_and_samples_by_our_reader)
         EXPECT_EQ(256u, header.fields.width);
         EXPECT_EQ(225u, header.fields.height);
         EXPECT_EQ(255u, header.fields.maxval);
-        EXPECT_TRUE(raw == pgm.substr(header.fields.size)) << name;
+        EXPECT_TRUE(raw == pgm.substr(header.fields.size));
     }
     // Only the last extension counts.
     ASSERT_EQ(0, run_program({strip_program, camera, dir / "cam.pgm.raw"}).status);
@@ -101,6 +102,8 @@ TEST(strip_graymap, no_rows_are_written_with_a_warning)
 {
     temp_dir dir;
     for (const std::string& vis : {std::string(), std::string("@AB")}) {
+        SCOPED_TRACE(testing::PrintToString(vis));
+        std::filesystem::remove(dir / "e.pgm");  // the case before's output cannot stand in
         write_file(dir / "empty.vis", vis);
         const auto r = run_program({strip_program, dir / "empty.vis", dir / "e.pgm"});
         EXPECT_EQ(0, r.status);
@@ -132,10 +135,12 @@ TEST(rawtovis_graymap, equals_rawtovis_of_the_raw_image)
     // The longest header read, as planeview reads it too.
     write_file(dir / "longest.pgm", "P5\n#" + std::string(4079, 'c') + "\n256 225\n255\n" + raw);
     for (const char* name : {"strip.pgm", "commented.pgm", "longest.pgm"}) {
+        SCOPED_TRACE(name);
+        std::filesystem::remove(dir / "from_pgm.vis");  // the case before's output cannot stand in
         const auto r = run_program({rawtovis_program, dir / name, dir / "from_pgm.vis"});
-        EXPECT_EQ(0, r.status) << name;
+        EXPECT_EQ(0, r.status);
         EXPECT_EQ("", r.out + r.err);
-        EXPECT_TRUE(read_file(dir / "from_raw.vis") == read_file(dir / "from_pgm.vis")) << name;
+        EXPECT_TRUE(read_file(dir / "from_raw.vis") == read_file(dir / "from_pgm.vis"));
     }
 }
 
@@ -154,6 +159,8 @@ TEST(rawtovis_graymap, height_0_is_an_empty_picture)
 {
     temp_dir dir;
     for (const std::string& pgm : {std::string("P5 256 0 255\n"), std::string("P5\n256 0\n255\nnot samples")}) {
+        SCOPED_TRACE(testing::PrintToString(pgm));
+        std::filesystem::remove(dir / "out.vis");  // the case before's output cannot stand in
         write_file(dir / "empty.pgm", pgm);
         const auto r = run_program({rawtovis_program, dir / "empty.pgm", dir / "out.vis"});
         EXPECT_EQ(0, r.status);
@@ -166,6 +173,8 @@ TEST(rawtovis_graymap, without_p5_the_file_is_read_as_raw_with_a_warning)
 {
     temp_dir dir;
     for (const std::string& bytes : {std::string("\x01\x02\x80"), std::string("P6 256 1 255\n\xff"), std::string("P")}) {
+        SCOPED_TRACE(testing::PrintToString(bytes));
+        std::filesystem::remove(dir / "pgm.vis");  // the case before's output cannot stand in
         write_file(dir / "pic.raw", bytes);
         write_file(dir / "pic.pgm", bytes);
         ASSERT_EQ(0, run_program({rawtovis_program, dir / "pic.raw", dir / "raw.vis"}).status);

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -64,6 +66,24 @@ void expect_given_up(pid_t pid, const std::string& display, const temp_dir& dir,
 #endif
 }
 
+// Starts planeview on a picture written into dir, with --display=display and its snapshots into
+// dir/shots. Keys come from /dev/null (its end is the space bar) and messages go into files: no
+// terminal, so auto's last resort is none. DISPLAY and WAYLAND_DISPLAY are unset, then environment set.
+pid_t start_without_terminal(const std::string& display, const temp_dir& dir,
+                             const std::vector<std::pair<std::string, std::string>>& environment)
+{
+    write_picture(dir / "pic.raw");
+    const std::string out = dir / "stdout";
+    const std::string err = dir / "stderr";
+    return start({planeview_program, "--display=" + display, "--save=" + dir / "shots", dir / "pic.raw"}, [&] {
+        redirect_or_exit(out, err);
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        for (const auto& variable : environment)
+            setenv(variable.first.c_str(), variable.second.c_str(), 1);
+    });
+}
+
 struct silent_case {
     const char* name;
     silent_server::kind kind;
@@ -81,18 +101,7 @@ TEST_P(silent_x_server, is_given_up_within_the_time_allowed)
     if (server.display().empty())
         PLANEVIEW_SKIP("no silent server of this kind can listen here");
     temp_dir dir;
-    write_picture(dir / "pic.raw");
-    const std::string out = dir / "stdout";
-    const std::string err = dir / "stderr";
-    const pid_t pid = start({planeview_program, std::string("--display=") + c.display, "--save=" + dir / "shots",
-                             dir / "pic.raw"},
-                            [&] {
-                                // Keys from /dev/null (its end is the space bar), messages into files:
-                                // no terminal, so auto's last resort is none.
-                                redirect_or_exit(out, err);
-                                setenv("DISPLAY", server.display().c_str(), 1);
-                                unsetenv("WAYLAND_DISPLAY");
-                            });
+    const pid_t pid = start_without_terminal(c.display, dir, {{"DISPLAY", server.display()}});
     expect_given_up(pid, c.display, dir, "silent",
                     "planeview: cannot open a window: the X server of DISPLAY=" + server.display() + " does not answer\n");
 }
@@ -143,22 +152,11 @@ TEST_P(stalled_server, is_given_up_within_the_time_allowed)
     if (display.empty())
         PLANEVIEW_SKIP("no socket file can listen here");
     temp_dir dir;
-    write_picture(dir / "pic.raw");
-    const std::string out = dir / "stdout";
-    const std::string err = dir / "stderr";
-    const pid_t pid = start({planeview_program, std::string("--display=") + c.display, "--save=" + dir / "shots",
-                             dir / "pic.raw"},
-                            [&] {
-                                redirect_or_exit(out, err);
-                                unsetenv("DISPLAY");
-                                unsetenv("WAYLAND_DISPLAY");
-                                if (c.kind == stall::x_partial_reply) {
-                                    setenv("DISPLAY", display.c_str(), 1);
-                                } else {
-                                    setenv("XDG_RUNTIME_DIR", server->directory().c_str(), 1);
-                                    setenv("WAYLAND_DISPLAY", display.c_str(), 1);
-                                }
-                            });
+    const pid_t pid =
+        c.kind == stall::x_partial_reply
+            ? start_without_terminal(c.display, dir, {{"DISPLAY", display}})
+            : start_without_terminal(c.display, dir,
+                                     {{"XDG_RUNTIME_DIR", server->directory()}, {"WAYLAND_DISPLAY", display}});
     expect_given_up(pid, c.display, dir, "stalled",
                     c.kind == stall::x_partial_reply
                         ? "planeview: cannot open a window: the X server of DISPLAY=" + display + " does not answer\n"

@@ -71,6 +71,19 @@ protected:
     termios cooked{};
 };
 
+// A child's wait status in words, to compare with the end a case expects: "exit 0", "signal 15".
+std::string ending_of(int status)
+{
+    if (WIFEXITED(status))
+        return "exit " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status))
+        return "signal " + std::to_string(WTERMSIG(status));
+    return "wait status " + std::to_string(status);
+}
+
+// The end of a child that signal ends, or that exits with status 0 when signal is 0.
+std::string ended_by(int signal) { return signal ? "signal " + std::to_string(signal) : "exit 0"; }
+
 TEST_F(pty_pair, raw_mode_turns_off_line_editing_echo_and_cr_translation_but_keeps_signals)
 {
     ASSERT_TRUE(cooked.c_lflag & (ICANON | ECHO));
@@ -143,39 +156,41 @@ TEST_F(pty_pair, no_terminal_is_left_alone)
     close(fds[1]);
 }
 
-// The child enters raw mode and leaves without running the destructor; the terminal, shared with
-// the parent, must have its settings back.
+// The child enters raw mode and ends without running the destructor: by exit(), by an ending signal,
+// by an exception that nobody catches. The terminal, shared with the parent, must have its settings
+// back.
 TEST_F(pty_pair, terminal_is_restored_when_the_process_ends_in_raw_mode)
 {
     const struct {
         const char* how;
-        int signal;  // 0: exit()
-    } ways[] = {{"exit", 0},          {"SIGINT", SIGINT},   {"SIGQUIT", SIGQUIT}, {"SIGTERM", SIGTERM},
-                {"SIGHUP", SIGHUP},   {"SIGABRT", SIGABRT}};
+        int signal;     // that ends the child; 0: exit status 0
+        void (*end)();  // in the child, in raw mode
+    } ways[] = {
+        {"exit", 0, [] { raw_mode::set_farewell("bye"); std::exit(0); }},
+        {"SIGINT", SIGINT, [] { raise(SIGINT); }},
+        {"SIGQUIT", SIGQUIT, [] { raise(SIGQUIT); }},
+        {"SIGTERM", SIGTERM, [] { raise(SIGTERM); }},
+        {"SIGHUP", SIGHUP, [] { raise(SIGHUP); }},
+        {"SIGABRT", SIGABRT, [] { raise(SIGABRT); }},
+        // Thrown where nothing catches it: std::terminate, then abort().
+        {"uncaught exception", SIGABRT, [] { std::thread([] { throw std::runtime_error("redraw failed"); }).join(); }},
+    };
     for (const auto& way : ways) {
         std::fflush(nullptr);  // nothing buffered twice
-    const pid_t child = fork();
+        const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             const rlimit no_core{0, 0};
-            setrlimit(RLIMIT_CORE, &no_core);  // SIGQUIT would dump one
+            setrlimit(RLIMIT_CORE, &no_core);  // SIGQUIT and SIGABRT would dump one
             static raw_mode* raw = new raw_mode(slave);  // never destroyed
             if (!raw->active())
                 _exit(3);
-            if (way.signal)
-                raise(way.signal);
-            raw_mode::set_farewell("bye");
-            std::exit(0);
+            way.end();
+            _exit(5);  // the way did not end the child
         }
         int status = 0;
         ASSERT_EQ(child, waitpid(child, &status, 0));
-        if (way.signal) {
-            ASSERT_TRUE(WIFSIGNALED(status)) << way.how;
-            EXPECT_EQ(way.signal, WTERMSIG(status)) << way.how;
-        } else {
-            ASSERT_TRUE(WIFEXITED(status)) << way.how;
-            EXPECT_EQ(0, WEXITSTATUS(status));
-        }
+        EXPECT_EQ(ended_by(way.signal), ending_of(status)) << way.how;
         EXPECT_TRUE(restored()) << way.how;
     }
     // The farewell was written on the way out by exit().
@@ -247,40 +262,11 @@ TEST_F(pty_pair, the_last_farewell_set_is_written_whole_at_any_length)
         const ssize_t extra_bytes = poll(&more, 1, 0) == 1 ? read(master, extra, sizeof extra) : 0;
         if (extra_bytes > 0)
             got.append(extra, static_cast<std::size_t>(extra_bytes));
-        if (c.signal) {
-            ASSERT_TRUE(WIFSIGNALED(status));
-            EXPECT_EQ(c.signal, WTERMSIG(status));
-        } else {
-            ASSERT_TRUE(WIFEXITED(status));
-            EXPECT_EQ(0, WEXITSTATUS(status));
-        }
+        EXPECT_EQ(ended_by(c.signal), ending_of(status));
         EXPECT_EQ(want.size(), got.size());
         EXPECT_TRUE(want == got) << got.substr(0, 40);
         EXPECT_TRUE(restored());
     }
-}
-
-// An exception that nobody catches ends the program through abort(): the terminal comes back too.
-TEST_F(pty_pair, terminal_is_restored_after_an_uncaught_exception)
-{
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const rlimit no_core{0, 0};
-        setrlimit(RLIMIT_CORE, &no_core);
-        static raw_mode* raw = new raw_mode(slave);
-        if (!raw->active())
-            _exit(3);
-        // Thrown where nothing catches it: std::terminate, then abort().
-        std::thread([] { throw std::runtime_error("redraw failed"); }).join();
-        _exit(5);
-    }
-    int status = 0;
-    ASSERT_EQ(child, waitpid(child, &status, 0));
-    ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(SIGABRT, WTERMSIG(status));
-    EXPECT_TRUE(restored());
 }
 
 // Ctrl-Z: the terminal's settings come back and the program stops; continued, it is raw again and
@@ -315,8 +301,7 @@ TEST_F(pty_pair, stop_restores_and_continue_reenters_raw_mode)
     EXPECT_EQ(3, read(master, said, sizeof said));  // the farewell, written before stopping
     ASSERT_EQ(0, kill(child, SIGCONT));
     ASSERT_EQ(child, waitpid(child, &status, 0));
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(0, WEXITSTATUS(status));
+    EXPECT_EQ("exit 0", ending_of(status));
     EXPECT_TRUE(restored());
 }
 
@@ -336,8 +321,7 @@ TEST_F(pty_pair, signals_ignored_by_the_caller_stay_ignored)
     }
     int status = 0;
     ASSERT_EQ(child, waitpid(child, &status, 0));
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(0, WEXITSTATUS(status));
+    EXPECT_EQ("exit 0", ending_of(status));
 }
 
 // Standard input replaced by a pipe for the length of a test.
