@@ -39,6 +39,6 @@ missing=$(grep -Ei 'not installed|is missing|cannot be installed|Debian package'
 [ -z "$missing" ] || fail "tests skipped for want of what the test set should install:
 $missing"
 installed="installed from scratch"
-[ "${REUSE:-0}" = 1 ] && installed="added to the demo's build set"
+[ "$clean_root_reused" = 1 ] && installed="added to the demo's build set"
 echo "test deps: the test set $installed ran all $tests tests in a clean Debian 12 root" \
   "($(clean_root_packages) packages in the root), none skipped for want of a package"

@@ -9,6 +9,7 @@
 # built once), provided that its clone is of this checkout's HEAD.
 
 clean_root_mounted=()
+clean_root_reused=0  # 1 when clean_root_create took a kept root (REUSE=1)
 clean_root_cleanup() {
   local m i
   # Inner mounts first.
@@ -41,6 +42,8 @@ clean_root_create() {
     [ "$(git -C "$root/src/planeview" rev-parse HEAD)" = "$(git rev-parse HEAD)" ] ||
       fail "the root in $root holds another commit than HEAD"
     echo "== the root kept in $root, its clone of $(git rev-parse --short HEAD)"
+    # shellcheck disable=SC2034 # read by the scripts that source this one
+    clean_root_reused=1
     clean_root_mount
     return
   fi
