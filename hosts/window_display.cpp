@@ -7,8 +7,10 @@
 #include <span>
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include "hosts/window_keys.h"
+#include "hosts/x11_wakeup_errors.h"
 #include "machine/pixels.h"
 
 namespace planeview {
@@ -32,6 +34,7 @@ std::unique_ptr<window_display> window_display::open(palette colours, const std:
     // SIGINT and SIGTERM end the program as with the other displays; SDL would turn them into a quit
     // event, which counts as Return.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    install_x11_wakeup_error_handler();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
         return nullptr;
@@ -57,7 +60,14 @@ std::unique_ptr<window_display> window_display::open(palette colours, const std:
                                                               std::move(renderer), std::move(texture)));
 }
 
-void window_display::sdl_release::operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+void window_display::sdl_release::operator()(SDL_Window* window) const
+{
+    SDL_SysWMinfo system{};
+    SDL_VERSION(&system.version);
+    if (SDL_GetWindowWMInfo(window, &system) && system.subsystem == SDL_SYSWM_X11)
+        x11_window_ending(system.info.x11.window);
+    SDL_DestroyWindow(window);
+}
 void window_display::sdl_release::operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
 void window_display::sdl_release::operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
 window_display::sdl_video::~sdl_video() { SDL_Quit(); }
