@@ -58,7 +58,7 @@ std::unique_ptr<display> open_window(const display_options& options, const host_
     }
     // SDL2 is loaded with the window's module, here, once a window is to be opened.
     const auto open = reinterpret_cast<window_open_function>(process::host_module_entry(window_module_file, window_module_entry, error));
-    std::unique_ptr<display> window(open ? open(options.colours, drivers.c_str(), &error) : nullptr);
+    std::unique_ptr<display> window(open ? open(options.colours, drivers.c_str(), static_cast<int>(server_answer_limit.count()), &error) : nullptr);
     if (!window)
         error = "cannot open a window: " + error;
     return window;
