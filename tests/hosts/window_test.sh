@@ -11,10 +11,13 @@
 # server, which keeps order only within a connection: with that event held back until after the window
 # is destroyed (x11_late_wakeup_shim), the server answers BadWindow, and the run must still end with
 # status 0 and nothing on standard error.
+# An X server under load now and then resets a new connection right after its setup request: with the
+# window library's first connection reset (x11_resetting_proxy), the window still opens.
 # Resized, the window shows the picture scaled by the largest whole step that fits, centred, black around
 # it, pixel for pixel at every size.
 # Usage: window_test.sh keys|close|terminate|closed_streams|other_keys|hold|hold_close|sizes|late_wakeup
 #        PLANEVIEW SAMPLE.raw [X11_CLOSE_WINDOW [X11_LATE_WAKEUP_SHIM]]
+#        window_test.sh reset_connection PLANEVIEW SAMPLE.raw X11_RESETTING_PROXY
 # Status 77 (skipped) when Xvfb cannot start.
 set -u
 case=$1 planeview=$2 sample=$3 closer=${4:-} shim=${5:-}
@@ -113,8 +116,7 @@ start_viewing() {
     # shellcheck disable=SC2086 # the launcher's words
     ${launcher:-} "$planeview" --display=window --save="$work/out" "$@" >"$work/stdout" 2>"$work/stderr" &
     pid=$!
-    win=$(find_window) || fail "no window appeared"
-    [ -n "$win" ] || fail "no window appeared"
+    win=$(find_window) && [ -n "$win" ] || fail "no window appeared; standard error: $(cat "$work/stderr")"
     await_title "$win" camera.raw
 }
 
@@ -243,6 +245,32 @@ late_wakeup)
         [ "$(tail -n 1 "$work/wakeups" 2>/dev/null)" = "after destroy" ] ||
             fail "the last wake-up did not reach the server after the window was destroyed ($(tr '\n' ' ' <"$work/wakeups" 2>/dev/null))"
     done
+    ;;
+reset_connection)
+    proxy=$closer
+    [ -x "$proxy" ] || fail "no x11_resetting_proxy"
+    if ! command -v xauth >/dev/null 2>&1; then
+        echo "SKIP: xauth is not installed (Debian package xauth)"
+        exit 77
+    fi
+    # Connection 1 is the program's probe, 2 the window library's first.
+    "$proxy" 2 >"$work/proxy" &
+    proxy_pid=$!
+    trap 'kill $proxy_pid 2>/dev/null; rm -rf "$work"' EXIT
+    i=0
+    until proxied=$(head -n 1 "$work/proxy") && [ -n "$proxied" ]; do
+        i=$((i + 1)); [ $i -le 100 ] && is_running $proxy_pid || fail "the proxy did not start"
+        sleep 0.1
+    done
+    # The proxy's display takes the real one's cookie.
+    cookie=$(xauth list "$DISPLAY" | awk '{ print $3; exit }')
+    [ -z "$cookie" ] || xauth add "$proxied" MIT-MAGIC-COOKIE-1 "$cookie" || fail "cannot add the cookie"
+    launcher="env DISPLAY=$proxied"
+    start_viewing "$work/camera.raw"
+    await_picture "$win" "$work/out/camera.png"
+    grep -qx reset "$work/proxy" || fail "the proxy reset no connection"
+    xdotool key --window "$win" Return 2>/dev/null
+    await_clean_end Return
     ;;
 sizes)
     start_viewing "$work/camera.raw"
