@@ -1,7 +1,6 @@
 #include "hosts/x11_wakeup_errors.h"
 
 #include <atomic>
-#include <mutex>
 
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
@@ -28,8 +27,11 @@ int pass_late_wakeup(Display* display, XErrorEvent* error)
 
 void install_x11_wakeup_error_handler()
 {
-    static std::once_flag installed;
-    std::call_once(installed, [] { previous_handler = XSetErrorHandler(pass_late_wakeup); });
+    static const bool installed = [] {
+        previous_handler = XSetErrorHandler(pass_late_wakeup);
+        return true;
+    }();
+    static_cast<void>(installed);
 }
 
 void x11_window_ending(unsigned long window) { ending_window.store(window); }
