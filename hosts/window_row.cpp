@@ -16,7 +16,8 @@ bool in_graphical_session(const host_facts& host)
 }
 
 // How long a display server may take to answer before the window gives up on it: far beyond any live
-// server's reply, short enough that auto's fallback is not a wait.
+// server's reply, short enough that auto's fallback is not a wait. It bounds the window library's tries
+// to connect as well.
 constexpr std::chrono::milliseconds server_answer_limit{1000};
 
 // SDL's video drivers for the graphical sessions the host has, so that no invisible offscreen driver is
