@@ -1,5 +1,6 @@
 #include "hosts/window_display.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -7,8 +8,10 @@
 #include <span>
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include "hosts/window_keys.h"
+#include "hosts/x11_wakeup_errors.h"
 #include "machine/pixels.h"
 
 namespace planeview {
@@ -19,10 +22,31 @@ constexpr char program_name[] = "planeview";
 constexpr int shown_width = frame::shown_width;
 constexpr int shown_height = frame::shown_height;
 
+// How often SDL_Init is tried at most, and the pause between tries.
+constexpr int video_attempts = 4;
+constexpr std::chrono::milliseconds video_retry_pause{20};
+
+// SDL_Init for video, tried again while tries and time are left: an X server under load now and then
+// resets a new connection right after its setup request (ECONNRESET, no reply), and SDL then says
+// "x11 not available" at once. A refusal by the server is tried again as well, and Xlib prints it each
+// time.
+bool init_video(std::chrono::milliseconds retry_limit, std::string& error)
+{
+    const auto deadline = std::chrono::steady_clock::now() + retry_limit;
+    for (int attempt = 1;; ++attempt) {
+        if (SDL_Init(SDL_INIT_VIDEO) == 0)
+            return true;
+        error = SDL_GetError();
+        if (attempt == video_attempts || std::chrono::steady_clock::now() + video_retry_pause > deadline)
+            return false;
+        SDL_Delay(static_cast<Uint32>(video_retry_pause.count()));
+    }
+}
+
 } // namespace
 
 std::unique_ptr<window_display> window_display::open(palette colours, const std::string& video_drivers,
-                                                     std::string& error)
+                                                     std::chrono::milliseconds retry_limit, std::string& error)
 {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, video_drivers.c_str());
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest pixel: doubled rows stay crisp
@@ -32,10 +56,9 @@ std::unique_ptr<window_display> window_display::open(palette colours, const std:
     // SIGINT and SIGTERM end the program as with the other displays; SDL would turn them into a quit
     // event, which counts as Return.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        error = SDL_GetError();
+    install_x11_wakeup_error_handler();
+    if (!init_video(retry_limit, error))
         return nullptr;
-    }
     auto video = std::make_unique<sdl_video>();
     window_ptr window(SDL_CreateWindow(program_name, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, shown_width,
                                        shown_height,
@@ -57,7 +80,14 @@ std::unique_ptr<window_display> window_display::open(palette colours, const std:
                                                               std::move(renderer), std::move(texture)));
 }
 
-void window_display::sdl_release::operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+void window_display::sdl_release::operator()(SDL_Window* window) const
+{
+    SDL_SysWMinfo system{};
+    SDL_VERSION(&system.version);
+    if (SDL_GetWindowWMInfo(window, &system) && system.subsystem == SDL_SYSWM_X11)
+        x11_window_ending(system.info.x11.window);
+    SDL_DestroyWindow(window);
+}
 void window_display::sdl_release::operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
 void window_display::sdl_release::operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
 window_display::sdl_video::~sdl_video() { SDL_Quit(); }

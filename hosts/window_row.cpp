@@ -16,7 +16,8 @@ bool in_graphical_session(const host_facts& host)
 }
 
 // How long a display server may take to answer before the window gives up on it: far beyond any live
-// server's reply, short enough that auto's fallback is not a wait.
+// server's reply, short enough that auto's fallback is not a wait. It bounds the window library's tries
+// to connect as well.
 constexpr std::chrono::milliseconds server_answer_limit{1000};
 
 // SDL's video drivers for the graphical sessions the host has, so that no invisible offscreen driver is
@@ -58,7 +59,7 @@ std::unique_ptr<display> open_window(const display_options& options, const host_
     }
     // SDL2 is loaded with the window's module, here, once a window is to be opened.
     const auto open = reinterpret_cast<window_open_function>(process::host_module_entry(window_module_file, window_module_entry, error));
-    std::unique_ptr<display> window(open ? open(options.colours, drivers.c_str(), &error) : nullptr);
+    std::unique_ptr<display> window(open ? open(options.colours, drivers.c_str(), static_cast<int>(server_answer_limit.count()), &error) : nullptr);
     if (!window)
         error = "cannot open a window: " + error;
     return window;

@@ -7,13 +7,20 @@
 # and the status is then 1.
 # With standard output or error closed, a failure's message must not land in the window's connection:
 # the run ends with status 1 within a few seconds.
+# SDL wakes its own wait for events by an event sent to the window over a second connection to the X
+# server, which keeps order only within a connection: with that event held back until after the window
+# is destroyed (x11_late_wakeup_shim), the server answers BadWindow, and the run must still end with
+# status 0 and nothing on standard error.
+# An X server under load now and then resets a new connection right after its setup request: with the
+# window library's first connection reset (x11_resetting_proxy), the window still opens.
 # Resized, the window shows the picture scaled by the largest whole step that fits, centred, black around
 # it, pixel for pixel at every size.
-# Usage: window_test.sh keys|close|terminate|closed_streams|other_keys|hold|hold_close|sizes PLANEVIEW SAMPLE.raw
-#        [X11_CLOSE_WINDOW]
+# Usage: window_test.sh keys|close|terminate|closed_streams|other_keys|hold|hold_close|sizes|late_wakeup
+#        PLANEVIEW SAMPLE.raw [X11_CLOSE_WINDOW [X11_LATE_WAKEUP_SHIM]]
+#        window_test.sh reset_connection PLANEVIEW SAMPLE.raw X11_RESETTING_PROXY
 # Status 77 (skipped) when Xvfb cannot start.
 set -u
-case=$1 planeview=$2 sample=$3 closer=${4:-}
+case=$1 planeview=$2 sample=$3 closer=${4:-} shim=${5:-}
 
 # shellcheck source=tests/support/skip.sh
 . "$(dirname "$0")/../support/skip.sh"
@@ -79,18 +86,33 @@ await_exit() {
     wait "$1"; status=$?
 }
 
+# Waits for the program to end after $1 and checks that it ended as a correct run does: status 0 and
+# nothing on standard error.
+await_clean_end() {
+    await_exit $pid "$1"
+    [ $status -eq 0 ] || fail "status $status after $1, expected 0; standard error: $(cat "$work/stderr")"
+    [ ! -s "$work/stderr" ] || fail "standard error after $1: $(cat "$work/stderr")"
+}
+
+# Checks that standard error, after $1, holds the short file's message and nothing else.
+expect_only_short_file_message() {
+    [ "$(cat "$work/stderr")" = "planeview: $work/short.raw: short file: 100 of 225 rows" ] ||
+        fail "standard error after $1 is not the short file's message alone: $(cat "$work/stderr")"
+}
+
 # Finds the window of the running program; no more than 10 s.
 find_window() {
     timeout 10 xdotool search --sync --name '^planeview' | head -n 1
 }
 
 # Starts the program with options and files "$@" (the first file camera.raw), standard output into
-# $work/stdout; sets pid and win, and waits for the first picture's title.
+# $work/stdout and standard error into $work/stderr; sets pid and win, and waits for the first
+# picture's title.
 start_viewing() {
-    "$planeview" --display=window --save="$work/out" "$@" >"$work/stdout" &
+    # shellcheck disable=SC2086 # the launcher's words
+    ${launcher:-} "$planeview" --display=window --save="$work/out" "$@" >"$work/stdout" 2>"$work/stderr" &
     pid=$!
-    win=$(find_window) || fail "no window appeared"
-    [ -n "$win" ] || fail "no window appeared"
+    win=$(find_window) && [ -n "$win" ] || fail "no window appeared; standard error: $(cat "$work/stderr")"
     await_title "$win" camera.raw
 }
 
@@ -115,16 +137,14 @@ keys)
     await_picture "$win" "$work/out/shifted.png"
     # Return ends the program on its press: the release may find the window gone.
     xdotool key --window "$win" Return 2>/dev/null
-    await_exit $pid Return
-    [ $status -eq 0 ] || fail "status $status after Return, expected 0"
+    await_clean_end Return
     ;;
 close)
     [ -x "$closer" ] || fail "no x11_close_window helper"
     start_viewing --palette=z100 "$work/camera.raw" "$work/shifted.raw"
     await_picture "$win" "$work/out/camera.png"
     "$closer" "$win" || fail "cannot send WM_DELETE_WINDOW"
-    await_exit $pid "closing the window"
-    [ $status -eq 0 ] || fail "status $status after closing the window, expected 0"
+    await_clean_end "closing the window"
     [ ! -e "$work/out/shifted.png" ] || fail "closing went on to the next picture instead of ending"
     ;;
 terminate)
@@ -178,8 +198,7 @@ other_keys)
     await_picture "$win" "$work/out/third.png"
     kill -0 $pid 2>/dev/null || fail "the run ended before a key after the last picture"
     xdotool key --window "$win" Return 2>/dev/null
-    await_exit $pid Return
-    [ $status -eq 0 ] || fail "status $status after Return, expected 0"
+    await_clean_end Return
     ;;
 hold)
     start_holding
@@ -192,6 +211,7 @@ hold)
     xdotool key --window "$win" space 2>/dev/null
     await_exit $pid "a key on the held window"
     [ $status -eq 1 ] || fail "status $status after the short file, expected 1"
+    expect_only_short_file_message "a key on the held window"
     [ ! -e "$work/out/shifted.png" ] || fail "the run went on after the short file"
     ;;
 hold_close)
@@ -200,6 +220,53 @@ hold_close)
     "$closer" "$win" || fail "cannot send WM_DELETE_WINDOW"
     await_exit $pid "closing the held window"
     [ $status -eq 1 ] || fail "status $status after the short file, expected 1"
+    expect_only_short_file_message "closing the held window"
+    ;;
+late_wakeup)
+    [ -x "$closer" ] || fail "no x11_close_window helper"
+    [ -f "$shim" ] || fail "no x11_late_wakeup_shim"
+    launcher="env LD_PRELOAD=$shim PLANEVIEW_WAKEUP_LOG=$work/wakeups ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+    for ending in Return close; do
+        rm -f "$work/wakeups"
+        start_viewing "$work/camera.raw" "$work/shifted.raw"
+        await_picture "$win" "$work/out/camera.png"
+        xdotool key --window "$win" space
+        await_title "$win" shifted.raw
+        if [ $ending = Return ]; then
+            xdotool key --window "$win" Return 2>/dev/null
+        else
+            "$closer" "$win" || fail "cannot send WM_DELETE_WINDOW"
+        fi
+        await_clean_end "$ending with the wake-up held back"
+        [ "$(tail -n 1 "$work/wakeups" 2>/dev/null)" = "after destroy" ] ||
+            fail "the last wake-up did not reach the server after the window was destroyed ($(tr '\n' ' ' <"$work/wakeups" 2>/dev/null))"
+    done
+    ;;
+reset_connection)
+    proxy=$closer
+    [ -x "$proxy" ] || fail "no x11_resetting_proxy"
+    if ! command -v xauth >/dev/null 2>&1; then
+        echo "SKIP: xauth is not installed (Debian package xauth)"
+        exit 77
+    fi
+    # Connection 1 is the program's probe, 2 the window library's first.
+    "$proxy" 2 >"$work/proxy" &
+    proxy_pid=$!
+    trap 'kill $proxy_pid 2>/dev/null; rm -rf "$work"' EXIT
+    i=0
+    until proxied=$(head -n 1 "$work/proxy") && [ -n "$proxied" ]; do
+        i=$((i + 1)); [ $i -le 100 ] && is_running $proxy_pid || fail "the proxy did not start"
+        sleep 0.1
+    done
+    # The proxy's display takes the real one's cookie.
+    cookie=$(xauth list "$DISPLAY" | awk '{ print $3; exit }')
+    [ -z "$cookie" ] || xauth add "$proxied" MIT-MAGIC-COOKIE-1 "$cookie" || fail "cannot add the cookie"
+    launcher="env DISPLAY=$proxied"
+    start_viewing "$work/camera.raw"
+    await_picture "$win" "$work/out/camera.png"
+    grep -qx reset "$work/proxy" || fail "the proxy reset no connection"
+    xdotool key --window "$win" Return 2>/dev/null
+    await_clean_end Return
     ;;
 sizes)
     start_viewing "$work/camera.raw"
@@ -216,8 +283,7 @@ sizes)
         await_exact "$win" "$work/sized.png"
     done
     xdotool key --window "$win" Return 2>/dev/null
-    await_exit $pid Return
-    [ $status -eq 0 ] || fail "status $status after Return, expected 0"
+    await_clean_end Return
     ;;
 *)
     fail "unknown case $case"

@@ -1,0 +1,153 @@
+/* A display in front of the X server of DISPLAY that resets one connection, as a loaded server now and
+ * then does: the connection numbered RESET (counted from 1) is closed with a reset once its first bytes
+ * (the setup request) have come; every other one is relayed both ways to the real server.
+ * Usage: x11_resetting_proxy RESET. Listens on the first free /tmp/.X11-unix/X<n> from 200 on, prints
+ * ":<n>" on a line once it listens and "reset" once it has reset, and serves until it is killed. */
+#include <errno.h>
+#include <poll.h>
+#include <stddef.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+enum { most_connections = 64 };
+
+static socklen_t unix_address(struct sockaddr_un* address, const char* path)
+{
+    memset(address, 0, sizeof *address);
+    address->sun_family = AF_UNIX;
+    snprintf(address->sun_path, sizeof address->sun_path, "%s", path);
+    return (socklen_t)(offsetof(struct sockaddr_un, sun_path) + strlen(path) + 1);
+}
+
+/* A connection to the real server's socket file. */
+static int connect_real(const char* display)
+{
+    const char* colon = strrchr(display, ':');
+    char path[108];
+    snprintf(path, sizeof path, "/tmp/.X11-unix/X%d", colon ? atoi(colon + 1) : 0);
+    struct sockaddr_un address;
+    const socklen_t length = unix_address(&address, path);
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd >= 0 && connect(fd, (struct sockaddr*)&address, length) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+/* Closes fd so that its peer reads a reset. */
+static void reset(int fd)
+{
+    const struct linger at_once = {1, 0};
+    setsockopt(fd, SOL_SOCKET, SO_LINGER, &at_once, sizeof at_once);
+    close(fd);
+}
+
+int main(int argc, char** argv)
+{
+    const char* display = getenv("DISPLAY");
+    if (argc != 2 || !display) {
+        fputs("usage: x11_resetting_proxy RESET (with DISPLAY set)\n", stderr);
+        return 2;
+    }
+    const int reset_number = atoi(argv[1]);
+    int listener = -1;
+    char path[108];
+    int number = 200;
+    for (; number < 300 && listener < 0; ++number) {
+        snprintf(path, sizeof path, "/tmp/.X11-unix/X%d", number);
+        struct sockaddr_un address;
+        const socklen_t length = unix_address(&address, path);
+        listener = socket(AF_UNIX, SOCK_STREAM, 0);
+        if (bind(listener, (struct sockaddr*)&address, length) != 0 || listen(listener, 16) != 0) {
+            close(listener);
+            listener = -1;
+        }
+    }
+    if (listener < 0) {
+        fputs("x11_resetting_proxy: no free display\n", stderr);
+        return 1;
+    }
+    printf(":%d\n", number - 1);
+    fflush(stdout);
+
+    /* Pairs of (client, server) descriptors; -1 where unused. pending: the connection to reset. */
+    int client[most_connections];
+    int server[most_connections];
+    int pending = -1;
+    int taken = 0;
+    for (int i = 0; i < most_connections; ++i)
+        client[i] = server[i] = -1;
+    for (;;) {
+        struct pollfd watched[2 * most_connections + 2];
+        int count = 0;
+        watched[count++] = (struct pollfd){listener, POLLIN, 0};
+        if (pending >= 0)
+            watched[count++] = (struct pollfd){pending, POLLIN, 0};
+        for (int i = 0; i < most_connections; ++i)
+            if (client[i] >= 0) {
+                watched[count++] = (struct pollfd){client[i], POLLIN, 0};
+                watched[count++] = (struct pollfd){server[i], POLLIN, 0};
+            }
+        if (poll(watched, (nfds_t)count, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            unlink(path);
+            return 1;
+        }
+        for (int w = 0; w < count; ++w) {
+            if (!watched[w].revents)
+                continue;
+            const int fd = watched[w].fd;
+            if (fd == listener) {
+                const int accepted = accept(listener, NULL, NULL);
+                if (accepted < 0)
+                    continue;
+                if (++taken == reset_number) {
+                    pending = accepted;
+                    continue;
+                }
+                int slot = 0;
+                while (slot < most_connections && client[slot] >= 0)
+                    ++slot;
+                const int real = slot < most_connections ? connect_real(display) : -1;
+                if (real < 0) {
+                    close(accepted);
+                    continue;
+                }
+                client[slot] = accepted;
+                server[slot] = real;
+            } else if (fd == pending) {
+                reset(pending);  /* the setup request (or an end) came: no reply, a reset */
+                pending = -1;
+                puts("reset");
+                fflush(stdout);
+            } else {
+                for (int i = 0; i < most_connections; ++i) {
+                    if (fd != client[i] && fd != server[i])
+                        continue;
+                    const int to = fd == client[i] ? server[i] : client[i];
+                    char bytes[65536];
+                    const ssize_t got = read(fd, bytes, sizeof bytes);
+                    ssize_t sent = 0;
+                    while (got > 0 && sent < got) {
+                        const ssize_t n = write(to, bytes + sent, (size_t)(got - sent));
+                        if (n <= 0)
+                            break;
+                        sent += n;
+                    }
+                    if (got <= 0 || sent < got) {
+                        close(client[i]);
+                        close(server[i]);
+                        client[i] = server[i] = -1;
+                    }
+                    break;
+                }
+            }
+        }
+    }
+}
