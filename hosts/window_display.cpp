@@ -1,6 +1,5 @@
 #include "hosts/window_display.h"
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -22,31 +21,10 @@ constexpr char program_name[] = "planeview";
 constexpr int shown_width = frame::shown_width;
 constexpr int shown_height = frame::shown_height;
 
-// How often SDL_Init is tried at most, and the pause between tries.
-constexpr int video_attempts = 4;
-constexpr std::chrono::milliseconds video_retry_pause{20};
-
-// SDL_Init for video, tried again while tries and time are left: an X server under load now and then
-// resets a new connection right after its setup request (ECONNRESET, no reply), and SDL then says
-// "x11 not available" at once. A refusal by the server is tried again as well, and Xlib prints it each
-// time.
-bool init_video(std::chrono::milliseconds retry_limit, std::string& error)
-{
-    const auto deadline = std::chrono::steady_clock::now() + retry_limit;
-    for (int attempt = 1;; ++attempt) {
-        if (SDL_Init(SDL_INIT_VIDEO) == 0)
-            return true;
-        error = SDL_GetError();
-        if (attempt == video_attempts || std::chrono::steady_clock::now() + video_retry_pause > deadline)
-            return false;
-        SDL_Delay(static_cast<Uint32>(video_retry_pause.count()));
-    }
-}
-
 } // namespace
 
 std::unique_ptr<window_display> window_display::open(palette colours, const std::string& video_drivers,
-                                                     std::chrono::milliseconds retry_limit, std::string& error)
+                                                     std::string& error)
 {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, video_drivers.c_str());
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest pixel: doubled rows stay crisp
@@ -57,8 +35,10 @@ std::unique_ptr<window_display> window_display::open(palette colours, const std:
     // event, which counts as Return.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     install_x11_wakeup_error_handler();
-    if (!init_video(retry_limit, error))
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        error = SDL_GetError();
         return nullptr;
+    }
     auto video = std::make_unique<sdl_video>();
     window_ptr window(SDL_CreateWindow(program_name, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, shown_width,
                                        shown_height,

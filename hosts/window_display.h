@@ -3,7 +3,6 @@
 // is resized, keys from the window.
 #pragma once
 
-#include <chrono>
 #include <memory>
 #include <string>
 
@@ -19,10 +18,10 @@ namespace planeview {
 class window_display final : public display {
 public:
     // Opens the window, hidden until prepare_screen. video_drivers: SDL's video drivers to try, in order
-    // ("x11,wayland"), so that no invisible offscreen driver is ever picked; a failure to connect is tried
-    // again for up to retry_limit. nullptr, with SDL's reason in error, when no window can be opened.
+    // ("x11,wayland"), so that no invisible offscreen driver is ever picked. nullptr, with SDL's reason in
+    // error, when no window can be opened.
     static std::unique_ptr<window_display> open(palette colours, const std::string& video_drivers,
-                                                std::chrono::milliseconds retry_limit, std::string& error);
+                                                std::string& error);
 
     ~window_display() override;
     window_display(const window_display&) = delete;

@@ -14,7 +14,6 @@ inline constexpr char window_module_entry[] = "planeview_window_open";
 
 // window_display::open, across the module's edge: the display (to be owned by the caller, who deletes it
 // through display), or nullptr with SDL's reason in *error.
-using window_open_function = display* (*)(palette colours, const char* video_drivers, int retry_limit_ms,
-                                          std::string* error);
+using window_open_function = display* (*)(palette colours, const char* video_drivers, std::string* error);
 
 } // namespace planeview

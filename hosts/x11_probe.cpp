@@ -9,14 +9,18 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include <arpa/inet.h>
 #include <netdb.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "hosts/x11_setup_request.h"
 #include "process/unique_fd.h"
 
 namespace planeview {
@@ -31,9 +35,6 @@ struct socket_address {
     socklen_t length = 0;
 };
 
-// The connection setup of the X protocol, version 11.0, least significant byte first, with no
-// authorization: 12 bytes, to which every server replies (Success, Failed or Authenticate).
-constexpr unsigned char setup_request[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 constexpr int first_tcp_port = 6000;
 
 // Decimal digits only: no sign, no space; none when empty or too large.
@@ -131,11 +132,12 @@ short wait_for(int fd, short events, clock::time_point deadline)
 using reply_check = bool (*)(const std::vector<unsigned char>& reply);
 
 // Connects to the server at address, sends request and reads until the whole first reply (check), an
-// end, or deadline; unknown when nothing listens there.
+// end, or deadline; unknown when nothing listens there. A connection that got its whole reply is handed
+// to kept when there is one, still open.
 x11_answer ask(const socket_address& address, std::span<const unsigned char> request, reply_check whole,
-               clock::time_point deadline)
+               clock::time_point deadline, process::unique_fd* kept = nullptr)
 {
-    const process::unique_fd socket_fd(
+    process::unique_fd socket_fd(
         socket(address.storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     const int fd = socket_fd.get();
     if (fd < 0)
@@ -170,8 +172,36 @@ x11_answer ask(const socket_address& address, std::span<const unsigned char> req
         }
         reply.insert(reply.end(), bytes, bytes + got);
         answered = whole(reply);
+        if (answered && kept)
+            *kept = std::exchange(socket_fd, process::unique_fd{});
     }
     return answered ? x11_answer::answered : x11_answer::silent;
+}
+
+// The connection setup for the server at address, with the user's authorization for it where there is
+// one, as Xlib names the host in the authority file: this machine by its name for local sockets and the
+// loopback, another by its address. Every server replies to it (Success, Failed or Authenticate).
+std::vector<unsigned char> setup_request(const socket_address& address, int number)
+{
+    const std::string display_number = std::to_string(number);
+    const auto* const storage = &address.storage;
+    if (storage->ss_family == AF_INET) {
+        const auto* const ip = reinterpret_cast<const sockaddr_in*>(storage);
+        if ((ntohl(ip->sin_addr.s_addr) >> 24) != 127) {
+            const auto* const bytes = reinterpret_cast<const char*>(&ip->sin_addr);
+            return x11_setup_request(x11_host_family::internet, {bytes, 4}, display_number);
+        }
+    } else if (storage->ss_family == AF_INET6) {
+        const auto* const ip = reinterpret_cast<const sockaddr_in6*>(storage);
+        if (!IN6_IS_ADDR_LOOPBACK(&ip->sin6_addr)) {
+            const auto* const bytes = reinterpret_cast<const char*>(&ip->sin6_addr);
+            return x11_setup_request(x11_host_family::internet6, {bytes, 16}, display_number);
+        }
+    }
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) != 0)
+        host[0] = '\0';
+    return x11_setup_request(x11_host_family::local, {host, std::strlen(host)}, display_number);
 }
 
 // The X connection setup reply: 8 bytes, the last two of which count the 4-byte units that follow.
@@ -230,20 +260,19 @@ std::optional<x11_display> parse_display(std::string_view display)
     return parts;
 }
 
-x11_answer probe_x11_server(std::string_view display, std::chrono::milliseconds limit)
+x11_answer probe_x11_server(std::string_view display, std::chrono::milliseconds limit, process::unique_fd* kept)
 {
     const clock::time_point deadline = clock::now() + limit;
     const std::optional<x11_display> parts = parse_display(display);
     if (!parts)
         return x11_answer::unknown;
     for (const socket_address& address : display_addresses(*parts)) {
-        const x11_answer answer = ask(address, setup_request, whole_x11_reply, deadline);
+        const x11_answer answer = ask(address, setup_request(address, parts->number), whole_x11_reply, deadline, kept);
         if (answer != x11_answer::unknown)
             return answer;
     }
     return x11_answer::unknown;
 }
-
 
 x11_answer probe_wayland_server(std::string_view display, std::string_view runtime_dir,
                                 std::chrono::milliseconds limit)

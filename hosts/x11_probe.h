@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "process/unique_fd.h"
+
 namespace planeview {
 
 enum class x11_answer {
@@ -34,7 +36,11 @@ std::optional<x11_display> parse_display(std::string_view display);
 // server, and so does a connection closed at once.
 // A local display is tried as the abstract socket, then the file /tmp/.X11-unix/X<number>; a host
 // only by a numeric address or as localhost (a name lookup could itself wait), at port 6000 + number.
-x11_answer probe_x11_server(std::string_view display, std::chrono::milliseconds limit);
+// With kept, a connection that got the whole reply is left open there: an X server resets itself when
+// its last client leaves, and drops a connection that comes meanwhile, so the probe's connection is
+// held until the window's library has its own.
+x11_answer probe_x11_server(std::string_view display, std::chrono::milliseconds limit,
+                            process::unique_fd* kept = nullptr);
 
 // Connects to the compositor's socket (display itself when it is a path, else runtime_dir/display, as
 // the Wayland library finds it) and sends wl_display.sync; its whole first event shows a live one.

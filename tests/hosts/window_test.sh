@@ -11,8 +11,9 @@
 # server, which keeps order only within a connection: with that event held back until after the window
 # is destroyed (x11_late_wakeup_shim), the server answers BadWindow, and the run must still end with
 # status 0 and nothing on standard error.
-# An X server under load now and then resets a new connection right after its setup request: with the
-# window library's first connection reset (x11_resetting_proxy), the window still opens.
+# An X server resets itself when its last client leaves, and drops a connection that comes meanwhile:
+# in front of a server that does so at once (x11_resetting_proxy), the window still opens, since the
+# program's probe of the server is no last client before the window library has connected.
 # Resized, the window shows the picture scaled by the largest whole step that fits, centred, black around
 # it, pixel for pixel at every size.
 # Usage: window_test.sh keys|close|terminate|closed_streams|other_keys|hold|hold_close|sizes|late_wakeup
@@ -112,7 +113,8 @@ start_viewing() {
     # shellcheck disable=SC2086 # the launcher's words
     ${launcher:-} "$planeview" --display=window --save="$work/out" "$@" >"$work/stdout" 2>"$work/stderr" &
     pid=$!
-    win=$(find_window) && [ -n "$win" ] || fail "no window appeared; standard error: $(cat "$work/stderr")"
+    win=$(find_window) || win=
+    [ -n "$win" ] || fail "no window appeared; standard error: $(cat "$work/stderr")"
     await_title "$win" camera.raw
 }
 
@@ -249,13 +251,15 @@ reset_connection)
         echo "SKIP: xauth is not installed (Debian package xauth)"
         exit 77
     fi
-    # Connection 1 is the program's probe, 2 the window library's first.
-    "$proxy" 2 >"$work/proxy" &
+    # The probe's connection is the program's first: were it closed before the window library's
+    # connected, the proxy would reset the library's.
+    "$proxy" >"$work/proxy" &
     proxy_pid=$!
     trap 'kill $proxy_pid 2>/dev/null; rm -rf "$work"' EXIT
     i=0
     until proxied=$(head -n 1 "$work/proxy") && [ -n "$proxied" ]; do
-        i=$((i + 1)); [ $i -le 100 ] && is_running $proxy_pid || fail "the proxy did not start"
+        i=$((i + 1))
+        { [ $i -le 100 ] && is_running $proxy_pid; } || fail "the proxy did not start"
         sleep 0.1
     done
     # The proxy's display takes the real one's cookie.
@@ -264,7 +268,7 @@ reset_connection)
     launcher="env DISPLAY=$proxied"
     start_viewing "$work/camera.raw"
     await_picture "$win" "$work/out/camera.png"
-    grep -qx reset "$work/proxy" || fail "the proxy reset no connection"
+    ! grep -qx reset "$work/proxy" || fail "the proxy reset a connection of the program's"
     xdotool key --window "$win" Return 2>/dev/null
     await_clean_end Return
     ;;

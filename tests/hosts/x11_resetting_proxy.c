@@ -1,8 +1,9 @@
-/* A display in front of the X server of DISPLAY that resets one connection, as a loaded server now and
- * then does: the connection numbered RESET (counted from 1) is closed with a reset once its first bytes
- * (the setup request) have come; every other one is relayed both ways to the real server.
- * Usage: x11_resetting_proxy RESET. Listens on the first free /tmp/.X11-unix/X<n> from 200 on, prints
- * ":<n>" on a line once it listens and "reset" once it has reset, and serves until it is killed. */
+/* A display in front of the X server of DISPLAY that resets itself as an X server does when its last
+ * client leaves: the first connection that comes after the number of open connections has fallen to
+ * none is closed with a reset once its first bytes (the setup request) have come; every other one is
+ * relayed both ways to the real server.
+ * Usage: x11_resetting_proxy. Listens on the first free /tmp/.X11-unix/X<n> from 200 on, prints ":<n>" on
+ * a line once it listens and "reset" each time it resets one, and serves until it is killed. */
 #include <errno.h>
 #include <poll.h>
 #include <stddef.h>
@@ -50,11 +51,11 @@ static void reset(int fd)
 int main(int argc, char** argv)
 {
     const char* display = getenv("DISPLAY");
-    if (argc != 2 || !display) {
-        fputs("usage: x11_resetting_proxy RESET (with DISPLAY set)\n", stderr);
+    (void)argv;
+    if (argc != 1 || !display) {
+        fputs("usage: x11_resetting_proxy (with DISPLAY set)\n", stderr);
         return 2;
     }
-    const int reset_number = atoi(argv[1]);
     int listener = -1;
     char path[108];
     int number = 200;
@@ -75,11 +76,13 @@ int main(int argc, char** argv)
     printf(":%d\n", number - 1);
     fflush(stdout);
 
-    /* Pairs of (client, server) descriptors; -1 where unused. pending: the connection to reset. */
+    /* Pairs of (client, server) descriptors; -1 where unused. pending: the connection to reset;
+     * resetting: the last connection has left, and the next one is reset. */
     int client[most_connections];
     int server[most_connections];
     int pending = -1;
-    int taken = 0;
+    int open_connections = 0;
+    int resetting = 0;
     for (int i = 0; i < most_connections; ++i)
         client[i] = server[i] = -1;
     for (;;) {
@@ -107,7 +110,8 @@ int main(int argc, char** argv)
                 const int accepted = accept(listener, NULL, NULL);
                 if (accepted < 0)
                     continue;
-                if (++taken == reset_number) {
+                if (resetting && pending < 0) {
+                    resetting = 0;
                     pending = accepted;
                     continue;
                 }
@@ -121,6 +125,7 @@ int main(int argc, char** argv)
                 }
                 client[slot] = accepted;
                 server[slot] = real;
+                ++open_connections;
             } else if (fd == pending) {
                 reset(pending);  /* the setup request (or an end) came: no reply, a reset */
                 pending = -1;
@@ -144,6 +149,8 @@ int main(int argc, char** argv)
                         close(client[i]);
                         close(server[i]);
                         client[i] = server[i] = -1;
+                        if (--open_connections == 0)
+                            resetting = 1;
                     }
                     break;
                 }
