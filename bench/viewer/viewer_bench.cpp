@@ -1,7 +1,7 @@
 // The viewer's hot paths for one picture: rendering 225 rows into the video memory, reading the frame
 // back from the planes, encoding it as PNG at several libdeflate levels, and a picture from its stream to
-// its PNG as a batch takes one after another; each beside the way it was done before (rows one at a
-// time; libpng with zlib; everything made anew for each picture), measured in the same run.
+// its PNG as a batch takes one after another; each beside the plain way of doing it (rows one at a time;
+// libpng with zlib; everything made anew for each picture), measured in the same run.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -89,7 +89,7 @@ void render_loop(benchmark::State& state)
 BENCHMARK(render_loop)->Unit(benchmark::kMicrosecond);
 
 // The baseline of render_loop: the same rows rendered one at a time (expand_row, dither_row with a
-// plot_pixel a pixel, swap_rows), as the render loop did before rows went in batches.
+// plot_pixel a pixel, swap_rows), without the render loop's batches of rows.
 void render_loop_row_by_row(benchmark::State& state)
 {
     const auto raw = sample_picture();
@@ -150,7 +150,7 @@ BENCHMARK(encode_snapshot)
 // Pictures one after another from a stream file's bytes to their PNGs, as a batch's worker takes them:
 // decoded and drawn on a cleared screen, read back and encoded, each PNG a vector of its own. Arg 1: the
 // screen, the frame and the encoder (libdeflate's compressor and the buffers) kept from one picture to
-// the next, as the batch does; 0, the baseline: all made anew for every picture, as it did before, so
+// the next, as the batch does; 0, the baseline: all made anew for every picture, so
 // that the memory is allocated, and mapped in by the system, again each time.
 void picture_to_png(benchmark::State& state)
 {
@@ -191,7 +191,7 @@ void picture_to_png(benchmark::State& state)
 }
 BENCHMARK(picture_to_png)->ArgName("kept")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// The baseline of encode_snapshot: the encoding it replaced, libpng with zlib (no filter, zlib level 1
+// The baseline of encode_snapshot: the common encoding, libpng with zlib (no filter, zlib level 1
 // by default), from the same pixels. Args: palette, filter, zlib level, zlib strategy.
 struct libpng_output {
     std::vector<std::uint8_t> bytes;
