@@ -107,6 +107,8 @@ ssize_t writev(int fd, const struct iovec* iov, int iovcnt) /* NOLINT(bugprone-r
     if (total == send_event_length) {
         size_t at = 0;
         for (int i = 0; i < iovcnt; ++i) {
+            if (iov[i].iov_len == 0)
+                continue;  /* Xlib's empty pieces may have no base at all */
             memcpy(gathered + at, iov[i].iov_base, iov[i].iov_len);
             at += iov[i].iov_len;
         }
