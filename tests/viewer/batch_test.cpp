@@ -3,26 +3,26 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <iterator>
 #include <new>
 #include <random>
 #include <stdexcept>
-#include <thread>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "tests/faults/child.h"
 #include "snapshot/snapshot_writer.h"
+#include "tests/faults/child.h"
 #include "tests/viewer/program_fixture.h"
 #include "viewer/batch.h"
 #include "viewer/batch_test_hook.h"
@@ -602,7 +602,8 @@ TEST_F(batch, jobs_and_batch_options_are_checked)
 
 // The built program with standard input from stdin_fd and standard error into err_file, waited for
 // up to 30 seconds; empty when it was still running then (and killed).
-std::optional<faults::ending> bounded_run(const std::vector<std::string>& args, int stdin_fd, const std::string& err_file)
+std::optional<faults::ending> bounded_run(const std::vector<std::string>& args, int stdin_fd,
+                                          const std::string& err_file)
 {
     const pid_t pid = faults::start(args, [&] {
         const int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -663,7 +664,7 @@ TEST_F(batch, a_forced_kind_refuses_an_input_without_its_signature_at_its_first_
         {"--input=png", "cannot be read as PNG: Not a PNG file"},
         {"--input=pgm", "cannot be read as PGM: not a binary graymap (no P5 at the start)"},
     };
-    const auto old_pipe_action = signal(SIGPIPE, SIG_IGN);  // the writes below end with EPIPE
+    const auto old_pipe_action = std::signal(SIGPIPE, SIG_IGN);  // the writes below end with EPIPE
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
         int ends[2];
@@ -680,7 +681,8 @@ TEST_F(batch, a_forced_kind_refuses_an_input_without_its_signature_at_its_first_
             }
             close(ends[1]);
         });
-        const std::optional<faults::ending> ending = bounded_run({PLANEVIEW_PATH, "--batch", c.kind, "-"}, ends[0], path("err"));
+        const std::optional<faults::ending> ending =
+            bounded_run({PLANEVIEW_PATH, "--batch", c.kind, "-"}, ends[0], path("err"));
         close(ends[0]);
         zeros.join();
         ASSERT_TRUE(ending) << "the batch did not end";
@@ -691,7 +693,7 @@ TEST_F(batch, a_forced_kind_refuses_an_input_without_its_signature_at_its_first_
                   read_file(path("err")));
         EXPECT_LT(written, std::size_t{1} << 20);
     }
-    signal(SIGPIPE, old_pipe_action);
+    std::signal(SIGPIPE, old_pipe_action);
 }
 
 // Memory that runs out in the encoder leaves a picture unsaved: the line names the picture's file, as
