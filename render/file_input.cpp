@@ -54,7 +54,9 @@ std::unique_ptr<file_input> file_input::open_regular(const char* name, int& erro
             not_regular = file_type_name(st.st_mode);
         return nullptr;
     }
-    std::FILE* file = ::fdopen(fd, "rb");
+    // Reads wait as usual again (a regular file's, under a mandatory lock, would fail with EAGAIN).
+    const int flags = ::fcntl(fd, F_GETFL);
+    std::FILE* file = flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 ? ::fdopen(fd, "rb") : nullptr;
     if (!file) {
         error = errno;
         ::close(fd);

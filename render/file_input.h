@@ -20,7 +20,7 @@ public:
     }
     // The same, for a regular file only: opened without waiting (a FIFO with no writer and a device
     // do not block the open), and refused when it is anything else, with not_regular naming what it is
-    // ("a FIFO", "a character device", ...) and error 0; null otherwise. Reading never waits for a writer.
+    // ("a FIFO", "a character device", ...) and error 0.
     static std::unique_ptr<file_input> open_regular(const char* name, int& error, const char*& not_regular);
     // Standard input, read from where it stands and left open at the end; null when it is a directory.
     static std::unique_ptr<file_input> standard_input();
