@@ -18,6 +18,10 @@ public:
         int error = 0;
         return open(name, error);
     }
+    // The same, for a regular file only: opened without waiting (a FIFO with no writer and a device
+    // do not block the open), and refused when it is anything else, with not_regular naming what it is
+    // ("a FIFO", "a character device", ...) and error 0.
+    static std::unique_ptr<file_input> open_regular(const char* name, int& error, const char*& not_regular);
     // Standard input, read from where it stands and left open at the end; null when it is a directory.
     static std::unique_ptr<file_input> standard_input();
 

@@ -61,6 +61,18 @@ struct worker_tools {
     png_encoder encoder;
 };
 
+// The worker's picture encoded as a snapshot; false when memory ran out.
+bool encoded(const snapshot_writer& snapshots, worker_tools& tools, const char* name, std::vector<std::uint8_t>& png)
+{
+    try {
+        if (batch_test_hook)
+            batch_test_hook(batch_step::encode, name);
+        return snapshots.encode(tools.encoder, tools.picture, png);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
 // Opens, draws on a cleared screen and, when saving, encodes one picture with the worker's tools (made
 // here when the worker has none yet). Safe on any thread, each with its own tools.
 picture_outcome examine(const char* name, input_choice inputs, const snapshot_writer* snapshots,
@@ -71,7 +83,8 @@ picture_outcome examine(const char* name, input_choice inputs, const snapshot_wr
     picture_outcome out;
     try {
         picture_file file;
-        switch (file.open(name, inputs)) {
+        // Regular files only: a FIFO without a writer or a device would hold the run for ever.
+        switch (file.open(name, inputs, picture_file::accepting::regular_files)) {
         case picture_file::outcome::cannot_open:  // the system's reason
         case picture_file::outcome::refused:      // what keeps the file from being a picture
             out.problem = file.problem();
@@ -97,7 +110,7 @@ picture_outcome examine(const char* name, input_choice inputs, const snapshot_wr
             out.problem = rows_problem(rows, read_error);
         if (snapshots) {
             read_frame(tools->screen.memory, tools->picture);
-            out.encoded = snapshots->encode(tools->encoder, tools->picture, out.png);
+            out.encoded = encoded(*snapshots, *tools, name, out.png);
             out.out_of_memory = !out.encoded;
         }
     } catch (const std::bad_alloc&) {
@@ -212,7 +225,11 @@ private:
             say(name, note);
         if (!saved) {
             clear_progress();
-            report("cannot save snapshot " + error);
+            // error names the snapshot's file; one never encoded has none yet, and the picture's is named.
+            if (outcome.encoded)
+                report("cannot save snapshot " + error);
+            else
+                report_file(name, "cannot save snapshot: " + error);
             ++unsaved_;
             return false;
         }

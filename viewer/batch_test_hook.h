@@ -5,6 +5,8 @@ namespace planeview {
 
 enum class batch_step {
     examine,  // before a file is opened and drawn, on the thread that draws it
+    encode,   // before its snapshot is encoded, on the thread that drew it: a std::bad_alloc thrown
+              // here is memory that ran out in the encoder
     record,   // before its outcome is written, on the writing thread
 };
 

@@ -49,13 +49,20 @@ char* picture_file::standard_input_name()
     return name;
 }
 
-picture_file::outcome picture_file::open(const char* name, input_choice choice)
+picture_file::outcome picture_file::open(const char* name, input_choice choice, accepting files)
 {
     const bool standard = name == standard_input_name();
     int error = 0;
-    file_ = standard ? open_standard_input(error) : file_input::open(name, error);
+    const char* not_regular = nullptr;
+    if (standard)
+        file_ = open_standard_input(error);
+    else if (files == accepting::regular_files)
+        file_ = file_input::open_regular(name, error, not_regular);
+    else
+        file_ = file_input::open(name, error);
     if (!file_) {
-        problem_ = system_reason(error);
+        problem_ = not_regular ? std::string(not_regular) + ", which is not read: --batch reads regular files only"
+                               : system_reason(error);
         return outcome::cannot_open;
     }
     input_ = std::make_unique<lookahead_input>(*file_);
@@ -67,6 +74,12 @@ picture_file::outcome picture_file::open(const char* name, input_choice choice)
         return outcome::refused;
     }
     if (decision.kind == input_kind::png) {
+        // The signature first, in the bytes peeked already: a file that is no PNG (--input=png over
+        // /dev/zero or a large raw image) is refused before the decoder is loaded or reads further.
+        if (!has_png_signature(head)) {
+            problem_ = "cannot be read as PNG: Not a PNG file";
+            return outcome::refused;
+        }
         std::vector<std::uint8_t> samples = read_png_photo(*input_, problem_, &out_of_memory_);
         if (samples.empty()) {
             problem_ = "cannot be read as PNG: " + problem_;

@@ -15,7 +15,8 @@ class picture_file {
 public:
     enum class outcome {
         ready,        // rows() gives the picture's rows
-        cannot_open,  // no such file, no permission, a directory: problem() is the system's reason
+        cannot_open,  // no such file, no permission, a directory: problem() is the system's reason; or
+                      // not a regular file when only those are accepted: problem() says what it is
         refused,      // opened, but not a picture that can be read as its kind: problem() says why
     };
 
@@ -23,8 +24,12 @@ public:
     // file named "-" that a pattern matched is still a file.
     static char* standard_input_name();
 
+    // Which named files are read: any that opens (a FIFO waits for its writer), or regular files
+    // alone, so that a run that must not wait refuses FIFOs and devices. Standard input is read either way.
+    enum class accepting { any_file, regular_files };
+
     // name: a file, or standard_input_name() itself (which auto reads by its first bytes alone).
-    outcome open(const char* name, input_choice choice);
+    outcome open(const char* name, input_choice choice, accepting files = accepting::any_file);
     // Closes the file; rows() is gone with it.
     void close();
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <iterator>
 #include <new>
@@ -10,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -19,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "snapshot/snapshot_writer.h"
 #include "tests/faults/child.h"
 #include "tests/viewer/program_fixture.h"
 #include "viewer/batch.h"
@@ -594,6 +597,142 @@ TEST_F(batch, jobs_and_batch_options_are_checked)
         const program_result r = run(args);
         EXPECT_EQ(c.status, r.status) << c.args[1];
         EXPECT_EQ(c.err, r.err) << c.args[1];
+    }
+}
+
+// The built program with standard input from stdin_fd and standard error into err_file, waited for
+// up to 30 seconds; empty when it was still running then (and killed).
+std::optional<faults::ending> bounded_run(const std::vector<std::string>& args, int stdin_fd,
+                                          const std::string& err_file)
+{
+    const pid_t pid = faults::start(args, [&] {
+        const int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (err < 0 || dup2(stdin_fd, 0) < 0 || dup2(err, 2) < 0)
+            _exit(127);
+    });
+    return faults::wait_for(pid, 30);
+}
+
+// A FIFO with no writer and a device would hold a batch for ever: each is named as not read, and the
+// others are saved, with any number of jobs. Shown one by one, a FIFO is still read as it comes.
+TEST_F(batch, a_fifo_or_a_device_is_named_as_not_read_and_the_rest_is_saved)
+{
+    write_file(path("a.raw"), worked::uniform_raw(255));
+    write_file(path("b.raw"), worked::uniform_raw(0));
+    ASSERT_EQ(0, mkfifo(path("f.raw").c_str(), 0600));
+    const int quiet = open("/dev/null", O_RDONLY);
+    ASSERT_LE(0, quiet);
+    for (const char* jobs : {"--jobs=1", "--jobs=4"}) {
+        SCOPED_TRACE(jobs);
+        fs::remove_all(path("out"));
+        const std::optional<faults::ending> ending =
+            bounded_run({PLANEVIEW_PATH, "--batch", jobs, "--save=" + path("out"), path("a.raw"), path("f.raw"),
+                         "/dev/zero", path("b.raw")},
+                        quiet, path("err"));
+        ASSERT_TRUE(ending) << "the batch did not end";
+        EXPECT_EQ(1, ending->status);
+        EXPECT_EQ(line(path("f.raw"), "a FIFO, which is not read: --batch reads regular files only") +
+                      line("/dev/zero", "a character device, which is not read: --batch reads regular files only") +
+                      "planeview: 4 files, 2 failed (2 not read); 2 snapshots in " + path("out") + "\n",
+                  read_file(path("err")));
+        EXPECT_EQ((std::vector<std::string>{"a.png", "b.png"}), snapshots());
+    }
+    // Shown one by one, the FIFO's picture is read once a writer brings it.
+    fs::remove_all(path("out"));
+    std::thread writer([&] { write_file(path("f.raw"), worked::uniform_raw(255)); });
+    const std::optional<faults::ending> shown =
+        bounded_run({PLANEVIEW_PATH, "--display=none", "--save=" + path("out"), path("f.raw")}, quiet, path("err"));
+    // A run that never opened the FIFO would leave the writer waiting for a reader: here is one.
+    const int reader = open(path("f.raw").c_str(), O_RDONLY | O_NONBLOCK);
+    writer.join();
+    close(reader);
+    close(quiet);
+    ASSERT_TRUE(shown) << "the run did not end";
+    EXPECT_EQ(0, shown->status) << read_file(path("err"));
+    ASSERT_EQ(std::vector<std::string>{"f.png"}, snapshots());
+    worked::expect_worked_levels(255, at(snapshot_levels(snapshot("f"))));
+}
+
+// Forced to a kind whose files start with a signature, a batch refuses standard input that has none
+// after its first bytes: a pipe of endless zeros takes in no more than a pipe's buffer and a read's.
+TEST_F(batch, a_forced_kind_refuses_an_input_without_its_signature_at_its_first_bytes)
+{
+    const struct {
+        const char* kind;
+        const char* problem;
+    } cases[] = {
+        {"--input=png", "cannot be read as PNG: Not a PNG file"},
+        {"--input=pgm", "cannot be read as PGM: not a binary graymap (no P5 at the start)"},
+    };
+    const auto old_pipe_action = std::signal(SIGPIPE, SIG_IGN);  // the writes below end with EPIPE
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        int ends[2];
+        ASSERT_EQ(0, pipe2(ends, O_CLOEXEC));
+        std::size_t written = 0;
+        constexpr std::size_t most_written = std::size_t{64} << 20;
+        std::thread zeros([&] {
+            const std::string block(65536, '\0');
+            while (written < most_written) {
+                const ssize_t n = write(ends[1], block.data(), block.size());
+                if (n <= 0)
+                    break;  // EPIPE: the program has closed the pipe, or ended
+                written += static_cast<std::size_t>(n);
+            }
+            close(ends[1]);
+        });
+        const std::optional<faults::ending> ending =
+            bounded_run({PLANEVIEW_PATH, "--batch", c.kind, "-"}, ends[0], path("err"));
+        close(ends[0]);
+        zeros.join();
+        ASSERT_TRUE(ending) << "the batch did not end";
+        EXPECT_EQ(1, ending->status);
+        EXPECT_EQ(line("-", c.problem) +
+                      "planeview: 1 file, 1 failed (1 not read); checked only, nothing saved (--save=DIR saves the "
+                      "pictures)\n",
+                  read_file(path("err")));
+        EXPECT_LT(written, std::size_t{1} << 20);
+    }
+    std::signal(SIGPIPE, old_pipe_action);
+}
+
+// Memory that runs out in the encoder leaves a picture unsaved: the line names the picture's file, as
+// no snapshot's name was chosen for it, and the run goes on.
+TEST_F(batch, a_snapshot_not_encoded_is_named_by_its_picture)
+{
+    std::vector<std::string> files{path("a.raw"), path("fault.raw"), path("b.raw")};
+    for (const std::string& file : files)
+        write_file(file, worked::uniform_raw(128));
+    std::vector<char*> names;
+    for (std::string& file : files)
+        names.push_back(file.data());
+    for (const int jobs : {1, 4}) {
+        SCOPED_TRACE(std::to_string(jobs) + " jobs");
+        fs::remove_all(path("out"));
+        const std::string err = path("err");
+        const auto run_in_child = [&]() noexcept {
+            if (!freopen(err.c_str(), "w", stderr))
+                _exit(127);
+            batch_test_hook = throw_bad_alloc<batch_step::encode>;
+            snapshot_writer writer(path("out"), palette::gray);
+            batch_settings settings;
+            settings.jobs = jobs;
+            settings.snapshots = &writer;
+            const exit_status status = run_batch(names, settings);
+            std::fflush(stderr);
+            _exit(static_cast<int>(status));
+        };
+        const pid_t pid = fork();
+        ASSERT_NE(-1, pid);
+        if (pid == 0)
+            run_in_child();
+        const std::optional<faults::ending> ending = faults::wait_for(pid, 30);
+        ASSERT_TRUE(ending) << "the run did not end";
+        EXPECT_EQ(1, ending->status);
+        EXPECT_EQ(line(path("fault.raw"), "cannot save snapshot: not encoded: out of memory") +
+                      "planeview: 3 files, 1 failed (1 snapshot not written); 2 snapshots in " + path("out") + "\n",
+                  read_file(err));
+        EXPECT_EQ((std::vector<std::string>{"a.png", "b.png"}), snapshots());
     }
 }
 
