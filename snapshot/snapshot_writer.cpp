@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
@@ -62,14 +63,66 @@ int publish_no_replace(const std::string& temporary, const std::string& target)
     return errno;
 }
 
+// The folder part of path, up to its last slash: a temporary there is on the same file system.
+std::string folder_of(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Writes bytes into the file that is there (a device, a pipe, an empty file); an empty file that
+// the write fails to fill is emptied again. 0 or errno.
+int write_in_place(const std::string& file, bool regular, std::span<const std::uint8_t> bytes)
+{
+    const int fd = open(file.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    int code = write_whole(fd, bytes);
+    if (code != 0 && regular) {
+        // Part of a PNG would be a broken thumbnail. The write's reason is told either way.
+        [[maybe_unused]] const int emptied = ftruncate(fd, 0);
+    }
+    if (close(fd) != 0 && code == 0)
+        code = errno;
+    return code;
+}
+
+// Writes bytes to a guarded temporary beside file, with an ordinary new file's mode, and renames it
+// over file: a failure at any point leaves file as it was and no temporary. 0 or errno.
+int write_by_rename(const std::string& file, std::span<const std::uint8_t> bytes)
+{
+    guarded_temporary temporary(folder_of(file) + ".planeview-XXXXXX");
+    if (!temporary.valid())
+        return errno;
+    int code = write_whole(temporary.fd(), bytes);
+    // mkstemp makes its file 0600.
+    if (code == 0 && fchmod(temporary.fd(), static_cast<mode_t>(0666 & ~process::file_creation_mask())) != 0)
+        code = errno;
+    if (close(temporary.fd()) != 0 && code == 0)
+        code = errno;
+    if (code == 0 && std::rename(temporary.path().c_str(), file.c_str()) != 0)
+        code = errno;
+    if (code == 0)
+        temporary.release();
+    else
+        temporary.remove();
+    return code;
+}
+
 } // namespace
 
-bool write_file_in_place(const std::string& target, const std::vector<std::uint8_t>& bytes, std::string& error)
+bool replace_file(const std::string& target, std::span<const std::uint8_t> bytes, std::string& error)
 {
-    const int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    int code = fd < 0 ? errno : write_whole(fd, bytes);
-    if (fd >= 0 && close(fd) != 0 && code == 0)
-        code = errno;
+    std::string file = target;
+    if (char* real = realpath(target.c_str(), nullptr)) {
+        file = real;
+        std::free(real);
+    }
+    struct stat st {};
+    const bool exists = stat(file.c_str(), &st) == 0;
+    const int code = exists && (!S_ISREG(st.st_mode) || st.st_size == 0)
+                         ? write_in_place(file, S_ISREG(st.st_mode), bytes)
+                         : write_by_rename(file, bytes);
     if (code == 0)
         return true;
     error = target + ": " + std::strerror(code);

@@ -27,10 +27,13 @@ struct snapshot_options {
     bool replace = false;  // over an existing NAME.png, instead of NAME-2.png
 };
 
-// Writes bytes into target, created or emptied: the same file, so that a caller that holds it open (a
-// thumbnailer's caller, which made it) reads what was written. On failure returns false with error
-// holding "<target>: <reason>".
-bool write_file_in_place(const std::string& target, const std::vector<std::uint8_t>& bytes, std::string& error);
+// Puts bytes in target so that a failure leaves target as it was: a temporary beside it (removed by
+// an ending signal), given an ordinary new file's mode (0666 less the umask), is renamed over it. A
+// symbolic link is followed, the file it leads to replaced. Written as they are instead: an empty
+// regular file, which a thumbnail service made and reads through the descriptor it keeps (emptied
+// again when the write fails), and what is not a regular file (a device, a pipe). On failure returns
+// false with error holding "<target>: <reason>".
+bool replace_file(const std::string& target, std::span<const std::uint8_t> bytes, std::string& error);
 
 class snapshot_writer {
 public:

@@ -8,11 +8,11 @@
 
 namespace planeview {
 
-// Renders input (read as inputs and its first bytes say) and writes its thumbnail of size into output,
-// created or emptied (in place: the thumbnail service that made output reads it through its own
-// descriptor), once the PNG is encoded. Reasons go to standard error. A short file still gives the thumbnail of the rows
-// drawn, with status failure, as its snapshot would; a file that cannot be read or an output that cannot
-// be written gives no thumbnail.
+// Renders input (read as inputs and its first bytes say) and puts its thumbnail of size in output once
+// the PNG is encoded, as replace_file does (snapshot/snapshot_writer.h): a failure leaves output as it
+// was. An output that leads to the input itself is refused first. Reasons go to standard error. A short
+// file still gives the thumbnail of the rows drawn, with status failure, as its snapshot would; a file
+// that cannot be read or an output that cannot be written gives no thumbnail.
 exit_status write_thumbnail(const char* input, const char* output, int size, palette colours,
                             input_choice inputs);
 

@@ -241,6 +241,41 @@ TEST(size_limit_snapshot, planeview_reports_it_and_leaves_no_partial_file)
     EXPECT_EQ("earlier", read_file(dir / "shots/earlier.png"));
 }
 
+// A thumbnail whose write fails midway leaves its output as it was: an earlier thumbnail whole, or
+// the empty file that a thumbnail service made for it (and reads through its own descriptor) empty,
+// and no temporary file beside it.
+TEST(size_limit_thumbnail, planeview_reports_it_and_leaves_the_output_as_it_was)
+{
+    const rlim_t limit = 2000;
+    for (const bool earlier : {true, false}) {
+        SCOPED_TRACE(earlier ? "over an earlier thumbnail" : "into an empty file");
+        temp_dir dir;
+        write_picture(dir / "pic.raw");
+        fs::create_directory(dir / "thumbs");
+        const std::string out = dir / "thumbs/pic.png";
+        ASSERT_EQ(0, run_program({planeview_program, "--thumbnail=256", dir / "pic.raw", out}).status);
+        ASSERT_GT(fs::file_size(out), limit) << "the thumbnail is too small to reach the limit";
+        if (earlier)
+            ASSERT_EQ(0, run_program({planeview_program, "--thumbnail=256", sample("astronaut.vis"), out}).status);
+        else
+            write_file(out, "");
+        const std::string before = read_file(out);
+        struct stat was {};
+        ASSERT_EQ(0, stat(out.c_str(), &was));
+
+        const limited_run r = run_limited({planeview_program, "--thumbnail=256", dir / "pic.raw", out}, limit, dir);
+        EXPECT_EQ(0, r.end.signal);
+        EXPECT_EQ(1, r.end.status);
+        EXPECT_EQ("", r.out);
+        EXPECT_EQ("planeview: cannot write thumbnail " + out + ": " + std::strerror(EFBIG) + "\n", r.err);
+        EXPECT_EQ((std::vector<std::string>{"pic.png"}), sorted_names(dir / "thumbs")) << "a temporary was left";
+        EXPECT_TRUE(before == read_file(out)) << "the output holds " << fs::file_size(out) << " bytes";
+        struct stat is {};
+        ASSERT_EQ(0, stat(out.c_str(), &is));
+        EXPECT_EQ(was.st_ino, is.st_ino);
+    }
+}
+
 // ---- a picture whose snapshot would have its own name
 
 TEST(snapshot_of_itself, picture_in_the_save_directory_is_never_overwritten)

@@ -1,7 +1,7 @@
 // A signal while planeview writes a snapshot: the file size limit reached with SIGXFSZ at its default
 // ends the program in the middle of the temporary file's write, which must not stay behind; nor may
 // it after any other signal that ends the program, sent the moment the temporary file appears, shown
-// one by one or in a batch.
+// one by one or in a batch; nor may a thumbnail's temporary.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -52,6 +52,30 @@ TEST(signal_during_snapshot, leaves_no_temporary_file)
         EXPECT_EQ((std::vector<std::string>{"earlier.png"}), sorted_names(dir / "shots"));
         EXPECT_EQ("earlier", read_file(dir / "shots/earlier.png"));
     }
+}
+
+// The same for a thumbnail written over an earlier one: the earlier stays whole.
+TEST(signal_during_thumbnail, leaves_no_temporary_file_and_the_earlier_thumbnail)
+{
+    temp_dir dir;
+    write_picture(dir / "pic.raw");
+    std::filesystem::create_directory(dir / "thumbs");
+    write_file(dir / "thumbs/pic.png", "an earlier thumbnail");
+    const pid_t pid = start({planeview_program, "--thumbnail=256", dir / "pic.raw", dir / "thumbs/pic.png"}, [] {
+        const int quiet = open("/dev/null", O_RDWR);
+        if (quiet < 0 || dup2(quiet, 0) < 0 || dup2(quiet, 1) < 0 || dup2(quiet, 2) < 0)
+            _exit(127);
+        signal(SIGXFSZ, SIG_DFL);
+        const rlimit no_core{0, 0};
+        const rlimit size_limit{2000, 2000};  // inside the PNG's write
+        if (setrlimit(RLIMIT_CORE, &no_core) != 0 || setrlimit(RLIMIT_FSIZE, &size_limit) != 0)
+            _exit(127);
+    });
+    const std::optional<ending> end = wait_for(pid, 30);
+    ASSERT_TRUE(end) << "planeview hung";
+    EXPECT_EQ(SIGXFSZ, end->signal) << "status " << end->status;
+    EXPECT_EQ((std::vector<std::string>{"pic.png"}), sorted_names(dir / "thumbs"));
+    EXPECT_EQ("an earlier thumbnail", read_file(dir / "thumbs/pic.png"));
 }
 
 // planeview with options over 40 pictures into dir/shots, the signal sent the moment the first

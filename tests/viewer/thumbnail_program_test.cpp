@@ -95,8 +95,8 @@ TEST_F(thumbnails, take_the_size_asked_for_in_the_screens_shape_and_the_palette)
     }
 }
 
-// The thumbnail service makes the output file and reads it through the descriptor it keeps: the
-// thumbnail must land in that very file, not in a new one renamed over its name.
+// Tumbler makes the output file, empty, and reads it through the descriptor it keeps: the thumbnail
+// must land in that very file, not in a new one renamed over its name.
 TEST_F(thumbnails, are_written_into_the_output_file_that_is_there)
 {
     write_file(path("thumb.png"), "");
@@ -109,6 +109,82 @@ TEST_F(thumbnails, are_written_into_the_output_file_that_is_there)
     ASSERT_EQ(0, stat(path("thumb.png").c_str(), &after));
     EXPECT_EQ(before.st_ino, after.st_ino);
     EXPECT_EQ(128, testing_png::read_png(path("thumb.png")).width);
+}
+
+// An earlier thumbnail is replaced by a new file renamed over it, which gets an ordinary new file's
+// mode, as a thumbnail written where there was none does.
+TEST_F(thumbnails, replace_an_earlier_one_with_a_new_file_of_the_created_mode)
+{
+    const mode_t mask = umask(022);
+    umask(mask);
+    for (const bool earlier : {false, true}) {
+        SCOPED_TRACE(earlier ? "over an earlier thumbnail" : "where there was none");
+        fs::remove(path("thumb.png"));
+        if (earlier) {
+            write_file(path("thumb.png"), "an earlier thumbnail");
+            chmod(path("thumb.png").c_str(), 0600);
+        }
+        const program_result r = thumbnail({"--thumbnail=128", std::string(samples) + "/camera.vis", path("thumb.png")});
+        EXPECT_EQ(0, r.status) << r.err;
+        struct stat after {};
+        ASSERT_EQ(0, stat(path("thumb.png").c_str(), &after));
+        EXPECT_EQ(0666 & ~mask, after.st_mode & 07777);
+        EXPECT_EQ(128, testing_png::read_png(path("thumb.png")).width);
+        EXPECT_EQ((std::vector<std::string>{"keys", "thumb.png"}), testing_support::sorted_names(dir.path()));
+    }
+}
+
+// A link as the output stays a link: the thumbnail replaces the earlier one it leads to.
+TEST_F(thumbnails, through_a_link_replace_the_file_it_leads_to)
+{
+    fs::create_directory(path("cache"));
+    write_file(path("cache/thumb.png"), "an earlier thumbnail");
+    fs::create_symlink(path("cache/thumb.png"), path("link.png"));
+    const program_result r = thumbnail({"--thumbnail=128", std::string(samples) + "/camera.vis", path("link.png")});
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_TRUE(fs::is_symlink(path("link.png")));
+    EXPECT_EQ(128, testing_png::read_png(path("cache/thumb.png")).width);
+    EXPECT_EQ((std::vector<std::string>{"thumb.png"}), testing_support::sorted_names(path("cache")));
+}
+
+// A device or a pipe is written as it is: the thumbnail of /dev/stdout comes out on standard output.
+TEST_F(thumbnails, to_standard_output_come_out_there)
+{
+    const program_result r = thumbnail({"--thumbnail=128", std::string(samples) + "/camera.vis", "/dev/stdout"});
+    EXPECT_EQ(0, r.status) << r.err;
+    write_file(path("out.png"), r.out);
+    EXPECT_EQ(128, testing_png::read_png(path("out.png")).width);
+}
+
+// A thumbnail onto its own picture, by whatever name or link leads to it, is refused before anything
+// is written.
+TEST_F(thumbnails, onto_their_own_picture_are_refused_and_change_nothing)
+{
+    const std::string picture = read_file(std::string(samples) + "/camera-tall.raw").substr(0, std::size_t{256} * 225);
+    write_file(path("pic.raw"), picture);
+    fs::create_directory(path("sub"));
+    fs::create_hard_link(path("pic.raw"), path("hard.raw"));
+    fs::create_symlink(path("pic.raw"), path("soft.png"));
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {path("pic.raw"), path("pic.raw")},
+        {path("pic.raw"), path("sub/../pic.raw")},
+        {path("pic.raw"), path("hard.raw")},
+        {path("pic.raw"), path("soft.png")},
+        {path("soft.png"), path("pic.raw")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in + " -> " + c.out);
+        const program_result r = thumbnail({"--thumbnail=128", c.in, c.out});
+        EXPECT_EQ(1, r.status);
+        EXPECT_EQ("", r.out);
+        EXPECT_EQ("planeview: cannot write thumbnail " + c.out + ": the same file as " + c.in + "\n", r.err);
+        EXPECT_TRUE(picture == read_file(path("pic.raw"))) << "the picture was changed";
+        EXPECT_TRUE(fs::is_symlink(path("soft.png")));
+        EXPECT_EQ((std::vector<std::string>{"hard.raw", "keys", "pic.raw", "soft.png", "sub"}),
+                  testing_support::sorted_names(dir.path()));
+    }
 }
 
 TEST_F(thumbnails, of_a_short_file_show_the_rows_drawn_with_status_1)
