@@ -25,10 +25,15 @@ inline constexpr std::string_view automatic_name = "auto";
 // its environment suggests.
 enum class graphics_choice { automatic, kitty, sixels, iterm2, symbols };
 
+// Called when the display's host goes away during the run (the X server ended, the window destroyed by
+// another program), with the reason: says so and ends the program; it does not return.
+using display_lost_function = void (*)(const std::string& reason);
+
 struct display_options {
     std::string display{automatic_name};  // a row's name, or automatic_name
     palette colours = palette::gray;
     graphics_choice graphics = graphics_choice::automatic;
+    display_lost_function lost = nullptr;  // nullptr: the host library's own ending
 };
 
 // What the host is, gathered once by main and handed in, so that tests can hand in any host.
@@ -53,6 +58,7 @@ struct display_entry {
     bool (*suits)(const host_facts&);  // whether auto tries it on this host
     display_opener open;  // empty when not built
     bool shows_pictures = true;  // false for a display that shows nothing
+    const char* unsuited = "";   // why auto does not try it where suits says no, for the advice
 };
 
 // Every display, built or not, in auto's order.

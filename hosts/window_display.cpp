@@ -11,6 +11,7 @@
 
 #include "hosts/window_keys.h"
 #include "hosts/x11_wakeup_errors.h"
+#include "hosts/x11_window_lost.h"
 #include "machine/pixels.h"
 
 namespace planeview {
@@ -21,10 +22,20 @@ constexpr char program_name[] = "planeview";
 constexpr int shown_width = frame::shown_width;
 constexpr int shown_height = frame::shown_height;
 
+// The X window under window, or 0 when it is none (Wayland).
+unsigned long x11_window_of(SDL_Window* window)
+{
+    SDL_SysWMinfo system{};
+    SDL_VERSION(&system.version);
+    if (SDL_GetWindowWMInfo(window, &system) && system.subsystem == SDL_SYSWM_X11)
+        return system.info.x11.window;
+    return 0;
+}
+
 } // namespace
 
 std::unique_ptr<window_display> window_display::open(palette colours, const std::string& video_drivers,
-                                                     std::string& error)
+                                                     display_lost_function lost, std::string& error)
 {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, video_drivers.c_str());
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest pixel: doubled rows stay crisp
@@ -34,6 +45,9 @@ std::unique_ptr<window_display> window_display::open(palette colours, const std:
     // SIGINT and SIGTERM end the program as with the other displays; SDL would turn them into a quit
     // event, which counts as Return.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The wake-up's handler last, so that it sees the errors first: the window's destruction by the
+    // program itself is no loss.
+    install_x11_window_lost_handlers(lost);
     install_x11_wakeup_error_handler();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
@@ -56,16 +70,16 @@ std::unique_ptr<window_display> window_display::open(palette colours, const std:
     SDL_RenderSetLogicalSize(renderer.get(), shown_width, shown_height);
     SDL_RenderSetIntegerScale(renderer.get(), SDL_TRUE);
     SDL_SetWindowMinimumSize(window.get(), shown_width, shown_height);  // whole steps never shrink below 1
+    x11_window_in_use(x11_window_of(window.get()));
     return std::unique_ptr<window_display>(new window_display(colours, std::move(video), std::move(window),
                                                               std::move(renderer), std::move(texture)));
 }
 
 void window_display::sdl_release::operator()(SDL_Window* window) const
 {
-    SDL_SysWMinfo system{};
-    SDL_VERSION(&system.version);
-    if (SDL_GetWindowWMInfo(window, &system) && system.subsystem == SDL_SYSWM_X11)
-        x11_window_ending(system.info.x11.window);
+    x11_window_in_use(0);
+    if (const unsigned long x11_window = x11_window_of(window))
+        x11_window_ending(x11_window);
     SDL_DestroyWindow(window);
 }
 void window_display::sdl_release::operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }

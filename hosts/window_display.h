@@ -7,6 +7,7 @@
 #include <string>
 
 #include "hosts/display.h"
+#include "hosts/display_table.h"
 #include "machine/frame.h"
 
 struct SDL_Window;
@@ -19,9 +20,10 @@ class window_display final : public display {
 public:
     // Opens the window, hidden until prepare_screen. video_drivers: SDL's video drivers to try, in order
     // ("x11,wayland"), so that no invisible offscreen driver is ever picked. nullptr, with SDL's reason in
-    // error, when no window can be opened.
+    // error, when no window can be opened. lost: called when the X server goes away or another program
+    // destroys the window.
     static std::unique_ptr<window_display> open(palette colours, const std::string& video_drivers,
-                                                std::string& error);
+                                                display_lost_function lost, std::string& error);
 
     ~window_display() override;
     window_display(const window_display&) = delete;

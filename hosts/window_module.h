@@ -5,6 +5,7 @@
 #include <string>
 
 #include "hosts/display.h"
+#include "hosts/display_table.h"
 #include "machine/frame.h"
 
 namespace planeview {
@@ -14,6 +15,7 @@ inline constexpr char window_module_entry[] = "planeview_window_open";
 
 // window_display::open, across the module's edge: the display (to be owned by the caller, who deletes it
 // through display), or nullptr with SDL's reason in *error.
-using window_open_function = display* (*)(palette colours, const char* video_drivers, std::string* error);
+using window_open_function = display* (*)(palette colours, const char* video_drivers, display_lost_function lost,
+                                          std::string* error);
 
 } // namespace planeview

@@ -62,7 +62,7 @@ std::unique_ptr<display> open_window(const display_options& options, const host_
     }
     // SDL2 is loaded with the window's module, here, once a window is to be opened.
     const auto open = reinterpret_cast<window_open_function>(process::host_module_entry(window_module_file, window_module_entry, error));
-    std::unique_ptr<display> window(open ? open(options.colours, drivers.c_str(), &error) : nullptr);
+    std::unique_ptr<display> window(open ? open(options.colours, drivers.c_str(), options.lost, &error) : nullptr);
     if (!window)
         error = "cannot open a window: " + error;
     return window;
@@ -73,7 +73,7 @@ std::unique_ptr<display> open_window(const display_options& options, const host_
 const display_entry& window_display_row()
 {
     static const display_entry row{"window", true, "a window (when DISPLAY or WAYLAND_DISPLAY is set)",
-                                   in_graphical_session, open_window};
+                                   in_graphical_session, open_window, true, "no graphical session"};
     return row;
 }
 

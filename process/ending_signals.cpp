@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <iterator>
 
+#include <unistd.h>
+
 #include "process/signals_blocked.h"
 
 namespace planeview::process {
@@ -117,6 +119,14 @@ ending_signal_cleanup::~ending_signal_cleanup()
     *link = older_;
     if (!newest_cleanup)
         remove_handlers();
+}
+
+void end_after_cleanups(int status)
+{
+    const sigset_t ending = ending_signal_set();
+    sigprocmask(SIG_BLOCK, &ending, nullptr);
+    run_cleanups();
+    _exit(status);
 }
 
 sigset_t sent_ending_signal_set()

@@ -35,6 +35,11 @@ private:
     ending_signal_cleanup* older_ = nullptr;  // the guard made before this one that still lives
 };
 
+// Runs every living guard's clean-up as an ending signal's handler does, with the ending signals
+// blocked, and ends the process at once with status (no exit handlers, no destructors: the program's
+// state is whatever it was when the end came). For an end that is no signal, such as a lost display.
+[[noreturn]] void end_after_cleanups(int status);
+
 // The ending signals that are sent (by kill, the terminal, a timer): ending_signal_set() without the
 // faults of a thread's own instructions (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS) and abort's
 // SIGABRT, which go to the thread that caused them whatever it blocks. Threads that clean nothing up (a

@@ -1,5 +1,6 @@
 #include "viewer/show_run.h"
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "hosts/display_factory.h"
 #include "machine/frame.h"
 #include "machine/video_memory.h"
+#include "process/ending_signals.h"
 #include "viewer/file_loop.h"
 #include "viewer/idle_options.h"
 #include "viewer/nothing_shown.h"
@@ -35,20 +37,31 @@ host_facts gather_host_facts(bool stdin_is_picture)
 emulated_screen machine;
 frame shown_picture;
 
+// The display's host went away during the run: its reason, the lines written so far out, then the
+// clean-ups that an ending signal runs (a snapshot's temporary file removed), and status 1.
+[[noreturn]] void end_for_lost_display(const std::string& reason)
+{
+    report(reason);
+    std::fflush(stdout);
+    process::end_after_cleanups(static_cast<int>(exit_status::failure));
+}
+
 } // namespace
 
 exit_status show_named_files(const viewer_options& options, command_names& files, snapshot_writer* snapshots)
 {
     std::string error;
     const display_entry* chosen = nullptr;
-    const std::unique_ptr<display> screen =
-        make_display(options.display, gather_host_facts(files.reads_standard_input), error, &chosen);
+    display_options asked = options.display;
+    asked.lost = end_for_lost_display;
+    const host_facts host = gather_host_facts(files.reads_standard_input);
+    const std::unique_ptr<display> screen = make_display(asked, host, error, &chosen);
     if (!screen) {
         report(error);
         return exit_status::failure;
     }
     // The run goes on as asked: keys are still read, and the status is as with a display.
-    if (const std::string hint = nothing_shown_hint(options.display.display, *chosen, snapshots != nullptr);
+    if (const std::string hint = nothing_shown_hint(options.display.display, *chosen, snapshots != nullptr, host);
         !hint.empty())
         report(hint);
     if (const std::string idle = snapshot_options_without_save(options, run_mode::show); !idle.empty())

@@ -24,6 +24,11 @@ std::optional<terminal_graphics> forced_graphics(graphics_choice choice)
 
 std::unique_ptr<display> open_terminal(const display_options& options, const host_facts& host, std::string& error)
 {
+    // The pictures would go into the pipe or file, and the terminal's answers be waited for in vain.
+    if (!output_is_terminal(host)) {
+        error = "cannot show in the terminal: standard output is not a terminal";
+        return nullptr;
+    }
     return terminal_display::open(host.environment, options.colours, forced_graphics(options.graphics), error);
 }
 
@@ -32,7 +37,8 @@ std::unique_ptr<display> open_terminal(const display_options& options, const hos
 const display_entry& terminal_display_row()
 {
     static const display_entry row{"terminal", true, "the terminal (when standard output is one)",
-                                   output_is_terminal, open_terminal};
+                                   output_is_terminal, open_terminal, true,
+                                   "standard output is not a terminal"};
     return row;
 }
 

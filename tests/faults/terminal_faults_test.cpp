@@ -347,9 +347,11 @@ INSTANTIATE_TEST_SUITE_P(planeview, ending_signal,
                                          ending_case{"sigterm", SIGTERM}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// planeview --display=terminal a b | head -c 100: the pictures go into a pipe that closes; SIGPIPE ends
-// the program, with the terminal (where keys come from) restored.
-TEST(played_terminal, closed_pipe_ends_by_sigpipe_with_the_terminal_restored)
+// planeview --display=terminal a b | head -c 100: the pictures would go into the pipe, the terminal's
+// answers be awaited in vain, and the closed pipe end the run by SIGPIPE. Standard output is no
+// terminal, so the terminal display refuses at once: status 1, its reason in the terminal, nothing in
+// the pipe, nothing asked of the terminal and its settings as they were.
+TEST(played_terminal, output_into_a_pipe_is_refused_before_anything_is_drawn)
 {
     played_terminal terminal(120, 40);
     ASSERT_TRUE(terminal.ready());
@@ -365,13 +367,21 @@ TEST(played_terminal, closed_pipe_ends_by_sigpipe_with_the_terminal_restored)
         close(out[1]);
     });
     close(out[1]);
-    // head -c 100: the first bytes, then the reader goes.
-    char first[100];
-    ASSERT_GT(read(out[0], first, sizeof first), 0);
-    close(out[0]);
     const auto r = terminal.finish(10);
-    ASSERT_TRUE(r) << "planeview went on writing into a closed pipe";
-    EXPECT_EQ(SIGPIPE, r->end.signal) << "status " << r->end.status;
+    std::string piped;
+    char chunk[4096];
+    for (ssize_t got; (got = read(out[0], chunk, sizeof chunk)) > 0;)
+        piped.append(chunk, static_cast<std::size_t>(got));
+    close(out[0]);
+    ASSERT_TRUE(r) << "planeview went on with standard output a pipe";
+    EXPECT_EQ(0, r->end.signal) << "ended by " << strsignal(r->end.signal);
+    EXPECT_EQ(1, r->end.status);
+    EXPECT_EQ("", piped) << piped.size() << " bytes went into the pipe";
+    // The message may still wait in the terminal after the program's end.
+    const std::string message = "planeview: cannot show in the terminal: standard output is not a terminal";
+    EXPECT_TRUE(terminal.pump([&] { return terminal.output.find(message) != std::string::npos; }, 5))
+        << terminal.output;
+    EXPECT_FALSE(terminal.asked) << "the terminal was asked what it can do";
     EXPECT_TRUE(terminal.settings_restored()) << "the terminal was left raw";
 }
 

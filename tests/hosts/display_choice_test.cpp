@@ -189,5 +189,18 @@ TEST(display_table, named_window_without_a_session_says_so)
     EXPECT_EQ("cannot open a window: no graphical session (DISPLAY and WAYLAND_DISPLAY are unset)", error);
 }
 
+// The real rule of the terminal: it shows only where standard output is the terminal, and says so
+// before anything is drawn or asked.
+TEST(display_table, named_terminal_without_a_terminal_output_says_so)
+{
+    const display_entry* terminal_row = find_display("terminal");
+    ASSERT_NE(nullptr, terminal_row);
+    if (!terminal_row->built)
+        PLANEVIEW_SKIP("this build has no terminal display");
+    std::string error;
+    EXPECT_EQ(nullptr, make_display({terminal, palette::gray}, host("", "", false, true), error));
+    EXPECT_EQ("cannot show in the terminal: standard output is not a terminal", error);
+}
+
 } // namespace
 } // namespace planeview

@@ -27,6 +27,8 @@
 #   fill:      an 80 x 24 pane that the picture fills: nothing scrolls at the end
 #   wide:      a name of 40 CJK characters (80 columns) in a 60-column pane: cut to 59 columns, on one
 #              line, the picture from the top line
+#   piped:     standard output a file, not the terminal: the program refuses with the reason and status
+#              1, writes nothing into the file and asks the terminal nothing
 # Usage: terminal_test.sh CASE PLANEVIEW SAMPLE.raw
 # Status 77 (skipped) when tmux is not installed.
 set -u
@@ -59,7 +61,7 @@ options=
 head -c $((77 * 256 + 100)) "$sample" >"$work/short.raw"
 wide=$(printf '%s' "画像" | awk '{ for (i = 0; i < 20; i++) printf "%s", $0 }').raw
 cp "$sample" "$work/$wide"
-width=100 height=40 before_run=
+width=100 height=40 before_run='' redirect=''
 case $case in
 kitty) files="camera.raw"; options=--graphics=kitty ;;
 right) files="camera.raw shifted.raw third.raw" ;;
@@ -82,6 +84,7 @@ return)
     before_run="touch '$work/typing'; sh '$(cd "$(dirname "$0")" && pwd)/await_typed.sh' 3; echo \$? >'$work/typed'" ;;
 fill) files="camera.raw"; width=80 height=24 ;;
 wide) files="$wide"; width=60 height=20 ;;
+piped) files="camera.raw"; redirect=">'$work/picture.out'" ;;
 *) files="camera.raw shifted.raw" ;;
 esac
 
@@ -93,7 +96,7 @@ trap : INT
 cd "$work"
 stty -g >"$work/before"
 $before_run
-sh -c 'echo \$\$ >"$work/pid"; exec "\$@"' sh "$planeview" --display=terminal $options $files
+sh -c 'echo \$\$ >"$work/pid"; exec "\$@"' sh "$planeview" --display=terminal $options $files $redirect
 echo \$? >"$work/status"
 stty -g >"$work/after"
 stty -icanon min 0 time 3; dd bs=256 count=1 2>/dev/null >"$work/left"; stty "\$(cat "$work/before")"
@@ -211,6 +214,16 @@ expect_nothing_left_unread() {
 }
 
 case $case in
+piped)
+    await_status "the refusal"
+    [ "$status" -eq 1 ] || fail "status $status with standard output a file, expected 1"
+    [ ! -s "$work/picture.out" ] || fail "$(wc -c <"$work/picture.out") bytes written into the file"
+    expect_nothing_left_unread
+    pane capture-pane -p >"$work/capture"
+    expect_lines_in_order "$work/capture" \
+        'planeview: cannot show in the terminal: standard output is not a terminal'
+    expect_settings_restored
+    echo "PASS: $case"; exit 0 ;;
 unopened)
     await_status "the open failure"
     [ "$status" -eq 1 ] || fail "status $status after a file that cannot be opened, expected 1"

@@ -14,9 +14,13 @@
 # An X server resets itself when its last client leaves, and drops a connection that comes meanwhile:
 # in front of a server that does so at once (x11_resetting_proxy), the window still opens, since the
 # program's probe of the server is no last client before the window library has connected.
+# When the X server ends during the wait, or another program destroys the window (xdotool windowclose)
+# or kills its connection (xdotool windowkill), the program says so under the name it was run as and
+# ends with status 1.
 # Resized, the window shows the picture scaled by the largest whole step that fits, centred, black around
 # it, pixel for pixel at every size.
-# Usage: window_test.sh keys|close|terminate|closed_streams|other_keys|hold|hold_close|sizes|late_wakeup
+# Usage: window_test.sh keys|close|terminate|closed_streams|other_keys|hold|hold_close|sizes|late_wakeup|
+#        server_gone|window_gone
 #        PLANEVIEW SAMPLE.raw [X11_CLOSE_WINDOW [X11_LATE_WAKEUP_SHIM]]
 #        window_test.sh reset_connection PLANEVIEW SAMPLE.raw X11_RESETTING_PROXY
 # Status 77 (skipped) when Xvfb cannot start.
@@ -116,6 +120,13 @@ start_viewing() {
     win=$(find_window) || win=
     [ -n "$win" ] || fail "no window appeared; standard error: $(cat "$work/stderr")"
     await_title "$win" camera.raw
+}
+
+# Checks that the run ended with status 1 and, on standard error, only "$1: $2" after $3.
+expect_ended_with() {
+    await_exit $pid "$3"
+    [ $status -eq 1 ] || fail "status $status after $3, expected 1; standard error: $(cat "$work/stderr")"
+    [ "$(cat "$work/stderr")" = "$1: $2" ] || fail "standard error after $3: $(cat "$work/stderr")"
 }
 
 # Shows the short file after camera.raw and checks that its rows stay in the window, after the
@@ -271,6 +282,43 @@ reset_connection)
     ! grep -qx reset "$work/proxy" || fail "the proxy reset a connection of the program's"
     xdotool key --window "$win" Return 2>/dev/null
     await_clean_end Return
+    ;;
+server_gone)
+    # A server of this case's own, to end: Xvfb writes its display number once it listens.
+    command -v Xvfb >/dev/null 2>&1 || skip "Xvfb is not installed (Debian package xvfb)"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+    server=$!
+    trap 'kill $server 2>/dev/null; rm -rf "$work"' EXIT
+    i=0
+    until [ -s "$work/display" ]; do
+        i=$((i + 1))
+        { [ $i -le 100 ] && is_running $server; } || skip "a second Xvfb cannot start here"
+        sleep 0.1
+    done
+    own=:$(cat "$work/display")
+    # Named otherwise, so that the message must give the name the program was run as.
+    ln -s "$planeview" "$work/pv-own"
+    planeview=$work/pv-own
+    DISPLAY=$own
+    start_viewing "$work/camera.raw"
+    kill $server
+    expect_ended_with pv-own "the X server of DISPLAY=$own went away" "the X server ended"
+    ;;
+window_gone)
+    ln -s "$planeview" "$work/pv-own"
+    planeview=$work/pv-own
+    for ending in windowclose windowkill; do
+        start_viewing "$work/camera.raw"
+        await_picture "$win" "$work/out/camera.png"
+        xdotool "$ending" "$win" || fail "xdotool $ending failed"
+        if [ $ending = windowclose ]; then
+            expect_ended_with pv-own "the window on DISPLAY=$DISPLAY was destroyed by another program" \
+                "xdotool $ending"
+        else
+            # The server closes the killed client's connection: to the program, its server is gone.
+            expect_ended_with pv-own "the X server of DISPLAY=$DISPLAY went away" "xdotool $ending"
+        fi
+    done
     ;;
 sizes)
     start_viewing "$work/camera.raw"

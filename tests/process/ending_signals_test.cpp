@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -79,6 +80,21 @@ TEST(ending_signal_cleanup, every_one_of_many_guards_runs)
     EXPECT_EQ("98765321", all.cleaned);
     ASSERT_TRUE(WIFSIGNALED(all.status));
     EXPECT_EQ(SIGTERM, WTERMSIG(all.status));
+}
+
+// An end that is no signal runs the same clean-ups, newest first, and ends with its status at once:
+// no exit handler runs after them.
+TEST(ending_signal_cleanup, an_end_after_cleanups_runs_every_guard_then_exits_with_its_status)
+{
+    const outcome got = in_child([] {
+        std::atexit(note<'x'>);
+        const ending_signal_cleanup first(note_first);
+        const ending_signal_cleanup second(note_second);
+        end_after_cleanups(1);
+    });
+    EXPECT_EQ("21", got.cleaned);
+    ASSERT_TRUE(WIFEXITED(got.status));
+    EXPECT_EQ(1, WEXITSTATUS(got.status));
 }
 
 TEST(ending_signal_cleanup, a_released_guard_no_longer_runs_and_the_last_puts_the_action_back)

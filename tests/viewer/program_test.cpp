@@ -327,7 +327,8 @@ TEST_F(program, names_in_messages_show_their_control_characters_escaped)
 TEST_F(program, a_run_that_shows_and_saves_nothing_says_so)
 {
     write_file(path("a.raw"), worked::uniform_raw(0));
-    const std::string hint = "planeview: no window or terminal here: nothing will be shown and nothing saved";
+    const std::string hint = "planeview: no window or terminal here (no graphical session, and standard output "
+                             "is not a terminal): nothing will be shown and nothing saved";
     const struct {
         std::vector<std::string> options;
         bool said;
