@@ -14,13 +14,15 @@ namespace {
 constexpr char cookie_kind[] = "MIT-MAGIC-COOKIE-1";
 
 // libXau's lookup, loaded the first time: only a run that opens a window needs it.
+// One for the process, which keeps the library loaded to its end.
 struct authority_library {
+    // cppcheck-suppress unsafeClassCanLeak ; never closed, by design
+    void* library = nullptr;
     decltype(&XauGetBestAuthByAddr) best = nullptr;
     decltype(&XauDisposeAuth) dispose = nullptr;
 
-    authority_library()
+    authority_library() : library(::dlopen("libXau.so.6", RTLD_NOW | RTLD_LOCAL))
     {
-        void* library = ::dlopen("libXau.so.6", RTLD_NOW | RTLD_LOCAL);
         if (!library)
             return;
         best = reinterpret_cast<decltype(best)>(::dlsym(library, "XauGetBestAuthByAddr"));

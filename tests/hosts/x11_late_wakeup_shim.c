@@ -98,6 +98,7 @@ static void look_for_destroy(const unsigned char* bytes, size_t n)
     }
 }
 
+/* NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name) */
 ssize_t writev(int fd, const struct iovec* iov, int iovcnt) /* NOLINT(bugprone-reserved-identifier) */
 {
     size_t total = 0;

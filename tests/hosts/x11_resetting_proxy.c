@@ -29,7 +29,7 @@ static int connect_real(const char* display)
 {
     const char* colon = strrchr(display, ':');
     char path[108];
-    snprintf(path, sizeof path, "/tmp/.X11-unix/X%d", colon ? atoi(colon + 1) : 0);
+    snprintf(path, sizeof path, "/tmp/.X11-unix/X%ld", colon ? strtol(colon + 1, NULL, 10) : 0L);
     struct sockaddr_un address;
     const socklen_t length = unix_address(&address, path);
     const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
