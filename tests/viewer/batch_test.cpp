@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <iterator>
 #include <new>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -53,6 +54,35 @@ protected:
         args.insert(args.end(), options.begin(), options.end());
         args.insert(args.end(), names.begin(), names.end());
         return run(args);
+    }
+
+    // run_batch over names with jobs, saving into out when save, in a child process with the test's
+    // hook in place, its standard error into the file err; how it ended, or none when it outlived the
+    // bound and was killed. As in the program, which catches nothing around the batch, what leaves
+    // run_batch ends the child.
+    std::optional<faults::ending> batch_in_child(std::vector<char*>& names, int jobs, bool save,
+                                                 void (*hook)(batch_step, const char*))
+    {
+        const std::string err = path("err");
+        const auto run_in_child = [&]() noexcept {
+            if (!freopen(err.c_str(), "w", stderr))
+                _exit(127);
+            batch_test_hook = hook;
+            std::optional<snapshot_writer> writer;
+            batch_settings settings;
+            settings.jobs = jobs;
+            if (save)
+                settings.snapshots = &writer.emplace(path("out"), palette::gray);
+            const exit_status status = run_batch(names, settings);
+            std::fflush(stderr);
+            _exit(static_cast<int>(status));
+        };
+        const pid_t pid = fork();
+        if (pid == 0)
+            run_in_child();
+        if (pid < 0)
+            return std::nullopt;
+        return faults::wait_for(pid, 30);
     }
 
     // Every snapshot's bytes, by name.
@@ -427,27 +457,11 @@ TEST_F(batch, an_exception_in_any_thread_ends_the_run_with_its_reason)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.jobs) + " jobs, " + c.what + ": " + c.reason);
-        const std::string err = path("err");
-        // As in the program, which catches nothing around the batch: what leaves it ends the child.
-        const auto run_in_child = [&]() noexcept {
-            if (!freopen(err.c_str(), "w", stderr))
-                _exit(127);
-            batch_test_hook = c.hook;
-            batch_settings settings;
-            settings.jobs = c.jobs;
-            const exit_status status = run_batch(names, settings);
-            std::fflush(stderr);
-            _exit(static_cast<int>(status));
-        };
-        const pid_t pid = fork();
-        ASSERT_NE(-1, pid);
-        if (pid == 0)
-            run_in_child();
-        const std::optional<faults::ending> ending = faults::wait_for(pid, 30);
+        const std::optional<faults::ending> ending = batch_in_child(names, c.jobs, false, c.hook);
         ASSERT_TRUE(ending) << "the run did not end";
         EXPECT_EQ(0, ending->signal);
         EXPECT_EQ(1, ending->status);
-        EXPECT_EQ(std::string("planeview: the batch stopped: ") + c.reason + "\n", read_file(err));
+        EXPECT_EQ(std::string("planeview: the batch stopped: ") + c.reason + "\n", read_file(path("err")));
     }
 }
 
@@ -709,29 +723,13 @@ TEST_F(batch, a_snapshot_not_encoded_is_named_by_its_picture)
     for (const int jobs : {1, 4}) {
         SCOPED_TRACE(std::to_string(jobs) + " jobs");
         fs::remove_all(path("out"));
-        const std::string err = path("err");
-        const auto run_in_child = [&]() noexcept {
-            if (!freopen(err.c_str(), "w", stderr))
-                _exit(127);
-            batch_test_hook = throw_bad_alloc<batch_step::encode>;
-            snapshot_writer writer(path("out"), palette::gray);
-            batch_settings settings;
-            settings.jobs = jobs;
-            settings.snapshots = &writer;
-            const exit_status status = run_batch(names, settings);
-            std::fflush(stderr);
-            _exit(static_cast<int>(status));
-        };
-        const pid_t pid = fork();
-        ASSERT_NE(-1, pid);
-        if (pid == 0)
-            run_in_child();
-        const std::optional<faults::ending> ending = faults::wait_for(pid, 30);
+        const std::optional<faults::ending> ending =
+            batch_in_child(names, jobs, true, throw_bad_alloc<batch_step::encode>);
         ASSERT_TRUE(ending) << "the run did not end";
         EXPECT_EQ(1, ending->status);
         EXPECT_EQ(line(path("fault.raw"), "cannot save snapshot: not encoded: out of memory") +
                       "planeview: 3 files, 1 failed (1 snapshot not written); 2 snapshots in " + path("out") + "\n",
-                  read_file(err));
+                  read_file(path("err")));
         EXPECT_EQ((std::vector<std::string>{"a.png", "b.png"}), snapshots());
     }
 }
