@@ -48,6 +48,21 @@ int write_whole(int fd, std::span<const std::uint8_t> bytes)
     return errno != 0 ? errno : EIO;
 }
 
+// The permissions an ordinary new file gets under the process's umask.
+mode_t new_file_mode() { return static_cast<mode_t>(0666 & ~process::file_creation_mask()); }
+
+// Writes bytes into a guarded temporary, gives it mode (mkstemp makes its file 0600) and closes it:
+// 0 or errno.
+int fill_temporary(const guarded_temporary& temporary, std::span<const std::uint8_t> bytes, mode_t mode)
+{
+    int code = write_whole(temporary.fd(), bytes);
+    if (code == 0 && fchmod(temporary.fd(), mode) != 0)
+        code = errno;
+    if (close(temporary.fd()) != 0 && code == 0)
+        code = errno;
+    return code;
+}
+
 // Moves temporary to target unless target exists: 0, EEXIST when taken, or another errno.
 int publish_no_replace(const std::string& temporary, const std::string& target)
 {
@@ -94,12 +109,7 @@ int write_by_rename(const std::string& file, std::span<const std::uint8_t> bytes
     guarded_temporary temporary(folder_of(file) + ".planeview-XXXXXX");
     if (!temporary.valid())
         return errno;
-    int code = write_whole(temporary.fd(), bytes);
-    // mkstemp makes its file 0600.
-    if (code == 0 && fchmod(temporary.fd(), static_cast<mode_t>(0666 & ~process::file_creation_mask())) != 0)
-        code = errno;
-    if (close(temporary.fd()) != 0 && code == 0)
-        code = errno;
+    int code = fill_temporary(temporary, bytes, new_file_mode());
     if (code == 0 && std::rename(temporary.path().c_str(), file.c_str()) != 0)
         code = errno;
     if (code == 0)
@@ -131,7 +141,7 @@ bool replace_file(const std::string& target, std::span<const std::uint8_t> bytes
 
 snapshot_writer::snapshot_writer(std::string directory, palette colours, snapshot_options options) :
     directory_(std::move(directory)), colours_(colours), options_(options),
-    file_mode_(static_cast<mode_t>(0666 & ~process::file_creation_mask()))
+    file_mode_(new_file_mode())
 {
 }
 
@@ -178,13 +188,7 @@ bool snapshot_writer::save_encoded(const std::string& source_name, std::span<con
     if (!temporary_file.valid())
         return fail(errno);
     const std::string& temporary = temporary_file.path();
-    const int fd = temporary_file.fd();
-    int code = write_whole(fd, png);
-    // The permissions an ordinary new file gets (mkstemp makes its file 0600).
-    if (code == 0 && fchmod(fd, file_mode_) != 0)
-        code = errno;
-    if (close(fd) != 0 && code == 0)
-        code = errno;
+    int code = fill_temporary(temporary_file, png, file_mode_);
 
     // NAME.png, then NAME-2.png, NAME-3.png, ...: the first that is neither this run's nor, without
     // replace, taken at all. The attempts are bounded only to stop a runaway loop.

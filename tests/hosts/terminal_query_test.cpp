@@ -5,7 +5,6 @@
 #include <chrono>
 #include <thread>
 
-#include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include "keyboard/key_parser.h"
 #include "tests/hosts/case_name.h"
 #include "tests/support/eventually.h"
+#include "tests/support/read_within.h"
 #include "tests/support/reader_wait.h"
 
 using namespace planeview;
@@ -121,20 +121,7 @@ protected:
     // Reads what the program sent, until length bytes have come or for up to a second.
     std::string sent(std::size_t length) const
     {
-        std::string bytes;
-        pollfd ready{master, POLLIN, 0};
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-        while (bytes.size() < length) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0)
-                break;
-            char buffer[256];
-            const ssize_t n = read(master, buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            bytes.append(buffer, static_cast<std::size_t>(n));
-        }
-        return bytes;
+        return testing_support::read_within(master, length, std::chrono::seconds(1));
     }
     void type(const std::string& bytes) const
     {

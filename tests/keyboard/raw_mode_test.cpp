@@ -22,6 +22,7 @@
 #include "keyboard/raw_mode.h"
 #include "keyboard/terminal_input.h"
 #include "tests/support/eventually.h"
+#include "tests/support/read_within.h"
 
 namespace planeview {
 namespace {
@@ -199,25 +200,6 @@ TEST_F(pty_pair, terminal_is_restored_when_the_process_ends_in_raw_mode)
     EXPECT_STREQ("bye", said);
 }
 
-// Everything the master side has received within seconds, until want bytes have come.
-std::string received(int master, std::size_t want, int seconds)
-{
-    std::string got;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (got.size() < want) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        pollfd readable{master, POLLIN, 0};
-        if (left.count() <= 0 || poll(&readable, 1, static_cast<int>(left.count())) != 1)
-            break;
-        char bytes[1024];
-        const ssize_t n = read(master, bytes, sizeof bytes);
-        if (n <= 0)
-            break;
-        got.append(bytes, static_cast<std::size_t>(n));
-    }
-    return got;
-}
-
 // A farewell of any length is written whole, the last one set: at the end of the scope and from the
 // handler of an ending signal.
 TEST_F(pty_pair, the_last_farewell_set_is_written_whole_at_any_length)
@@ -256,7 +238,7 @@ TEST_F(pty_pair, the_last_farewell_set_is_written_whole_at_any_length)
         int status = 0;
         ASSERT_EQ(child, waitpid(child, &status, 0));
         const std::string& want = c.set.back();
-        std::string got = received(master, want.size(), 5);
+        std::string got = testing_support::read_within(master, want.size(), std::chrono::seconds(5));
         pollfd more{master, POLLIN, 0};  // and nothing after it
         char extra[64];
         const ssize_t extra_bytes = poll(&more, 1, 0) == 1 ? read(master, extra, sizeof extra) : 0;
