@@ -50,12 +50,14 @@ std::string display_names(std::string_view separator, std::string_view last)
     return names;
 }
 
-std::string host_facts::value_of(std::string_view name) const
+std::optional<std::string> environment_value(const std::vector<std::string>& environment, std::string_view name)
 {
     for (const std::string& entry : environment)
         if (entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 && entry[name.size()] == '=')
             return entry.substr(name.size() + 1);
-    return "";
+    return std::nullopt;
 }
+
+std::string host_facts::value_of(std::string_view name) const { return environment_value(environment, name).value_or(""); }
 
 } // namespace planeview

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,6 +36,9 @@ struct display_options {
     graphics_choice graphics = graphics_choice::automatic;
     display_lost_function lost = nullptr;  // nullptr: the host library's own ending
 };
+
+// The value of variable name in environment ("NAME=value" entries), if set.
+std::optional<std::string> environment_value(const std::vector<std::string>& environment, std::string_view name);
 
 // What the host is, gathered once by main and handed in, so that tests can hand in any host.
 struct host_facts {

@@ -36,16 +36,6 @@ bool dumb(const std::vector<std::string>& environment)
 
 } // namespace
 
-std::optional<std::string> environment_value(const std::vector<std::string>& environment,
-                                             const std::string& name)
-{
-    const std::string prefix = name + "=";
-    for (const std::string& entry : environment)
-        if (entry.rfind(prefix, 0) == 0)
-            return entry.substr(prefix.size());
-    return std::nullopt;
-}
-
 bool worth_asking(const std::vector<std::string>& environment, const std::optional<tmux_facts>& tmux)
 {
     if (dumb(environment))

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/display_table.h"
 #include "hosts/terminal/terminal_query.h"
 
 namespace planeview {
@@ -28,10 +29,6 @@ struct tmux_facts {
     std::string client_term;  // the outer terminal's TERM
     bool passthrough = false; // allow-passthrough is on
 };
-
-// The value of variable name in environment ("NAME=value" entries), if set.
-std::optional<std::string> environment_value(const std::vector<std::string>& environment,
-                                             const std::string& name);
 
 // Whether the terminal is worth asking: it has a TERM other than dumb, and inside tmux, passthrough
 // takes the query to the outer terminal.
