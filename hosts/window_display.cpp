@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xutil.h>
 
 #include "hosts/window_keys.h"
 #include "hosts/x11_wakeup_errors.h"
@@ -30,6 +31,20 @@ unsigned long x11_window_of(SDL_Window* window)
     if (SDL_GetWindowWMInfo(window, &system) && system.subsystem == SDL_SYSWM_X11)
         return system.info.x11.window;
     return 0;
+}
+
+// Names the window's class (WM_CLASS) planeview, whatever the program's file is called (pv-planeview
+// when installed), so that desktops match it to the desktop entry's StartupWMClass. Before the window
+// is first mapped, where window managers read it.
+void name_x11_class(SDL_Window* window)
+{
+    SDL_SysWMinfo system{};
+    SDL_VERSION(&system.version);
+    if (!SDL_GetWindowWMInfo(window, &system) || system.subsystem != SDL_SYSWM_X11)
+        return;
+    std::string name = program_name;
+    XClassHint hint{name.data(), name.data()};
+    XSetClassHint(system.info.x11.display, system.info.x11.window, &hint);
 }
 
 } // namespace
@@ -71,6 +86,7 @@ std::unique_ptr<window_display> window_display::open(palette colours, const std:
     SDL_RenderSetIntegerScale(renderer.get(), SDL_TRUE);
     SDL_SetWindowMinimumSize(window.get(), shown_width, shown_height);  // whole steps never shrink below 1
     x11_window_in_use(x11_window_of(window.get()));
+    name_x11_class(window.get());
     return std::unique_ptr<window_display>(new window_display(colours, std::move(video), std::move(window),
                                                               std::move(renderer), std::move(texture)));
 }

@@ -143,8 +143,19 @@ start_holding() {
 
 case $case in
 keys)
+    # Under the installed program's name, its modules found as in the build: the window's class must not
+    # follow the file's name.
+    mkdir -p "$work/viewer"
+    cp "$planeview" "$work/viewer/pv-planeview"
+    ln -s "$(dirname "$planeview")/../lib" "$work/lib"
+    planeview=$work/viewer/pv-planeview
     start_viewing "$work/camera.raw" "$work/shifted.raw"
     await_picture "$win" "$work/out/camera.png"
+    # The class that the desktop entry's StartupWMClass names.
+    class=$(sed -n 's/^StartupWMClass=//p' "$(dirname "$0")/../../desktop/org.example.planeview.desktop")
+    [ -n "$class" ] || fail "the desktop entry names no StartupWMClass"
+    got=$(xprop -id "$win" WM_CLASS)
+    [ "$got" = "WM_CLASS(STRING) = \"$class\", \"$class\"" ] || fail "the window's class is $got, not $class"
     xdotool key --window "$win" space
     await_title "$win" shifted.raw
     await_picture "$win" "$work/out/shifted.png"

@@ -61,7 +61,9 @@ if [ "$mode" = desktop ]; then
 
   # The files name one another: what they name is in the package.
   key() { sed -n "s/^$1=//p" "$2"; }
-  [ "$(key Exec "$desktop")" = "pv-planeview %F" ] || fail "the desktop entry runs '$(key Exec "$desktop")'"
+  # Stream files alone, by content too, and every file a file manager hands over.
+  [ "$(key Exec "$desktop")" = "pv-planeview --input=stream --no-limit %F" ] ||
+    fail "the desktop entry runs '$(key Exec "$desktop")'"
   [ -x "$root/usr/bin/$(key TryExec "$desktop")" ] || fail "TryExec names no program of the package"
   [ -f "$root/$share/icons/hicolor/scalable/apps/$(key Icon "$desktop").svg" ] || fail "the desktop entry's icon is not in the package"
   [ "$(key MimeType "$desktop")" = "$type;" ] || fail "the desktop entry is for '$(key MimeType "$desktop")'"
@@ -127,7 +129,8 @@ got=$(XDG_CURRENT_DESKTOP=XFCE xdg-mime query default "$type")
 
 # The thumbnails asked for: flavour, size, the thumbnail's width and height.
 flavours=("normal 128 128 90" "large 256 256 180")
-files=(camera.vis astronaut.vis)
+# camera-no-name is a stream file typed by its content alone, which the thumbnailer must read as one.
+files=(camera.vis astronaut.vis camera-no-name)
 uris=() types=() hashes=()
 for f in "${files[@]}"; do
   uri=file://$work/files/$f
@@ -164,7 +167,7 @@ for i in "${!files[@]}"; do
   f=${files[i]} hash=${hashes[i]}
   uri=file://$work/files/$f
   rm -rf "$work/shots"
-  pv-planeview --display=none --tall --save="$work/shots" "$work/files/$f" </dev/null >/dev/null ||
+  pv-planeview --display=none --input=stream --tall --save="$work/shots" "$work/files/$f" </dev/null >/dev/null ||
     fail "pv-planeview --save of $f failed"
   for entry in "${flavours[@]}"; do
     read -r flavour _ width height <<<"$entry"
