@@ -10,7 +10,7 @@
 # Whether $1 is one of planeview's options that take a value.
 _planeview_takes_value() {
     case $1 in
-    --display | --graphics | --input | --jobs | --palette | --save | --thumbnail) return 0 ;;
+    --display | --graphics | --input | --jobs | --palette | --save | -o | --output | --thumbnail) return 0 ;;
     esac
     return 1
 }
@@ -92,6 +92,11 @@ _planeview_viewer() {
         [[ $joined ]] && COMPREPLY=("${COMPREPLY[@]/#/$joined}")
         return 0
         ;;
+    -o | --output)
+        _planeview_files "$_planeview_word"
+        [[ $joined ]] && COMPREPLY=("${COMPREPLY[@]/#/$joined}")
+        return 0
+        ;;
     esac
     # Options stand before the file names: a word before this one that is neither an option nor an
     # option's value ends them.
@@ -107,7 +112,7 @@ _planeview_viewer() {
         esac
     done
     if [[ $options && $_planeview_word == -* ]]; then
-        _planeview_words "--display= --graphics= --input= --batch --jobs= --no-limit --save= --replace --tall
+        _planeview_words "--display= --graphics= --input= --batch --jobs= --no-limit --save= --output= --replace --tall
                           --thumbnail= --palette= --help --version --" "$_planeview_word" ""
         [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
         return 0

@@ -145,15 +145,21 @@ snapshot_writer::snapshot_writer(std::string directory, palette colours, snapsho
 {
 }
 
-bool snapshot_writer::encode(png_encoder& encoder, const frame& picture, std::vector<std::uint8_t>& png) const
+bool encode_snapshot(png_encoder& encoder, const frame& picture, palette colours, png_shape shape,
+                     std::vector<std::uint8_t>& png)
 {
     const png_description image{.width = frame::width,
-                          .height = frame::height,
-                          .colour = colours_ == palette::gray ? png_colour::gray : png_colour::rgb,
-                          .level_colours = &palette_colours(colours_),
-                          .rows_doubled = options_.shape == png_shape::tall,
-                          .tall_pixels = options_.shape == png_shape::screen};
+                                 .height = frame::height,
+                                 .colour = colours == palette::gray ? png_colour::gray : png_colour::rgb,
+                                 .level_colours = &palette_colours(colours),
+                                 .rows_doubled = shape == png_shape::tall,
+                                 .tall_pixels = shape == png_shape::screen};
     return encoder.encode(picture.levels, image, png);
+}
+
+bool snapshot_writer::encode(png_encoder& encoder, const frame& picture, std::vector<std::uint8_t>& png) const
+{
+    return encode_snapshot(encoder, picture, colours_, options_.shape, png);
 }
 
 bool snapshot_writer::save(const std::string& source_name, const frame& picture, std::string& error, std::string* note)

@@ -35,6 +35,10 @@ struct snapshot_options {
 // false with error holding "<target>: <reason>".
 bool replace_file(const std::string& target, std::span<const std::uint8_t> bytes, std::string& error);
 
+// Encodes the picture as a snapshot of shape in colours, with encoder; false when memory ran out.
+bool encode_snapshot(png_encoder& encoder, const frame& picture, palette colours, png_shape shape,
+                     std::vector<std::uint8_t>& png);
+
 class snapshot_writer {
 public:
     // Takes the umask as it is now, for the snapshots' permissions: made before other threads create

@@ -19,7 +19,7 @@
 #include "viewer/report.h"
 #include "viewer/run_mode.h"
 #include "viewer/show_run.h"
-#include "viewer/thumbnail.h"
+#include "viewer/single_png.h"
 
 using namespace planeview;
 
@@ -54,6 +54,10 @@ int main(int argc, char** argv)
     if (mode == run_mode::thumbnail)
         return final_status(write_thumbnail(argv[options.first_name], argv[options.first_name + 1],
                                             options.thumbnail_size, options.display.colours, options.inputs));
+    if (mode == run_mode::output)
+        return final_status(write_snapshot_to(argv[options.first_name], options.output_file.c_str(),
+                                              options.display.colours,
+                                              options.tall ? png_shape::tall : png_shape::screen, options.inputs));
 
     command_names files = gather_names(argc, argv, options.first_name, options.no_limit || options.batch);
     if (files.names.size() <= 1) {

@@ -1,16 +1,18 @@
 #include "viewer/option_conflicts.h"
 
+#include <string>
+
 #include "viewer/run_mode.h"
 
 namespace planeview {
 
 namespace {
 
-// Whether an option that only acts on what is shown, saved or batched was given.
-bool asks_more_than_a_thumbnail(const viewer_options& options)
+// Whether an option that only acts on what is shown, saved in a directory or batched was given.
+bool asks_for_a_run(const viewer_options& options)
 {
-    return !options.save_directory.empty() || options.tall || options.replace || options.no_limit ||
-           options.batch || options.jobs > 0 || options.display.display != automatic_name ||
+    return !options.save_directory.empty() || options.replace || options.no_limit || options.batch ||
+           options.jobs > 0 || options.display.display != automatic_name ||
            options.display.graphics != graphics_choice::automatic;
 }
 
@@ -20,12 +22,24 @@ std::string option_conflict(const viewer_options& options, int names)
 {
     if (options.batch && !options.display_value.empty() && options.display_value != "none")
         return "--batch shows nothing: it does not go with --display=" + options.display_value;
-    if (chosen_mode(options) != run_mode::thumbnail)
+    switch (chosen_mode(options)) {
+    case run_mode::thumbnail:
+        if (names != 2)
+            return "--thumbnail=SIZE takes two file names, the picture and the PNG to write";
+        if (asks_for_a_run(options) || options.tall || !options.output_file.empty())
+            return "--thumbnail writes one PNG and shows nothing: only --input and --palette go with it";
         return "";
-    if (names != 2)
-        return "--thumbnail=SIZE takes two file names, the picture and the PNG to write";
-    if (asks_more_than_a_thumbnail(options))
-        return "--thumbnail writes one PNG and shows nothing: only --input and --palette go with it";
+    case run_mode::output:
+        if (names != 1)
+            return "--output=FILE writes the PNG of one picture, and " + std::to_string(names) +
+                   " names were given (--save=DIR saves each picture in a directory)";
+        if (asks_for_a_run(options))
+            return "--output writes one PNG and shows nothing: only --input, --palette and --tall go with it";
+        return "";
+    case run_mode::batch:
+    case run_mode::show:
+        break;
+    }
     return "";
 }
 

@@ -77,11 +77,17 @@ option_spec taking_count(option_id id, std::string name, count_range counts, std
     return row;
 }
 
-option_spec taking_directory(option_id id, std::string name, std::string placeholder, std::string help)
+option_spec taking_name(option_id id, std::string name, value_kind kind, std::string placeholder, std::string help)
 {
     option_spec row = flag(id, std::move(name), std::move(help));
-    row.kind = value_kind::directory;
+    row.kind = kind;
     row.placeholder = std::move(placeholder);
+    return row;
+}
+
+option_spec with_letter(option_spec row, char letter)
+{
+    row.letter = letter;
     return row;
 }
 
@@ -118,10 +124,15 @@ std::vector<option_spec> make_table()
         flag(option_id::no_limit, "no-limit",
              "take every name and every match of a pattern; without it\n"
              "the list stops at 19 files, with a warning\n"),
-        taking_directory(option_id::save, "save", "DIR",
-                         "save each picture as DIR/NAME.png (NAME: the file's base name\n"
-                         "without its extension; existing files are kept, -2, -3, ... added),\n"
-                         "640 x 225, its pixels marked as twice as tall as wide\n"),
+        taking_name(option_id::save, "save", value_kind::directory, "DIR",
+                    "save each picture as DIR/NAME.png (NAME: the file's base name\n"
+                    "without its extension; existing files are kept, -2, -3, ... added),\n"
+                    "640 x 225, its pixels marked as twice as tall as wide\n"),
+        with_letter(taking_name(option_id::output, "output", value_kind::file, "FILE",
+                                "no display: write the PNG of the one picture named to FILE\n"
+                                "(replaced whole, or left as it was on a failure), as --save\n"
+                                "would save it; - writes it to standard output\n"),
+                    'o'),
         flag(option_id::replace, "replace",
              "a snapshot replaces an existing DIR/NAME.png (atomically);\n"
              "never one that this run wrote\n"),
@@ -164,16 +175,19 @@ std::string joined_words(const option_spec& row, const std::string& separator, c
 
 std::string option_synopsis(const option_spec& row)
 {
+    const std::string head =
+        (row.letter != 0 ? std::string{'-', row.letter} + ", " : std::string()) + "--" + row.name;
     switch (row.kind) {
     case value_kind::none:
-        return "--" + row.name;
+        return head;
     case value_kind::word:
-        return "--" + row.name + "=" + joined_words(row, "|", "|");
+        return head + "=" + joined_words(row, "|", "|");
     case value_kind::count:
     case value_kind::directory:
+    case value_kind::file:
         break;
     }
-    return "--" + row.name + "=" + row.placeholder;
+    return head + "=" + row.placeholder;
 }
 
 std::string option_help()

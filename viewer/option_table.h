@@ -12,7 +12,7 @@
 namespace planeview {
 
 enum class option_id {
-    display, graphics, input, batch, jobs, no_limit, save, replace, tall, thumbnail, palette, help, version
+    display, graphics, input, batch, jobs, no_limit, save, output, replace, tall, thumbnail, palette, help, version
 };
 
 enum class value_kind {
@@ -20,6 +20,7 @@ enum class value_kind {
     word,       // --name=WORD, one of the words listed
     count,      // --name=N, a whole number within a range
     directory,  // --name=DIR, any name but the empty one
+    file,       // --name=FILE, any name but the empty one; - for standard output
 };
 
 // A word an option takes and what it stands for: the enumerator of the option's field, as an int.
@@ -31,11 +32,12 @@ struct named_value {
 struct option_spec {
     option_id id;
     std::string name;                   // without the leading "--"
+    char letter = 0;                    // the short form's letter (-o FILE), or none
     value_kind kind = value_kind::none;
     std::vector<named_value> words;     // word: the values taken
     count_range counts{};               // count: the values taken
     std::vector<std::string> offered;   // count: the usual values, which the completion offers
-    std::string placeholder;            // count and directory: what stands after '=' in --help
+    std::string placeholder;            // count, directory and file: what stands after '=' in --help
     std::string help;                   // the lines of --help after the name; '\n' ends each
 };
 
@@ -48,8 +50,8 @@ std::span<const option_spec> option_table();
 // The row of id.
 const option_spec& option_row(option_id id);
 
-// "--name" with, for an option that takes a value, "=" and the words joined by '|' or the placeholder:
-// the head of the option's lines in --help.
+// "--name" with, for an option that takes a value, "=" and the words joined by '|' or the placeholder,
+// after "-l, " for one with a short form: the head of the option's lines in --help.
 std::string option_synopsis(const option_spec& row);
 
 // The words of row joined by separator, the last by last: "gray or z100" with ", " and " or ".

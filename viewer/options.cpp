@@ -1,5 +1,6 @@
 #include "viewer/options.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -31,6 +32,33 @@ const option* long_options()
     return options.data();
 }
 
+// getopt_long's short options: '+' (the first non-option ends the options), ':' (a missing value is told
+// apart), then each row's letter, with ':' when it takes a value.
+const char* short_options()
+{
+    static const std::string letters = [] {
+        std::string made = "+:";
+        for (const option_spec& row : option_table())
+            if (row.letter != 0)
+                made.append(1, row.letter).append(row.kind == value_kind::none ? "" : ":");
+        return made;
+    }();
+    return letters.c_str();
+}
+
+// The row index of getopt_long's code: a long option's, or the row of a short option's letter; the
+// table's size for neither.
+std::size_t row_index(int code)
+{
+    const std::span<const option_spec> rows = option_table();
+    if (code >= first_long_code)
+        return std::min(static_cast<std::size_t>(code - first_long_code), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].letter != 0 && rows[i].letter == code)
+            return i;
+    return rows.size();
+}
+
 // The reason getopt_long gave '?' or ':' for the argument before optind, and where to look.
 std::string misuse(int code, const char* argument)
 {
@@ -59,8 +87,13 @@ std::optional<int> word_code(const option_spec& row, const std::string& value)
 // The message for a value that row does not take.
 std::string bad_value(const option_spec& row, const std::string& value)
 {
+    if (row.kind == value_kind::directory && value == "-")
+        return "--" + row.name + "=- would make a directory named -: --output=- writes one picture's PNG to "
+                                 "standard output (./- names such a directory)";
     if (row.kind == value_kind::directory)
         return "--" + row.name + " needs a directory";
+    if (row.kind == value_kind::file)
+        return "--" + row.name + " needs a file name (- for standard output)";
     const std::string allowed =
         row.kind == value_kind::count ? describe(row.counts) : joined_words(row, ", ", " or ");
     return "bad value '" + value + "' for --" + row.name + " (" + allowed + ")";
@@ -93,6 +126,9 @@ void store(const option_spec& row, const std::string& value, int number, viewer_
     case option_id::save:
         options.save_directory = value;
         break;
+    case option_id::output:
+        options.output_file = value;
+        break;
     case option_id::batch:
         options.batch = true;
         break;
@@ -123,6 +159,9 @@ std::optional<int> check_value(const option_spec& row, const std::string& value)
     case value_kind::count:
         return parse_count(value, row.counts);
     case value_kind::directory:
+        // "-" reads as standard output to the user of other tools; a directory of that name is ./-.
+        return value.empty() || value == "-" ? std::nullopt : std::optional<int>(0);
+    case value_kind::file:
         break;
     }
     return value.empty() ? std::nullopt : std::optional<int>(0);
@@ -135,13 +174,12 @@ option_result parse_options(int argc, char** argv, viewer_options& options, std:
     optind = 0;  // full reset, so that the parse can be repeated
     opterr = 0;  // the messages are ours
     const std::span<const option_spec> rows = option_table();
-    // '+': the first non-option ends the options; ':': a missing value is told apart.
     for (;;) {
-        const int code = getopt_long(argc, argv, "+:", long_options(), nullptr);
+        const int code = getopt_long(argc, argv, short_options(), long_options(), nullptr);
         if (code == -1)
             break;
-        const auto index = static_cast<std::size_t>(code - first_long_code);
-        if (code < first_long_code || index >= rows.size()) {
+        const std::size_t index = row_index(code);
+        if (index >= rows.size()) {
             error = misuse(code, optind > 0 && optind <= argc ? argv[optind - 1] : nullptr);
             return option_result::bad;
         }

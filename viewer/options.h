@@ -11,6 +11,7 @@ namespace planeview {
 struct viewer_options {
     display_options display;
     std::string save_directory;  // empty: no snapshots
+    std::string output_file;     // --output: the one picture's PNG there (- standard output); empty: none
     input_choice inputs = input_choice::automatic;
     bool no_limit = false;       // every name and match, not 19 files at most
     bool replace = false;        // snapshots replace existing files

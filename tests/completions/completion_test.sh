@@ -67,7 +67,7 @@ EOF
         [ -n "$values" ] || fail "planeview --help lists no values for --$option"
         echo "pv-planeview --$option =|${values% }" >>"$work/cases"
     done
-    options=$(printf '%s\n' "$help" | grep -o '^  --[a-z-]*=\?' | sed 's/^  //' | sort | tr '\n' ' ')
+    options=$(printf '%s\n' "$help" | grep -oE '^  (-[a-z], )?--[a-z-]*=?' | sed -E 's/^  (-[a-z], )?//' | sort | tr '\n' ' ')
     echo "pv-planeview --|-- ${options% }" >>"$work/cases"
 
     cd "$work/files" || fail "no fixture directory"

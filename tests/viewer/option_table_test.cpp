@@ -88,6 +88,14 @@ TEST(option_parser, takes_the_values_of_the_table_and_refuses_the_others)
         case value_kind::directory:
             EXPECT_EQ(option_result::run, parse({option + "=out"}).result);
             EXPECT_EQ(option_result::bad, parse({option + "="}).result);
+            // Never a directory named -, which a user of other tools means as standard output.
+            EXPECT_EQ(option_result::bad, parse({option + "=-"}).result);
+            EXPECT_EQ(option_result::run, parse({option + "=./-"}).result);
+            break;
+        case value_kind::file:
+            EXPECT_EQ(option_result::run, parse({option + "=out.png"}).result);
+            EXPECT_EQ(option_result::run, parse({option + "=-"}).result);
+            EXPECT_EQ(option_result::bad, parse({option + "="}).result);
             break;
         }
         if (row.kind != value_kind::none) {
@@ -120,6 +128,7 @@ TEST(option_parser, values_land_in_their_fields)
         {"--jobs=17", [](const viewer_options& o) { return o.jobs == 17; }},
         {"--thumbnail=128", [](const viewer_options& o) { return o.thumbnail_size == 128; }},
         {"--save=out", [](const viewer_options& o) { return o.save_directory == "out"; }},
+        {"--output=a.png", [](const viewer_options& o) { return o.output_file == "a.png"; }},
         {"--batch", [](const viewer_options& o) { return o.batch; }},
         {"--no-limit", [](const viewer_options& o) { return o.no_limit; }},
         {"--replace", [](const viewer_options& o) { return o.replace; }},
@@ -200,7 +209,7 @@ TEST(option_documents, help_lists_the_table)
     ASSERT_EQ(0, help.status);
     option_list listed;
     std::vector<std::string> order;
-    const std::regex head(R"(^  --([a-z-]+)(=(\S+))?)");
+    const std::regex head(R"(^  (?:-[a-z], )?--([a-z-]+)(=(\S+))?)");
     for (const std::string& line : split(help.out, '\n')) {
         std::smatch m;
         if (!std::regex_search(line, m, head))
@@ -263,8 +272,11 @@ TEST(option_documents, completion_lists_the_table)
         taking.push_back(name);
     std::vector<std::string> expected_taking;
     for (const option_spec& row : option_table())
-        if (row.kind != value_kind::none)
+        if (row.kind != value_kind::none) {
             expected_taking.push_back("--" + row.name);
+            if (row.letter != 0)
+                expected_taking.push_back(std::string{'-', row.letter});
+        }
     EXPECT_EQ(sorted(expected_taking), sorted(taking)) << "_planeview_takes_value";
 
     const std::size_t viewer = script.find("_planeview_viewer() {");
@@ -280,7 +292,7 @@ TEST(option_documents, completion_lists_the_table)
     }
     // The value cases: "--name) _planeview_words "w1 w2" ...", "--name) COMPREPLY=()" or directories.
     std::map<std::string, std::string> value_cases;
-    const std::regex value_case(R"(\n\s*--([a-z-]+)\)([^\n]*(\n[^\n]*_planeview_files -d)?))");
+    const std::regex value_case(R"(\n\s*(?:-[a-z] \| )?--([a-z-]+)\)([^\n]*(\n[^\n]*_planeview_files( -d)?)?))");
     for (auto it = std::sregex_iterator(body.begin(), body.end(), value_case); it != std::sregex_iterator(); ++it)
         value_cases[(*it)[1]] = (*it)[2];
     for (auto& [name, option] : listed) {
@@ -302,6 +314,10 @@ TEST(option_documents, completion_lists_the_table)
                 row = &r;
         if (row && row->kind == value_kind::directory) {
             EXPECT_NE(std::string::npos, found->second.find("_planeview_files -d")) << "--" << name;
+        }
+        if (row && row->kind == value_kind::file) {
+            EXPECT_NE(std::string::npos, found->second.find("_planeview_files")) << "--" << name;
+            EXPECT_EQ(std::string::npos, found->second.find("_planeview_files -d")) << "--" << name;
         }
     }
     expect_agreement("completion", listed, [](const option_spec& row) {

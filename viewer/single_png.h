@@ -1,9 +1,11 @@
-// planeview --thumbnail=SIZE IN OUT: the picture of one file, rendered on a screen of its own, written to
-// OUT as a PNG thumbnail (the file managers' thumbnailer entry runs this).
+// planeview --thumbnail=SIZE IN OUT and planeview --output=OUT IN: the picture of one file, rendered on a
+// screen of its own, written whole to OUT as one PNG (the file managers' thumbnailer entry runs the
+// first; the second is the snapshot that --save would write, under the name given).
 #pragma once
 
 #include "machine/frame.h"
 #include "render/input_kind.h"
+#include "snapshot/snapshot_writer.h"
 #include "viewer/exit_status.h"
 
 namespace planeview {
@@ -15,5 +17,11 @@ namespace planeview {
 // that cannot be read or an output that cannot be written gives no thumbnail.
 exit_status write_thumbnail(const char* input, const char* output, int size, palette colours,
                             input_choice inputs);
+
+// The same for the snapshot of shape: input "-" is standard input, output "-" standard output (refused
+// when that is a terminal).
+// A file that gives no row at all gives no PNG.
+exit_status write_snapshot_to(const char* input, const char* output, palette colours, png_shape shape,
+                              input_choice inputs);
 
 } // namespace planeview
