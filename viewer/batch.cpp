@@ -105,6 +105,11 @@ picture_outcome examine(const char* name, input_choice inputs, const snapshot_wr
         const int rows = snapshots ? render_picture(file.rows(), tools->screen) : count_rows(file.rows());
         const std::string read_error = file.read_error();
         file.close();
+        // Not one row (a text file among the pictures): no picture to save, the file not read.
+        if (rows == 0) {
+            out.problem = "no picture: " + rows_problem(rows, read_error);
+            return out;
+        }
         out.result = rows == video_memory::height ? picture_outcome::state::whole : picture_outcome::state::short_file;
         if (out.result == picture_outcome::state::short_file)
             out.problem = rows_problem(rows, read_error);
