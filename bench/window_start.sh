@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # planeview's window under Xvfb (1024 x 768, no window manager): from the program's start to the first
 # frame on the screen, and the program's peak resident memory, for one picture
-# (bench/window/first_frame.cpp watches Xvfb's screen in memory). Best and median of RUNS (default 10).
-# BEFORE=path/to/another/planeview adds its figures, for a before and after.
+# (bench/window/first_frame.cpp watches Xvfb's screen in memory). Best and median of RUNS (default 10),
+# against the baseline of a plain X viewer measured in the same run: ImageMagick's display of the same
+# picture as a 640 x 450 PNG (skipped where display is not installed). BEFORE=path/to/another/planeview
+# adds its figures, for a before and after.
 #   bench/window_start.sh [BUILD_DIR]
 set -euo pipefail
 build=${1:-build}
@@ -29,11 +31,13 @@ for n in $(seq 90 120); do
 done
 [ -n "$xvfb" ] || { echo "Xvfb did not start" >&2; exit 1; }
 
-# measure PLANEVIEW: "best_ms median_ms best_peak_kib"
+# measure PLANEVIEW | measure COMMAND ARGUMENT...: "best_ms median_ms median_peak_mib"; a planeview alone
+# is given its window and the picture.
 measure() {
-  local frames=() peaks=()
+  local frames=() peaks=() command=("$@")
+  [ $# -eq 1 ] && command=("$1" --display=window "$picture")
   for _ in $(seq "$runs"); do
-    read -r ms kib < <(DISPLAY=$display "$timer" "$work/Xvfb_screen0" "$1" --display=window "$picture")
+    read -r ms kib < <(DISPLAY=$display "$timer" "$work/Xvfb_screen0" "${command[@]}")
     frames+=("$ms")
     peaks+=("$kib")
     sleep 0.2
@@ -42,9 +46,16 @@ measure() {
   printf '%s\n' "${peaks[@]}" | sort -n | awk '{ a[NR] = $1 } END { printf "%.1f\n", a[int((NR + 1) / 2)] / 1024 }'
 }
 
-printf '| build | first frame, best | median | peak resident (median) |\n| --- | --- | --- | --- |\n'
+printf '| program | first frame, best | median | peak resident (median) |\n| --- | --- | --- | --- |\n'
+# Alternated, so that a change in the machine's load falls on both.
 read -r best median mib < <(measure "$planeview")
 printf '| %s | %s ms | %s ms | %s MiB |\n' "$planeview" "$best" "$median" "$mib"
+if command -v display >/dev/null; then
+  "$planeview" --tall -o "$work/picture.png" "$picture"
+  read -r dbest dmedian dmib < <(measure display -geometry +0+0 "$work/picture.png")
+  printf '| ImageMagick display | %s ms | %s ms | %s MiB |\n' "$dbest" "$dmedian" "$dmib"
+  awk -v p="$median" -v d="$dmedian" 'BEGIN { printf "median ratio planeview / display: %.2f\n", p / d }'
+fi
 if [ -n "${BEFORE:-}" ]; then
   read -r best median mib < <(measure "$BEFORE")
   printf '| %s | %s ms | %s ms | %s MiB |\n' "$BEFORE" "$best" "$median" "$mib"
