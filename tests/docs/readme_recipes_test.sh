@@ -32,10 +32,12 @@ recipe() {
     inside { print }' "$readme"
 }
 
-# run NAME DIR: runs the recipe in DIR; its output is kept in DIR/log.
+# run NAME DIR [PHOTO]: runs the recipe in DIR, on PHOTO in place of the recipe's photo.jpg when given;
+# its output is kept in DIR/log.
 run() {
   local commands
   commands=$(recipe "$1")
+  [ -z "${3:-}" ] || commands=${commands//photo.jpg/$3}
   [ -n "$commands" ] || { fail "$1: no such recipe in $readme"; return 1; }
   (cd "$2" && bash -euo pipefail -c "$commands" </dev/null >log 2>&1) || { fail "$1: status $?"; cat "$2/log" >&2; return 1; }
 }
@@ -72,13 +74,13 @@ check_centred() {
     fail "$1: the picture is off centre: $left unlit columns on the left, $right on the right"
 }
 
-# check_framing DIR: the recipe's photo.raw against the render core's framing of the same pixels, as
-# ImageMagick decodes them: equal but for ties at 16 bits, which are one level apart (at most one
-# sample in a thousand).
+# check_framing DIR PHOTO: the recipe's photo.raw against the render core's framing of the same pixels
+# of DIR/PHOTO, as ImageMagick decodes them: equal but for ties at 16 bits, which are one level apart
+# (at most one sample in a thousand).
 check_framing() {
   local size
-  size=$(convert "$1/photo.jpg" -auto-orient -format '%w %h' info:)
-  convert "$1/photo.jpg" -auto-orient -depth 8 "rgb:$1/photo.rgb"
+  size=$(convert "$1/$2" -auto-orient -format '%w %h' info:)
+  convert "$1/$2" -auto-orient -depth 8 "rgb:$1/photo.rgb"
   # shellcheck disable=SC2086
   "$frame_photo" $size rgb "$1/photo.rgb" "$1/framed.raw" || { fail "framing: frame_photo $size"; return; }
   local report
@@ -86,7 +88,7 @@ check_framing() {
     { d = $1 > $2 ? $1 - $2 : $2 - $1; if (d > most) most = d; if (d) n++ }
     END { printf "%d %d", n, most }')
   local differing=${report% *} most=${report#* }
-  echo "photo-imagemagick: $differing of 57600 samples one level apart from the framing, the rest equal"
+  echo "photo-imagemagick on $2: $differing of 57600 samples differ from the framing, by at most $most"
   [ "$most" -le 1 ] || fail "framing: samples $most levels apart from the recipe's"
   [ "$differing" -le 57 ] || fail "framing: $differing samples apart from the recipe's"
 }
@@ -132,7 +134,13 @@ else
   mkdir "$work/magick" && cp "$photo" "$work/magick/"
   if run photo-imagemagick "$work/magick"; then
     check_stream photo-imagemagick "$work/magick/photo.vis"
-    check_framing "$work/magick"
+    check_framing "$work/magick" photo.jpg
+  fi
+  # A PNG with a background colour (a bKGD chunk), which ImageMagick would fill the frame with were the
+  # recipe's black set too late.
+  mkdir "$work/magick-png" && convert wizard: "$work/magick-png/wizard.png"
+  if run photo-imagemagick "$work/magick-png" wizard.png; then
+    check_framing "$work/magick-png" wizard.png
   fi
 fi
 
