@@ -61,7 +61,7 @@ echo "== ESLint"
 # The pinned modules, installed by the build's npm ci.
 cmake --build "$build" --target planeview_web_test_modules >/dev/null
 NODE_PATH=$build/web-test/node_modules "$build/web-test/node_modules/.bin/eslint" --max-warnings 0 \
-  web/page tests/web bench/web || failed=1
+  web/page web/worker tests/web bench/web || failed=1
 
 if [ "$failed" -ne 0 ]; then
   echo "lint: findings above" >&2
