@@ -16,21 +16,6 @@
     console.error(error);
   }
 
-  async function keepOffline() {
-    const workers = navigator.serviceWorker;
-    const hadController = Boolean(workers.controller);
-    workers.addEventListener("controllerchange", () => {
-      if (hadController) status.textContent = "a new build is ready offline: reload to use it";
-    });
-    try {
-      await workers.register("service-worker.js", { updateViaCache: "none" });
-      await workers.ready;
-      status.textContent = "ready to work offline";
-    } catch (error) {
-      status.textContent = "not kept for offline use: " + (error && error.message ? error.message : error);
-    }
-  }
-
   // The manifest for a served page alone: from the disk its fetch is refused (a file has no origin).
   const served = location.protocol !== "file:";
   if (served) {
@@ -40,7 +25,30 @@
     document.head.append(link);
   }
 
-  if (served && "serviceWorker" in navigator) {
+  // A worker that takes over from another (a new build's) says so; the page shown is the old build's.
+  const keeps = served && "serviceWorker" in navigator;
+  let replaced = false;
+  if (keeps) {
+    const hadController = Boolean(navigator.serviceWorker.controller);
+    navigator.serviceWorker.addEventListener("controllerchange", () => {
+      if (!hadController) return;
+      replaced = true;
+      status.textContent = "a new build is ready offline: reload to use it";
+    });
+  }
+
+  async function keepOffline() {
+    const workers = navigator.serviceWorker;
+    try {
+      await workers.register("service-worker.js", { updateViaCache: "none" });
+      await workers.ready;
+      if (!replaced) status.textContent = "ready to work offline";
+    } catch (error) {
+      status.textContent = "not kept for offline use: " + (error && error.message ? error.message : error);
+    }
+  }
+
+  if (keeps) {
     if (document.readyState === "complete") keepOffline();
     else window.addEventListener("load", keepOffline, { once: true });
   }
