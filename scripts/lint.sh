@@ -5,7 +5,7 @@
 #   needed); the fuzz targets, which only a clang fuzz build compiles, with their include path given;
 #   the shell scripts of scripts/, tests/, bench/ and .ci/ through shellcheck (exceptions in place);
 #   ESLint (eslint.config.cjs, pinned in web/package-lock.json with the browser tests' driver) over the
-#   page's scripts and the Node scripts of its tests and benchmark.
+#   page's scripts, its service worker and the Node scripts of its tests and benchmark.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh test
