@@ -1,6 +1,6 @@
 // ESLint (run by scripts/lint.sh) over the project's JavaScript: the page's plain scripts, which share
-// the page's global scope, and the Node scripts of the page's tests and benchmark. The recommended
-// rules, with the names each of them may use.
+// the page's global scope, its service worker, and the Node scripts of the page's tests and benchmark.
+// The recommended rules, with the names each of them may use.
 "use strict";
 
 const js = require("@eslint/js");
@@ -25,6 +25,15 @@ module.exports = [
         planeviewScale: "readonly",
         planeviewPng: "readonly",
       },
+    },
+  },
+  {
+    // The service worker, below the line the build writes with the build's version and files.
+    files: ["web/worker/**/*.js"],
+    languageOptions: {
+      ecmaVersion: 2022,
+      sourceType: "script",
+      globals: { ...globals.serviceworker, pageBuild: "readonly" },
     },
   },
   {

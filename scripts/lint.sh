@@ -5,7 +5,7 @@
 #   needed); the fuzz targets, which only a clang fuzz build compiles, with their include path given;
 #   the shell scripts of scripts/, tests/, bench/ and .ci/ through shellcheck (exceptions in place);
 #   ESLint (eslint.config.cjs, pinned in web/package-lock.json with the browser tests' driver) over the
-#   page's scripts and the Node scripts of its tests and benchmark.
+#   page's scripts, its service worker and the Node scripts of its tests and benchmark.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh test
@@ -61,7 +61,7 @@ echo "== ESLint"
 # The pinned modules, installed by the build's npm ci.
 cmake --build "$build" --target planeview_web_test_modules >/dev/null
 NODE_PATH=$build/web-test/node_modules "$build/web-test/node_modules/.bin/eslint" --max-warnings 0 \
-  web/page tests/web bench/web || failed=1
+  web/page web/worker tests/web bench/web || failed=1
 
 if [ "$failed" -ne 0 ]; then
   echo "lint: findings above" >&2

@@ -7,9 +7,11 @@ const http = require("http");
 const path = require("path");
 
 const chromiumPath = "/usr/bin/chromium";
-const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".wasm": "application/wasm" };
+const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".wasm": "application/wasm",
+  ".webmanifest": "application/manifest+json", ".png": "image/png" };
 
-// Serves the files of dir on 127.0.0.1 at a free port; resolves to { url, close }.
+// Serves the files of dir on 127.0.0.1 at a free port; resolves to { url, close }. close() also ends
+// the connections kept open, so that the page is off the network at once.
 function serve(dir) {
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, "http://localhost").pathname);
@@ -30,7 +32,10 @@ function serve(dir) {
   return new Promise((resolve, reject) => {
     server.on("error", reject);
     server.listen(0, "127.0.0.1", () => {
-      resolve({ url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() });
+      resolve({ url: `http://127.0.0.1:${server.address().port}/`, close: () => {
+        server.close();
+        server.closeAllConnections();
+      } });
     });
   });
 }
@@ -46,8 +51,9 @@ function skip(reason) {
   return skipped;
 }
 
-// Playwright's Chromium, or null with the reason printed (skip) when it cannot start here.
-async function launch() {
+// Chromium started by start(chromium, options), or null with the reason printed (skip) when it cannot
+// start here.
+async function startChromium(start) {
   let playwright;
   try {
     playwright = require("playwright-core");
@@ -61,11 +67,18 @@ async function launch() {
   const args = ["--headless=new"];
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
   try {
-    return await playwright.chromium.launch({ executablePath: chromiumPath, args, timeout: 30000 });
+    return await start(playwright.chromium, { executablePath: chromiumPath, args, timeout: 30000 });
   } catch (error) {
     skip("Chromium cannot start here: " + String(error.message).split("\n")[0]);
     return null;
   }
 }
 
-module.exports = { serve, launch, skip, skipped };
+// Playwright's Chromium (a browser of incognito contexts), or null (skip).
+const launch = () => startChromium((chromium, options) => chromium.launch(options));
+
+// Chromium with its profile in dir: one context, not incognito, where a page can be installed; or null (skip).
+const launchWithProfile = (dir, contextOptions) =>
+  startChromium((chromium, options) => chromium.launchPersistentContext(dir, { ...options, ...contextOptions }));
+
+module.exports = { serve, launch, launchWithProfile, skip, skipped };

@@ -10,8 +10,9 @@ const assert = require("assert/strict");
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
-const { spawnSync, execFileSync } = require("child_process");
+const { execFileSync } = require("child_process");
 const { serve, launch, skipped } = require("./browser.cjs");
+const { programs, decodePng, canvasPixels, expectCanvasShows, shownCount, waitShown } = require("./frames.cjs");
 
 const [testCase, site, planeview, samples, framePhoto, rawtovis] =
   process.argv.slice(2).map((arg, i) => (i ? path.resolve(arg) : arg));
@@ -20,6 +21,7 @@ const height = 225;
 const rowBytes = 256;
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "planeview-web-page-"));
+const { programFrames, framedByProgram } = programs(planeview, framePhoto, work);
 
 // The test's pictures, of each kind: the two stream samples; the tall raw sample, as it is, as a PGM,
 // and with every sample moved by half the scale (differs everywhere); a stream file cut after 100 rows
@@ -45,30 +47,6 @@ function makePictures() {
   return paths;
 }
 
-// RGB bytes (width x height x 3) of each picture as `planeview --display=none --save` writes it.
-// With tall, the 640 x 450 snapshots of --tall; input: the --input choice.
-function programFrames(files, palette, tall, input) {
-  const out = fs.mkdtempSync(path.join(work, "saved-" + palette + "-"));
-  const options = ["--display=none", "--palette=" + palette, "--save=" + out, ...(tall ? ["--tall"] : []),
-    "--input=" + (input || "auto")];
-  const run = spawnSync(planeview, [...options, ...files],
-    { input: "", encoding: "utf8" });
-  const frames = {};
-  const saved = {};
-  for (const file of files) {
-    const name = path.join(out, path.basename(file).replace(/\.[^.]*$/, "") + ".png");
-    if (!fs.existsSync(name)) continue;
-    frames[path.basename(file)] = decodePng(name);
-    saved[path.basename(file)] = name;
-  }
-  return { frames, files: saved, status: run.status, stdout: run.stdout };
-}
-
-// A PNG's pixels as RGB bytes, decoded by ImageMagick.
-function decodePng(file) {
-  return execFileSync("convert", [file, "-depth", "8", "rgb:-"], { maxBuffer: 1 << 26 });
-}
-
 // The data of a PNG's first chunk of a type, or null.
 function pngChunk(png, type) {
   for (let at = 8; at + 8 <= png.length;) {
@@ -77,45 +55,6 @@ function pngChunk(png, type) {
     at += 12 + length;
   }
   return null;
-}
-
-async function canvasPixels(page) {
-  const base64 = await page.evaluate(() => {
-    const canvas = document.getElementById("picture");
-    const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
-    let text = "";
-    for (let i = 0; i < data.length; i += 0x8000) text += String.fromCharCode(...data.subarray(i, i + 0x8000));
-    return btoa(text);
-  });
-  return Buffer.from(base64, "base64");
-}
-
-// The canvas must be the frame (RGB, width x height) with each row twice.
-async function expectCanvasShows(page, frame, what) {
-  const pixels = await canvasPixels(page);
-  assert.equal(pixels.length, width * height * 2 * 4, `${what}: canvas size`);
-  let differing = 0;
-  let first = null;
-  for (let y = 0; y < height * 2; ++y) {
-    for (let x = 0; x < width; ++x) {
-      const at = (y * width + x) * 4;
-      const from = ((y >> 1) * width + x) * 3;
-      if (pixels[at] !== frame[from] || pixels[at + 1] !== frame[from + 1] || pixels[at + 2] !== frame[from + 2] ||
-          pixels[at + 3] !== 255) {
-        if (!first) first = { x, y, got: [...pixels.subarray(at, at + 4)], want: [...frame.subarray(from, from + 3)] };
-        ++differing;
-      }
-    }
-  }
-  assert.equal(differing, 0, `${what}: ${differing} canvas pixels differ from planeview --save, first ${JSON.stringify(first)}`);
-}
-
-async function shownCount(page) {
-  return Number(await page.evaluate(() => document.body.dataset.shown || 0));
-}
-
-async function waitShown(page, count) {
-  await page.waitForFunction((n) => Number(document.body.dataset.shown || 0) >= n, count);
 }
 
 async function pressAndWait(page, key) {
@@ -201,17 +140,6 @@ function withOrientation(jpeg, value) {
   const body = Buffer.concat([Buffer.from("Exif\0\0", "latin1"), tiff]);
   const segment = Buffer.concat([Buffer.from([0xff, 0xe1, (body.length + 2) >> 8, (body.length + 2) & 0xff]), body]);
   return Buffer.concat([jpeg.subarray(0, 2), segment, jpeg.subarray(2)]);
-}
-
-// The raw image frame_photo makes of a photo's pixels as ImageMagick decodes them.
-function framedByProgram(photo) {
-  const [photoWidth, photoHeight] = execFileSync("convert", [photo, "-auto-orient", "-format", "%w %h", "info:"],
-    { encoding: "utf8" }).split(" ");
-  const pixels = photo + ".rgba";
-  const raw = photo + ".raw";
-  execFileSync("convert", [photo, "-auto-orient", "-depth", "8", "rgba:" + pixels]);
-  execFileSync(framePhoto, [photoWidth, photoHeight, "rgba", pixels, raw]);
-  return raw;
 }
 
 const cases = {

@@ -459,6 +459,11 @@
     enqueue(() => show(first));
   }
 
+  // Files handed to the page from outside (the file manager, a share), drawn once the core is ready.
+  let coreReady;
+  const ready = new Promise((resolve) => { coreReady = resolve; });
+  page.openFiles = (files) => ready.then(() => openFiles(files));
+
   // --- Keys, taps and controls ---
 
   // Space and Return act on the picture when it has the focus.
@@ -575,6 +580,7 @@
     $("save-double").textContent = `save PNG ${core.width}\u00d7${core.height * core.rowRepeat}`;
     $("open").disabled = false;
     setState("list");
+    coreReady();
     performance.mark("planeview-ready");
   }, (error) => {
     message.textContent = "the picture core cannot start: " + error;
