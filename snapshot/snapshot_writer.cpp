@@ -149,7 +149,7 @@ bool snapshot_writer::encode(png_encoder& encoder, const frame& picture, std::ve
 {
     const png_description image{.width = frame::width,
                           .height = frame::height,
-                          .colour = colours_ == palette::gray ? png_colour::gray : png_colour::rgb,
+                          .colour = png_colour::indexed,
                           .level_colours = &palette_colours(colours_),
                           .rows_doubled = options_.shape == png_shape::tall,
                           .tall_pixels = options_.shape == png_shape::screen};
