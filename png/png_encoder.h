@@ -1,7 +1,7 @@
 // Encodes pictures as PNG files, compressed with libdeflate: levels 0 to 7 in a palette's colours (as
-// 8-bit gray, 8-bit RGB, or 4-bit indices into the eight colours) or gray or RGB pixels, of any size, with
-// rows written once or twice and the pixels marked square or twice as tall as wide. It knows nothing of
-// files: bytes in, bytes out.
+// 8-bit gray, 8-bit RGB, or 4-bit indices into the eight colours) or gray or RGB pixels, of any size,
+// with rows written once or twice and the pixels marked square or twice as tall as wide. It knows
+// nothing of files: bytes in, bytes out.
 #pragma once
 
 #include <array>

@@ -94,14 +94,14 @@ image decode_png(std::string_view bytes)
     result.bit_depth = static_cast<std::uint8_t>(bytes[24]);
     result.colour_type = static_cast<std::uint8_t>(bytes[25]);
     if (result.colour_type == PNG_COLOR_TYPE_PALETTE) {
-        bool grays_only = true;
-        for (std::size_t i = 0; i + 2 < palette.size(); i += 3)
-            grays_only = grays_only && palette[i] == palette[i + 1] && palette[i] == palette[i + 2];
         image stored;
         memory_source again{bytes, 0};
         if (!decode(again, PNG_TRANSFORM_PACKING, stored, palette))
             throw std::runtime_error("not a readable PNG");
         result.indices = std::move(stored.pixels);
+        bool grays_only = true;
+        for (std::size_t i = 0; i + 2 < palette.size(); i += 3)
+            grays_only = grays_only && palette[i] == palette[i + 1] && palette[i] == palette[i + 2];
         if (grays_only)
             to_gray(result);
     }
