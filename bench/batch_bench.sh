@@ -5,7 +5,8 @@
 # mogrify turning the same pictures, as raw images, into PNGs in one run, and the same batch without
 # --save (the files checked only), all measured here in one go; and the page faults a picture of the one
 # job's run (with GNU time, /usr/bin/time). The files are the stream samples in turn, in the page cache;
-# the snapshots go to tmpfs (/dev/shm).
+# the snapshots go to tmpfs (/dev/shm). BEFORE=path/to/another/planeview runs its two saving batches
+# beside these, for a before and after, with the ratios of the times and of the snapshots' bytes.
 #   bench/batch_bench.sh [BUILD_DIR] [FILES]
 set -euo pipefail
 build=${1:-build}
@@ -64,8 +65,18 @@ count() {
   [ "$n" -eq "$files" ] || { echo "expected $files PNGs in $1, found $n" >&2; exit 1; }
 }
 
+# bytes DIR: the bytes of the PNGs written there.
+bytes() { find "$1" -name '*.png' -exec cat {} + | wc -c; }
+
 one_job=$(best_us "$planeview" --batch --jobs=1 --save="$out/s" "$work/vis/*.vis")
 count "$out/s"
+saved_bytes=$(bytes "$out/s")
+if [ -n "${BEFORE:-}" ]; then
+  before_one_job=$(best_us "$BEFORE" --batch --jobs=1 --save="$out/s" "$work/vis/*.vis")
+  count "$out/s"
+  before_bytes=$(bytes "$out/s")
+  before_all_jobs=$(best_us "$BEFORE" --batch --save="$out/s" "$work/vis/*.vis")
+fi
 one_job_faults=$(faults_per "$planeview" --batch --jobs=1 --save="$out/s" "$work/vis/*.vis")
 all_jobs=$(best_us "$planeview" --batch --save="$out/s" "$work/vis/*.vis")
 count "$out/s"
@@ -83,3 +94,12 @@ printf '%-52s %7s ms a picture   one job / these %s\n' "planeview --batch ($jobs
 printf '%-52s %7s ms a picture   mogrify / planeview %s\n' "mogrify, raw images to PNG (256 x 225)" \
   "$(per "$magick")" "$(ratio "$magick" "$all_jobs")"
 printf '%-52s %7s ms a picture\n' "planeview --batch ($jobs jobs), checked only" "$(per "$checked")"
+echo "snapshots: $saved_bytes bytes, $((saved_bytes / files)) a picture"
+if [ -n "${BEFORE:-}" ]; then
+  echo "before: $BEFORE"
+  printf '%-52s %7s ms a picture   this / before %s\n' "before --batch --jobs=1, saved" "$(per "$before_one_job")" \
+    "$(ratio "$one_job" "$before_one_job")"
+  printf '%-52s %7s ms a picture   this / before %s\n' "before --batch ($jobs jobs), saved" "$(per "$before_all_jobs")" \
+    "$(ratio "$all_jobs" "$before_all_jobs")"
+  echo "before's snapshots: $before_bytes bytes, $((before_bytes / files)) a picture; this / before $(ratio "$saved_bytes" "$before_bytes")"
+fi

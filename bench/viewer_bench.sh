@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Whole-process time of planeview rendering and saving 19 pictures (the most one run takes), per
-# picture, against the same run without --save. Inputs sit in the page cache; snapshots go to tmpfs.
+# picture, against the same run without --save, and the bytes of the 19 snapshots. Inputs sit in the
+# page cache; snapshots go to tmpfs. BEFORE=path/to/another/planeview times that one's runs beside
+# these, for a before and after, with the ratios of the saving's time (render and save less render
+# only) and of the snapshots' bytes.
 #   bench/viewer_bench.sh [BUILD_DIR]
 set -euo pipefail
 build=${1:-build}
@@ -42,14 +45,40 @@ best_us() {
   echo "$best"
 }
 
-saved=$(best_us "$planeview" --display=none --save="$out/gray" "$work"/pic*.raw)
-count=$(find "$out/gray" -name '*.png' | wc -l)
-[ "$count" -eq 19 ] || { echo "expected 19 snapshots, found $count" >&2; exit 1; }
-colour=$(best_us "$planeview" --display=none --palette=z100 --save="$out/z100" "$work"/pic*.raw)
-shown=$(best_us "$planeview" --display=none "$work"/pic*.raw)
+# measure PLANEVIEW: "saved_gray_us gray_bytes saved_z100_us z100_bytes shown_us"
+measure() {
+  local saved colour shown count
+  saved=$(best_us "$1" --display=none --save="$out/gray" "$work"/pic*.raw)
+  count=$(find "$out/gray" -name '*.png' | wc -l)
+  [ "$count" -eq 19 ] || { echo "expected 19 snapshots, found $count" >&2; exit 1; }
+  local gray_bytes z100_bytes
+  gray_bytes=$(cat "$out/gray"/*.png | wc -c)
+  colour=$(best_us "$1" --display=none --palette=z100 --save="$out/z100" "$work"/pic*.raw)
+  z100_bytes=$(cat "$out/z100"/*.png | wc -c)
+  shown=$(best_us "$1" --display=none "$work"/pic*.raw)
+  echo "$saved $gray_bytes $colour $z100_bytes $shown"
+}
 
 per() { awk -v t="$1" 'BEGIN { printf "%.2f", t / 19 / 1000 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+# report NAME SAVED_GRAY GRAY_BYTES SAVED_Z100 Z100_BYTES SHOWN
+report() {
+  printf '%-34s %8s ms a run   %6s ms a picture   %7s bytes\n' "$1: render + save (gray)" "$(per "$(($2 * 19))")" \
+    "$(per "$2")" "$3"
+  printf '%-34s %8s ms a run   %6s ms a picture   %7s bytes\n' "$1: render + save (z100)" "$(per "$(($4 * 19))")" \
+    "$(per "$4")" "$5"
+  printf '%-34s %8s ms a run   %6s ms a picture\n' "$1: render only" "$(per "$(($6 * 19))")" "$(per "$6")"
+}
+
+read -r saved gray_bytes colour z100_bytes shown < <(measure "$planeview")
 echo "19 pictures, 225 rows each; best of $runs runs; snapshots on /dev/shm"
-printf '%-26s %8s ms a run   %6s ms a picture\n' "render + save (gray)" "$(per "$((saved * 19))")" "$(per "$saved")"
-printf '%-26s %8s ms a run   %6s ms a picture\n' "render + save (z100)" "$(per "$((colour * 19))")" "$(per "$colour")"
-printf '%-26s %8s ms a run   %6s ms a picture\n' "render only" "$(per "$((shown * 19))")" "$(per "$shown")"
+report "this" "$saved" "$gray_bytes" "$colour" "$z100_bytes" "$shown"
+if [ -n "${BEFORE:-}" ]; then
+  read -r b_saved b_gray_bytes b_colour b_z100_bytes b_shown < <(measure "$BEFORE")
+  echo "before: $BEFORE"
+  report "before" "$b_saved" "$b_gray_bytes" "$b_colour" "$b_z100_bytes" "$b_shown"
+  printf 'this / before: saving (render + save less render only) gray %s, z100 %s; render + save gray %s, z100 %s; bytes gray %s, z100 %s\n' \
+    "$(ratio "$((saved - shown))" "$((b_saved - b_shown))")" "$(ratio "$((colour - shown))" "$((b_colour - b_shown))")" \
+    "$(ratio "$saved" "$b_saved")" "$(ratio "$colour" "$b_colour")" \
+    "$(ratio "$gray_bytes" "$b_gray_bytes")" "$(ratio "$z100_bytes" "$b_z100_bytes")"
+fi

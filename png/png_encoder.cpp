@@ -44,11 +44,26 @@ void put_chunk(std::vector<std::uint8_t>& out, const char (&type)[5], std::span<
     put_u32(out, libdeflate_crc32(0, out.data() + start, out.size() - start));
 }
 
+// Levels (width x height, row by row) as 4-bit indices, the first pixel of each pair in the high half of
+// its byte; each row starts a new byte, a row of odd width ending in a half byte of 0.
+void pack_levels(const std::uint8_t* levels, std::size_t width, std::size_t height, std::uint8_t* out)
+{
+    const std::size_t pairs = width / 2;
+    for (std::size_t y = 0; y < height; ++y) {
+        const std::uint8_t* in = levels + y * width;
+        for (std::size_t x = 0; x < pairs; ++x)
+            *out++ = static_cast<std::uint8_t>((in[2 * x] & 7) << 4 | (in[2 * x + 1] & 7));
+        if (width % 2 != 0)
+            *out++ = static_cast<std::uint8_t>((in[width - 1] & 7) << 4);
+    }
+}
+
 } // namespace
 
 struct png_encoder::layout {
     std::uint32_t width;
     std::uint32_t height;
+    std::uint8_t bit_depth;
     std::uint8_t colour_type;
     const std::array<rgb, 8>* palette;  // for colour_palette
     bool tall_pixels;                   // a pHYs chunk: a pixel twice as tall as wide
@@ -95,8 +110,8 @@ bool png_encoder::encode_rows(std::span<const std::uint8_t* const> rows, std::si
         std::uint8_t* h = header;
         h = put_u32(h, file.width);
         h = put_u32(h, file.height);
-        // 8 bits a sample, colour type, deflate, adaptive filtering (every row says none), no interlace.
-        for (const std::uint8_t b : {std::uint8_t{8}, file.colour_type, std::uint8_t{0}, std::uint8_t{0}, std::uint8_t{0}})
+        // Bits a sample, colour type, deflate, adaptive filtering (every row says none), no interlace.
+        for (const std::uint8_t b : {file.bit_depth, file.colour_type, std::uint8_t{0}, std::uint8_t{0}, std::uint8_t{0}})
             *h++ = b;
         put_chunk(out, "IHDR", header);
         if (file.tall_pixels) {
@@ -129,18 +144,22 @@ bool png_encoder::encode(std::span<const std::uint8_t> samples, const png_descri
         return false;
     const auto width = static_cast<std::size_t>(image.width);
     const auto height = static_cast<std::size_t>(image.height);
+    const bool indexed = image.colour == png_colour::indexed;
     const std::size_t channels = image.colour == png_colour::rgb ? 3 : 1;
     const std::size_t levels_or_pixels = image.level_colours ? 1 : channels;  // bytes a sample
     if (samples.size() / width / height < levels_or_pixels)
         return false;
-    const std::size_t row_bytes = width * channels;
+    const std::size_t row_bytes = indexed ? (width + 1) / 2 : width * channels;
     const std::size_t repeat = image.rows_doubled ? 2 : 1;
     const std::uint8_t* pixels = samples.data();
     try {
-        if (image.level_colours && image.colour != png_colour::indexed) {
-            pixels_.resize(width * height * channels);
-            levels_to_pixels(samples.first(width * height), *image.level_colours,
-                             channels == 1 ? pixel_format::gray8 : pixel_format::rgb8, pixels_.data());
+        if (image.level_colours) {
+            pixels_.resize(row_bytes * height);
+            if (indexed)
+                pack_levels(samples.data(), width, height, pixels_.data());
+            else
+                levels_to_pixels(samples.first(width * height), *image.level_colours,
+                                 channels == 1 ? pixel_format::gray8 : pixel_format::rgb8, pixels_.data());
             pixels = pixels_.data();
         }
         rows_.resize(height * repeat);
@@ -152,8 +171,9 @@ bool png_encoder::encode(std::span<const std::uint8_t> samples, const png_descri
     const std::uint8_t colour_type = image.colour == png_colour::gray  ? colour_gray
                                      : image.colour == png_colour::rgb ? colour_rgb
                                                                        : colour_palette;
-    const layout file{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(rows_.size()), colour_type,
-                      image.colour == png_colour::indexed ? image.level_colours : nullptr, image.tall_pixels};
+    const layout file{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(rows_.size()),
+                      static_cast<std::uint8_t>(indexed ? 4 : 8), colour_type,
+                      indexed ? image.level_colours : nullptr, image.tall_pixels};
     return encode_rows(rows_, row_bytes, file, image.level, out);
 }
 

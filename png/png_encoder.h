@@ -1,7 +1,7 @@
 // Encodes pictures as PNG files, compressed with libdeflate: levels 0 to 7 in a palette's colours (as
-// 8-bit gray, 8-bit RGB, or indices into the eight colours) or gray or RGB pixels, of any size, with
-// rows written once or twice and the pixels marked square or twice as tall as wide. It knows nothing of
-// files: bytes in, bytes out.
+// 8-bit gray, 8-bit RGB, or 4-bit indices into the eight colours) or gray or RGB pixels, of any size,
+// with rows written once or twice and the pixels marked square or twice as tall as wide. It knows
+// nothing of files: bytes in, bytes out.
 #pragma once
 
 #include <array>
@@ -15,11 +15,14 @@ struct libdeflate_compressor;
 
 namespace planeview {
 
-// The file's colour type, 8 bits a sample.
+// The file's colour type.
 enum class png_colour {
     gray,     // type 0: one byte a pixel
-    rgb,      // type 2: red, green, blue
-    indexed,  // type 3: one byte a pixel, an index into a PLTE of the eight level colours
+    rgb,      // type 2: red, green, blue, a byte each
+    // Type 3: 4 bits a pixel, two pixels a byte, an index into a PLTE of the eight level colours. Exact
+    // for any eight colours (the gray palette's are no 4-bit grays), and half the bytes of 8-bit gray
+    // to compress: the smallest and fastest form of levels (PNG has no 3-bit depth).
+    indexed,
 };
 
 // What the samples are and the file made of them. Rows go unfiltered: a dithered picture of eight
@@ -64,7 +67,7 @@ private:
 
     libdeflate_compressor* compressor_ = nullptr;
     int compressor_level_ = 0;
-    std::vector<std::uint8_t> pixels_;      // levels in their colours
+    std::vector<std::uint8_t> pixels_;      // levels in their colours, or packed two to a byte
     std::vector<const std::uint8_t*> rows_; // the file's rows
     std::vector<std::uint8_t> raw_;         // each row behind its filter byte
     std::vector<std::uint8_t> compressed_;  // the zlib stream, room for the worst case

@@ -150,7 +150,7 @@ bool encode_snapshot(png_encoder& encoder, const frame& picture, palette colours
 {
     const png_description image{.width = frame::width,
                                  .height = frame::height,
-                                 .colour = colours == palette::gray ? png_colour::gray : png_colour::rgb,
+                                 .colour = png_colour::indexed,
                                  .level_colours = &palette_colours(colours),
                                  .rows_doubled = shape == png_shape::tall,
                                  .tall_pixels = shape == png_shape::screen};

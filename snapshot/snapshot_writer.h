@@ -17,9 +17,10 @@
 
 namespace planeview {
 
-// The picture's shape in the file. screen: 640 x 225, as the video memory holds it, with a pHYs chunk
-// saying that a pixel is twice as tall as wide (for the viewers that honour it). tall: 640 x 450, every
-// row twice, the shape the screen shows, in square pixels.
+// The picture's shape in the file, its pixels 4-bit indices into a palette of the eight colours.
+// screen: 640 x 225, as the video memory holds it, with a pHYs chunk saying that a pixel is twice as tall
+// as wide (for the viewers that honour it). tall: 640 x 450, every row twice, the shape the screen
+// shows, in square pixels.
 enum class png_shape { screen, tall };
 
 struct snapshot_options {

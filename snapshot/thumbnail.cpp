@@ -84,6 +84,12 @@ std::vector<std::uint8_t> scale_frame(const frame& picture, palette colours, pix
 
 bool encode_thumbnail(const frame& picture, palette colours, thumbnail_shape shape, std::vector<std::uint8_t>& out)
 {
+    if (shape == thumbnail_shape{frame::shown_width, frame::shown_height}) {
+        // Area averaging at scale 1 keeps every pixel: the levels, rows doubled, are the thumbnail.
+        const png_description image{.width = frame::width, .height = frame::height, .colour = png_colour::indexed,
+                                    .level_colours = &palette_colours(colours), .rows_doubled = true};
+        return png_encoder().encode(picture.levels, image, out);
+    }
     const pixel_format format = colours == palette::gray ? pixel_format::gray8 : pixel_format::rgb8;
     const std::vector<std::uint8_t> pixels = scale_frame(picture, colours, format, shape);
     const png_description image{.width = shape.width, .height = shape.height,

@@ -1,7 +1,8 @@
 // The viewer's hot paths for one picture: rendering 225 rows into the video memory, reading the frame
 // back from the planes, encoding it as PNG at several libdeflate levels, and a picture from its stream to
 // its PNG as a batch takes one after another; each beside the plain way of doing it (rows one at a time;
-// libpng with zlib; everything made anew for each picture), measured in the same run.
+// 8-bit gray or RGB pixels instead of 4-bit indices; libpng with zlib; everything made anew for each
+// picture), measured in the same run.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -48,12 +49,13 @@ std::vector<std::uint8_t> sample_picture()
     return sample_bytes("camera-tall.raw", static_cast<std::size_t>(row_samples) * video_memory::height);
 }
 
-// A frame's levels as a snapshot encodes them (640 x 225, the pHYs chunk) at a libdeflate level.
-png_description snapshot_image(palette colours, int level = 1)
+// A frame's levels as a snapshot encodes them (640 x 225, the pHYs chunk, 4-bit indices) at a libdeflate
+// level; or, not indexed, the same in 8-bit gray or RGB pixels, the plain way.
+png_description snapshot_image(palette colours, int level = 1, bool indexed = true)
 {
     return {.width = frame::width,
             .height = frame::height,
-            .colour = colours == palette::gray ? png_colour::gray : png_colour::rgb,
+            .colour = indexed ? png_colour::indexed : colours == palette::gray ? png_colour::gray : png_colour::rgb,
             .level_colours = &palette_colours(colours),
             .tall_pixels = true,
             .level = level};
@@ -120,7 +122,8 @@ void read_back_frame(benchmark::State& state)
 }
 BENCHMARK(read_back_frame)->Unit(benchmark::kMicrosecond);
 
-// Args: palette (0 gray, 1 z100), libdeflate level.
+// Args: palette (0 gray, 1 z100), libdeflate level, 4-bit indices (1, as the snapshots) or 8-bit gray or
+// RGB pixels (0).
 void encode_snapshot(benchmark::State& state)
 {
     auto screen = std::make_unique<emulated_screen>();
@@ -128,7 +131,7 @@ void encode_snapshot(benchmark::State& state)
     const video_memory* const memory = &screen->memory;
     const auto picture = std::make_unique<frame>(read_frame(*memory));
     const palette colours = state.range(0) ? palette::z100 : palette::gray;
-    const png_description image = snapshot_image(colours, static_cast<int>(state.range(1)));
+    const png_description image = snapshot_image(colours, static_cast<int>(state.range(1)), state.range(2) != 0);
     std::vector<std::uint8_t> out;
     for (auto _ : state) {
         if (!png_encoder().encode(picture->levels, image, out))
@@ -138,24 +141,28 @@ void encode_snapshot(benchmark::State& state)
     state.counters["bytes"] = static_cast<double>(out.size());
 }
 BENCHMARK(encode_snapshot)
-    ->ArgNames({"z100", "level"})
-    ->Args({0, 1})
-    ->Args({0, 2})
-    ->Args({0, 4})
-    ->Args({0, 6})
-    ->Args({0, 9})
-    ->Args({1, 1})
+    ->ArgNames({"z100", "level", "indexed"})
+    ->Args({0, 1, 1})
+    ->Args({0, 1, 0})
+    ->Args({0, 2, 1})
+    ->Args({0, 4, 1})
+    ->Args({0, 6, 1})
+    ->Args({0, 9, 1})
+    ->Args({1, 1, 1})
+    ->Args({1, 1, 0})
     ->Unit(benchmark::kMicrosecond);
 
 // Pictures one after another from a stream file's bytes to their PNGs, as a batch's worker takes them:
-// decoded and drawn on a cleared screen, read back and encoded, each PNG a vector of its own. Arg 1: the
-// screen, the frame and the encoder (libdeflate's compressor and the buffers) kept from one picture to
-// the next, as the batch does; 0, the baseline: all made anew for every picture, so
-// that the memory is allocated, and mapped in by the system, again each time.
+// decoded and drawn on a cleared screen, read back and encoded, each PNG a vector of its own. Args:
+// kept: 1, the screen, the frame and the encoder (libdeflate's compressor and the buffers) kept from one
+// picture to the next, as the batch does; 0, the baseline: all made anew for every picture, so that the
+// memory is allocated, and mapped in by the system, again each time. indexed: 1, the snapshots' 4-bit
+// indices; 0, the baseline: 8-bit gray.
 void picture_to_png(benchmark::State& state)
 {
     const std::vector<std::uint8_t> stream = sample_bytes("camera.vis", 0);
     const bool kept = state.range(0) != 0;
+    const png_description image = snapshot_image(palette::gray, 1, state.range(1) != 0);
     struct tools {
         emulated_screen screen;
         frame picture;
@@ -173,12 +180,12 @@ void picture_to_png(benchmark::State& state)
             clear_screen(worker->screen);
             render_picture(rows, worker->screen);
             read_frame(worker->screen.memory, worker->picture);
-            encoded = worker->encoder.encode(worker->picture.levels, snapshot_image(palette::gray), png);
+            encoded = worker->encoder.encode(worker->picture.levels, image, png);
         } else {
             const auto screen = std::make_unique<emulated_screen>();
             render_picture(rows, *screen);
             const auto picture = std::make_unique<frame>(read_frame(screen->memory));
-            encoded = png_encoder().encode(picture->levels, snapshot_image(palette::gray), png);
+            encoded = png_encoder().encode(picture->levels, image, png);
         }
         if (!encoded)
             state.SkipWithError("encode failed");
@@ -189,7 +196,12 @@ void picture_to_png(benchmark::State& state)
     state.counters["faults"] = benchmark::Counter(static_cast<double>(minor_faults() - faults_before),
                                                   benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(picture_to_png)->ArgName("kept")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(picture_to_png)
+    ->ArgNames({"kept", "indexed"})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({1, 0})
+    ->Unit(benchmark::kMicrosecond);
 
 // The baseline of encode_snapshot: the common encoding, libpng with zlib (no filter, zlib level 1
 // by default), from the same pixels. Args: palette, filter, zlib level, zlib strategy.

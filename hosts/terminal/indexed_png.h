@@ -11,7 +11,7 @@
 
 namespace planeview {
 
-// The PNG file's bytes through the project's encoder (png/): colour type 3 (palette), 8 bits an index,
+// The PNG file's bytes through the project's encoder (png/): colour type 3 (palette), 4 bits an index,
 // no filter, libdeflate level 1. Nothing when memory ran out.
 std::optional<std::string> indexed_png(const level_image& image, const std::array<rgb, 8>& colours);
 

@@ -30,7 +30,7 @@ image read_picture(const std::string& path)
         throw std::runtime_error("cannot open " + path);
     const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     try {
-        return planeview::testing_png::decode_png(bytes, true);
+        return planeview::testing_png::decode_png(bytes);
     } catch (const std::runtime_error&) {
         throw std::runtime_error(path + ": not a readable PNG");
     }

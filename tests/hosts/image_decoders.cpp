@@ -61,7 +61,7 @@ std::map<std::string, std::string> key_values(const std::string& text, char sepa
 
 picture from_png(const std::string& file)
 {
-    const planeview::testing_png::image decoded = planeview::testing_png::decode_png(file, true);
+    const planeview::testing_png::image decoded = planeview::testing_png::decode_png(file);
     picture result;
     result.width = decoded.width;
     result.height = decoded.height;

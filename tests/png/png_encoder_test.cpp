@@ -1,5 +1,5 @@
-// The PNG encoder's one entry, read back with libpng: every colour type from levels or from pixels,
-// rows once or twice, with or without the pHYs chunk; what it refuses; and an encoder kept from one
+// The PNG encoder's one entry, read back with libpng: every colour type from levels or from pixels
+// (4-bit indices in a row of odd width), rows once or twice, with or without the pHYs chunk; what it refuses; and an encoder kept from one
 // picture to the next writing the bytes of a new one.
 #include <gtest/gtest.h>
 
@@ -51,15 +51,18 @@ struct colour_case {
     const char* name;
     png_colour colour;
     const std::array<rgb, 8>* level_colours;  // null: pixels
-    int stored_channels;                      // as the file holds them
+    int colour_type;                          // the file's
+    int bit_depth;
+    int shown_channels;                       // 1 where every colour is a gray
 };
 
 const colour_case colour_cases[] = {
-    {"gray_levels", png_colour::gray, &palette_colours(palette::gray), 1},
-    {"rgb_levels", png_colour::rgb, &palette_colours(palette::z100), 3},
-    {"indexed_levels", png_colour::indexed, &palette_colours(palette::z100), 1},
-    {"gray_pixels", png_colour::gray, nullptr, 1},
-    {"rgb_pixels", png_colour::rgb, nullptr, 3},
+    {"gray_levels", png_colour::gray, &palette_colours(palette::gray), 0, 8, 1},
+    {"rgb_levels", png_colour::rgb, &palette_colours(palette::z100), 2, 8, 3},
+    {"indexed_levels", png_colour::indexed, &palette_colours(palette::z100), 3, 4, 3},
+    {"indexed_grays", png_colour::indexed, &palette_colours(palette::gray), 3, 4, 1},
+    {"gray_pixels", png_colour::gray, nullptr, 0, 8, 1},
+    {"rgb_pixels", png_colour::rgb, nullptr, 2, 8, 3},
 };
 
 TEST(png_encoder, writes_each_colour_and_shape_as_described)
@@ -70,7 +73,6 @@ TEST(png_encoder, writes_each_colour_and_shape_as_described)
             for (const bool tall_pixels : {false, true}) {
                 SCOPED_TRACE(std::string(c.name) + (doubled ? " doubled" : "") + (tall_pixels ? " pHYs" : ""));
                 const std::size_t pixel_channels = c.colour == png_colour::rgb ? 3 : 1;  // of the samples
-                const std::size_t shown_channels = c.colour == png_colour::gray ? 1 : 3;  // a palette as RGB
                 const std::vector<std::uint8_t> samples = c.level_colours ? levels : test_pixels(pixel_channels);
                 const png_description description{.width = width, .height = height, .colour = c.colour,
                                                   .level_colours = c.level_colours, .rows_doubled = doubled,
@@ -78,26 +80,31 @@ TEST(png_encoder, writes_each_colour_and_shape_as_described)
                 std::vector<std::uint8_t> png;
                 ASSERT_TRUE(png_encoder().encode(samples, description, png));
 
-                const auto stored = testing_png::decode_png(as_text(png), false);
-                const auto shown = testing_png::decode_png(as_text(png), true);
+                const auto shown = testing_png::decode_png(as_text(png));
                 const int repeat = doubled ? 2 : 1;
-                ASSERT_EQ(width, stored.width);
-                ASSERT_EQ(height * repeat, stored.height);
-                EXPECT_EQ(8, stored.bit_depth);
-                ASSERT_EQ(c.stored_channels, stored.channels);
-                EXPECT_EQ(tall_pixels, stored.has_phys);
+                ASSERT_EQ(width, shown.width);
+                ASSERT_EQ(height * repeat, shown.height);
+                EXPECT_EQ(c.colour_type, shown.colour_type);
+                EXPECT_EQ(c.bit_depth, shown.bit_depth);
+                EXPECT_EQ(tall_pixels, shown.has_phys);
                 if (tall_pixels) {
-                    EXPECT_EQ(2u, stored.phys_x);
-                    EXPECT_EQ(1u, stored.phys_y);
-                    EXPECT_EQ(0, stored.phys_unit);
+                    EXPECT_EQ(2u, shown.phys_x);
+                    EXPECT_EQ(1u, shown.phys_y);
+                    EXPECT_EQ(0, shown.phys_unit);
                 }
-                ASSERT_EQ(static_cast<int>(shown_channels), shown.channels);
-                for (int y = 0; y < stored.height; ++y)
+                ASSERT_EQ(c.shown_channels, shown.channels);
+                if (c.colour == png_colour::indexed) {
+                    ASSERT_EQ(std::size_t{width} * static_cast<std::size_t>(shown.height), shown.indices.size());
+                }
+                const auto shown_channels = static_cast<std::size_t>(c.shown_channels);
+                for (int y = 0; y < shown.height; ++y)
                     for (int x = 0; x < width; ++x) {
                         const std::size_t at = static_cast<std::size_t>(y / repeat) * std::size_t{width} +
                                                static_cast<std::size_t>(x);
                         if (c.colour == png_colour::indexed) {
-                            ASSERT_EQ(levels[at], stored.at(x, y)[0]) << x << "," << y;
+                            const std::size_t pixel = static_cast<std::size_t>(y) * std::size_t{width} +
+                                                      static_cast<std::size_t>(x);
+                            ASSERT_EQ(levels[at], shown.indices[pixel]) << x << "," << y;
                         }
                         for (std::size_t k = 0; k < shown_channels; ++k) {
                             const std::uint8_t want = c.level_colours ? channel((*c.level_colours)[levels[at]], k)
@@ -125,6 +132,8 @@ TEST(png_encoder, refuses_sizes_short_samples_and_a_palette_without_colours)
         {"an rgb byte short", std::span(rgb_pixels).first(rgb_pixels.size() - 1),
          {.width = width, .height = height, .colour = png_colour::rgb}},
         {"indexed without colours", levels, {.width = width, .height = height, .colour = png_colour::indexed}},
+        {"an index short", std::span(levels).first(levels.size() - 1),
+         {.width = width, .height = height, .colour = png_colour::indexed, .level_colours = z100}},
     };
     png_encoder encoder;
     for (const auto& c : cases) {

@@ -11,9 +11,12 @@ namespace planeview::testing_png {
 struct image {
     int width = 0;
     int height = 0;
-    int channels = 0;              // 1 gray, 3 RGB, as stored in the file
-    int bit_depth = 0;
-    std::vector<std::uint8_t> pixels;  // row by row, channels bytes a pixel
+    int colour_type = 0;  // the file's: 0 gray, 2 RGB, 3 palette, ...
+    int bit_depth = 0;    // the file's bits a sample (or an index)
+    // Of pixels: 1 for a gray file or a palette of grays only (as ImageMagick reads it), else 3.
+    int channels = 0;
+    std::vector<std::uint8_t> pixels;   // as shown: row by row, channels bytes of 8 bits a pixel
+    std::vector<std::uint8_t> indices;  // a palette file's: each pixel's index, a byte each
     // The pHYs chunk: pixels per unit across and down, and the unit (0: none, an aspect ratio only).
     bool has_phys = false;
     std::uint32_t phys_x = 0;
@@ -29,8 +32,8 @@ struct image {
 // Throws std::runtime_error when the file is no readable PNG.
 image read_png(const std::string& path);
 
-// A PNG file's bytes decoded; expand: a palette as RGB, 8 bits a channel, no alpha (gray stays gray).
-// Throws std::runtime_error when they are no readable PNG.
-image decode_png(std::string_view bytes, bool expand);
+// A PNG file's bytes decoded: 8 bits a channel, no alpha, a palette's indices turned into its colours
+// (and kept in indices). Throws std::runtime_error when they are no readable PNG.
+image decode_png(std::string_view bytes);
 
 } // namespace planeview::testing_png

@@ -71,7 +71,8 @@ TEST_P(snapshot_palettes, png_holds_the_frame_in_palette_colours)
     const auto png = testing_png::read_png(dir / "cat.png");
     ASSERT_EQ(frame::width, png.width);
     ASSERT_EQ(frame::height, png.height);
-    EXPECT_EQ(8, png.bit_depth);
+    EXPECT_EQ(3, png.colour_type);  // a palette of the eight colours, 4 bits an index
+    EXPECT_EQ(4, png.bit_depth);
     ASSERT_EQ(colours == palette::gray ? 1 : 3, png.channels);
     const auto& table = palette_colours(colours);
     for (int y = 0; y < frame::height; ++y)

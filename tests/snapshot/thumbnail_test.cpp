@@ -112,20 +112,36 @@ TEST(thumbnail_scale, a_picture_of_one_level_stays_that_level_at_every_size)
     }
 }
 
-TEST(thumbnail_png, holds_the_scaled_pixels_in_gray_or_rgb)
+// Scaled: 8-bit gray or RGB. At the full 640 x 450, where each pixel is one of the frame's: 4-bit
+// indices into the palette, the same pixels as scaling gives.
+TEST(thumbnail_png, holds_the_scaled_pixels_in_gray_rgb_or_the_palette_at_full_size)
 {
     const auto picture = random_frame(3);
-    for (const palette colours : {palette::gray, palette::z100}) {
-        const pixel_format format = colours == palette::gray ? pixel_format::gray8 : pixel_format::rgb8;
+    const struct {
+        palette colours;
+        thumbnail_shape shape;
+        int colour_type;
+        int bit_depth;
+    } cases[] = {
+        {palette::gray, {256, 180}, 0, 8},
+        {palette::z100, {256, 180}, 2, 8},
+        {palette::gray, {639, 449}, 0, 8},
+        {palette::gray, {640, 450}, 3, 4},
+        {palette::z100, {640, 450}, 3, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.shape.width) + (c.colours == palette::gray ? " gray" : " z100"));
+        const pixel_format format = c.colours == palette::gray ? pixel_format::gray8 : pixel_format::rgb8;
         std::vector<std::uint8_t> bytes;
-        ASSERT_TRUE(encode_thumbnail(*picture, colours, {256, 180}, bytes));
-        const auto png = testing_png::decode_png(std::string(bytes.begin(), bytes.end()), false);
-        EXPECT_EQ(256, png.width);
-        EXPECT_EQ(180, png.height);
-        EXPECT_EQ(8, png.bit_depth);
-        EXPECT_EQ(colours == palette::gray ? 1 : 3, png.channels);
+        ASSERT_TRUE(encode_thumbnail(*picture, c.colours, c.shape, bytes));
+        const auto png = testing_png::decode_png(std::string(bytes.begin(), bytes.end()));
+        EXPECT_EQ(c.shape.width, png.width);
+        EXPECT_EQ(c.shape.height, png.height);
+        EXPECT_EQ(c.colour_type, png.colour_type);
+        EXPECT_EQ(c.bit_depth, png.bit_depth);
+        EXPECT_EQ(c.colours == palette::gray ? 1 : 3, png.channels);
         EXPECT_FALSE(png.has_phys) << "a thumbnail's pixels are square";
-        EXPECT_EQ(scale_frame(*picture, colours, format, {256, 180}), png.pixels);
+        EXPECT_EQ(scale_frame(*picture, c.colours, format, c.shape), png.pixels);
     }
 }
 

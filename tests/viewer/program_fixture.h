@@ -61,7 +61,7 @@ inline std::vector<int> snapshot_levels(const std::string& file)
     EXPECT_EQ(worked::columns, png.width);
     EXPECT_EQ(worked::rows, png.height);
     EXPECT_EQ(1, png.channels);
-    EXPECT_EQ(8, png.bit_depth);
+    EXPECT_EQ(4, png.bit_depth);  // indices into a palette of the eight grays
     std::vector<int> levels;
     for (const std::uint8_t value : png.pixels) {
         const int* level = std::find(std::begin(grays), std::end(grays), value);

@@ -105,7 +105,7 @@ TEST_F(program, z100_palette_shows_the_same_levels_in_colour)
     const std::vector<int> levels = snapshot_levels(gray_out + "/camera-tall.png");
     const auto colour = testing_png::read_png(colour_out + "/camera-tall.png");
     ASSERT_EQ(3, colour.channels);
-    EXPECT_EQ(8, colour.bit_depth);
+    EXPECT_EQ(4, colour.bit_depth);
     ASSERT_EQ(levels.size() * 3, colour.pixels.size());
     // Level bits: 0 blue, 1 red, 2 green, each channel fully on or off.
     for (std::size_t i = 0; i < levels.size(); ++i) {

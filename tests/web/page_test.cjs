@@ -57,6 +57,25 @@ function pngChunk(png, type) {
   return null;
 }
 
+// A PNG file's pixels as RGB bytes, decoded by the browser.
+async function browserDecodes(page, file) {
+  const base64 = await page.evaluate(async (png) => {
+    const image = new Image();
+    image.src = "data:image/png;base64," + png;
+    await image.decode();
+    const canvas = document.createElement("canvas");
+    canvas.width = image.naturalWidth;
+    canvas.height = image.naturalHeight;
+    const context = canvas.getContext("2d");
+    context.drawImage(image, 0, 0);
+    const rgba = context.getImageData(0, 0, canvas.width, canvas.height).data;
+    let text = "";
+    for (let i = 0; i < rgba.length; i += 4) text += String.fromCharCode(rgba[i], rgba[i + 1], rgba[i + 2]);
+    return btoa(text);
+  }, fs.readFileSync(file).toString("base64"));
+  return Buffer.from(base64, "base64");
+}
+
 async function pressAndWait(page, key) {
   const before = await shownCount(page);
   await page.keyboard.press(key);
@@ -199,8 +218,9 @@ const cases = {
     assert.deepEqual(errors, []);
   },
 
-  // Both saved PNGs, decoded, equal the frame and planeview's own snapshots (--tall for 640 x 450);
-  // the 640 x 225 one says its pixels are twice as tall as wide, as planeview's does, the other not.
+  // Both saved PNGs, decoded, equal the frame and planeview's own snapshots (--tall for 640 x 450), in
+  // their layout and colours; the 640 x 225 one says its pixels are twice as tall as wide, as
+  // planeview's does, the other not. The browser decodes planeview's snapshots as ImageMagick does.
   async save(browser, url) {
     const files = makePictures();
     const { page, errors } = await openPage(browser, url);
@@ -217,8 +237,13 @@ const cases = {
         assert.equal(download.suggestedFilename(), "short" + suffix + ".png");
         const saved = path.join(work, `${palette}-${rows}.png`);
         await download.saveAs(saved);
-        const size = execFileSync("identify", ["-format", "%wx%h %[channels]", saved], { encoding: "utf8" });
-        assert.match(size, new RegExp(`^640x${height * rows} ${palette === "gray" ? "gray" : "srgb"}`), `${saved}: ${size}`);
+        const size = execFileSync("identify", ["-format", "%wx%h %[type]", saved], { encoding: "utf8" });
+        assert.match(size, new RegExp(`^640x${height * rows} ${palette === "gray" ? "Grayscale" : "Palette"}`), `${saved}: ${size}`);
+        // The layout (4-bit indices) and the eight colours of planeview's own snapshot.
+        for (const type of ["IHDR", "PLTE"]) {
+          assert.deepEqual(pngChunk(fs.readFileSync(saved), type), pngChunk(fs.readFileSync(expected.files[rows]), type),
+            `${saved}: ${type}`);
+        }
         const decoded = decodePng(saved);
         // The canvas's pixels, every row or every second one, as RGB.
         const canvas = await canvasPixels(page);
@@ -231,6 +256,8 @@ const cases = {
         }
         assert.ok(decoded.equals(shown), `${saved} decodes to the frame on the canvas`);
         assert.ok(decoded.equals(expected[rows]), `${saved} decodes to planeview's snapshot`);
+        assert.ok((await browserDecodes(page, expected.files[rows])).equals(expected[rows]),
+          `${expected.files[rows]}: the browser decodes planeview's snapshot as ImageMagick does`);
         const aspect = pngChunk(fs.readFileSync(saved), "pHYs");
         assert.deepEqual(aspect, pngChunk(fs.readFileSync(expected.files[rows]), "pHYs"), `${saved}: pixel aspect`);
         if (rows === 1) assert.deepEqual([...aspect], [0, 0, 0, 2, 0, 0, 0, 1, 0]);

@@ -552,10 +552,9 @@
   async function savePng(repeat) {
     if (!page.shown) return;
     const { width, height } = page.core;
-    // As the program's snapshots: one gray byte a pixel in the gray palette, else red, green, blue.
-    const format = page.palette === "gray" ? "gray8" : "rgb8";
-    const bytes = new Uint8Array(page.core.levelsPixels(page.shown.levels, page.palette, format, repeat));
-    const png = await planeviewPng.encodePng(width, height * repeat, format === "gray8" ? 1 : 3, bytes, repeat === 1);
+    // As the program's snapshots: the levels as indices into the palette's eight colours.
+    const png = await planeviewPng.encodePng(width, height, page.shown.levels, page.core.palette(page.palette), repeat,
+      repeat === 1);
     download(png, "image/png", page.core.snapshotStem(page.shown.name) + (repeat === 1 ? "" : `-${width}x${height * repeat}`) + ".png");
   }
   function saveStream() {

@@ -1,6 +1,6 @@
-// A PNG file from 8-bit pixel rows: gray (1 channel) or RGB (3), no filter, zlib through the
-// browser's CompressionStream, or stored blocks where it has none. Plain script for the page,
-// require() for Node.
+// A PNG file of a frame's levels: 4-bit indices into a palette of the eight colours, no filter, zlib
+// through the browser's CompressionStream, or stored blocks where it has none; the program's snapshots
+// are written so. Plain script for the page, require() for Node.
 (function (root) {
   "use strict";
 
@@ -55,19 +55,29 @@
     return new Uint8Array(await new Response(compressed).arrayBuffer());
   }
 
-  // The PNG file (a Uint8Array) of width x height pixels, pixels holding channels bytes a pixel, row by
-  // row. tallPixels: a pHYs chunk says each pixel is twice as tall as wide (the screen's 640 x 225).
-  async function encodePng(width, height, channels, pixels, tallPixels) {
-    const rowBytes = width * channels;
-    const filtered = new Uint8Array((rowBytes + 1) * height);
+  // The PNG file (a Uint8Array) of width x height levels (0 to 7, row by row), each row repeat times, as
+  // 4-bit indices (two a byte, the first in the high half) into a PLTE of colours (24 bytes: red,
+  // green, blue of each level). tallPixels: a pHYs chunk says each pixel is twice as tall as wide (the
+  // screen's 640 x 225).
+  async function encodePng(width, height, levels, colours, repeat, tallPixels) {
+    const rowBytes = (width + 1) >> 1;
+    const row = new Uint8Array(rowBytes);
+    const filtered = new Uint8Array((rowBytes + 1) * height * repeat);
     for (let y = 0; y < height; ++y) {
-      filtered[y * (rowBytes + 1)] = 0; // filter type None
-      filtered.set(pixels.subarray(y * rowBytes, (y + 1) * rowBytes), y * (rowBytes + 1) + 1);
+      const line = levels.subarray(y * width, (y + 1) * width);
+      for (let x = 0; x < rowBytes; ++x) {
+        row[x] = ((line[2 * x] & 7) << 4) | (2 * x + 1 < width ? line[2 * x + 1] & 7 : 0);
+      }
+      for (let r = 0; r < repeat; ++r) {
+        const at = (y * repeat + r) * (rowBytes + 1);
+        filtered[at] = 0; // filter type None
+        filtered.set(row, at + 1);
+      }
     }
     const header = new Uint8Array(13);
     header.set(u32(width), 0);
-    header.set(u32(height), 4);
-    header.set([8, channels === 1 ? 0 : 2, 0, 0, 0], 8); // depth 8, gray or RGB, no interlace
+    header.set(u32(height * repeat), 4);
+    header.set([4, 3, 0, 0, 0], 8); // depth 4, palette, no interlace
     const aspect = new Uint8Array(9);
     aspect.set(u32(2), 0); // pixels a unit across
     aspect.set(u32(1), 4); // pixels a unit down
@@ -76,6 +86,7 @@
       new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
       ...chunk("IHDR", header),
       ...(tallPixels ? chunk("pHYs", aspect) : []),
+      ...chunk("PLTE", colours),
       ...chunk("IDAT", await zlib(filtered)),
       ...chunk("IEND", new Uint8Array(0)),
     ];
