@@ -4,6 +4,7 @@
 // id of its own, so that a later run, replacing its own picture, leaves the one an earlier run left.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <optional>
 #include <regex>
@@ -83,6 +84,9 @@ TEST_P(kitty_exit, leaves_the_picture_placed_and_the_cursor_under_its_name)
     ASSERT_TRUE(r) << "planeview went on";
     EXPECT_EQ(c.status, r->end.status);
     EXPECT_EQ(c.signal, r->end.signal);
+    // What the program wrote last may still wait in the terminal after its end; it ends with a line end.
+    EXPECT_TRUE(terminal.pump([&] { return terminal.output.ends_with("\r\n"); }, 5))
+        << "the output does not end with a line end: " << shown(terminal.output.substr(terminal.output.size() - std::min<std::size_t>(80, terminal.output.size())));
 
     const std::size_t image = terminal.output.rfind("\033_Ga=T,");
     ASSERT_NE(std::string::npos, image) << "no kitty image drawn";
@@ -93,7 +97,6 @@ TEST_P(kitty_exit, leaves_the_picture_placed_and_the_cursor_under_its_name)
     ASSERT_NE(std::string::npos, named) << "no name under the picture";
     const std::string after = terminal.output.substr(named);
     EXPECT_FALSE(moves_the_cursor(after)) << shown(after);
-    EXPECT_TRUE(after.ends_with("\r\n")) << shown(after);
     if (c.how == way_out::short_file) {
         EXPECT_NE(std::string::npos, after.find("ERR found")) << shown(after);
     }

@@ -96,9 +96,9 @@ marker_colour='#12ab34'
 case $case in
 kitty* | tmux-kitty*)
     pixels=$(i=0; while [ $i -lt 576 ]; do printf '\022\253\064'; i=$((i + 1)); done | base64 -w 0)
-    printf '\033_Ga=T,f=24,s=24,v=24,i=7,q=2;%s\033\\' "$pixels" >"$work/marker.kitty"
+    printf '\033_Ga=T,f=24,s=24,v=24,i=7,q=2;%s\033\134' "$pixels" >"$work/marker.kitty"
     case $case in
-    tmux-*) { printf '\033Ptmux;'; sed 's/\x1b/\x1b\x1b/g' "$work/marker.kitty"; printf '\033\\'; } >"$work/marker" ;;
+    tmux-*) { printf '\033Ptmux;'; sed 's/\x1b/\x1b\x1b/g' "$work/marker.kitty"; printf '\033\134'; } >"$work/marker" ;;
     *) cp "$work/marker.kitty" "$work/marker" ;;
     esac ;;
 esac
