@@ -11,8 +11,8 @@
 
 namespace planeview {
 
-// The id of the kitty image that shows the picture, so that the next file's replaces it: the process's
-// own, so that a later run, replacing its own, leaves the picture an earlier run left in the scrollback.
+// The id of the kitty image that shows the picture, by which the next file's picture replaces it: the
+// process's own, so that a later run leaves the picture an earlier run left in the scrollback.
 int kitty_picture_id();
 
 // The terminal output that draws picture with its top left at the cursor. Pixel images leave the

@@ -203,6 +203,16 @@ line_number() {
     awk -v want="$1" '{ sub(/ +$/, "") } $0 == want { print NR; found = 1; exit } END { if (!found) print 0 }' "$2"
 }
 
+# Waits (up to 10 s) until the shell's line after the run is in the pane and in its log: all the program
+# wrote came before it.
+await_shell_line() {
+    i=0
+    until pane capture-pane -p | grep -qx 'the shell *' && LC_ALL=C grep -aq 'the shell' "$work/output"; do
+        i=$((i + 1)); [ $i -le 100 ] || fail "the shell's line did not come after the run"
+        sleep 0.1
+    done
+}
+
 # Checks that the capture file $1 holds the lines $2, $3, ... in that order, each a line of its own.
 expect_lines_in_order() {
     file=$1; shift
@@ -241,6 +251,7 @@ unopened)
 kitty_short)
     await_status "the short file"
     [ "$status" -eq 1 ] || fail "status $status after a short file, expected 1"
+    await_shell_line
     wrapped_kitty="$(printf '\033Ptmux;\033\033_G')"
     LC_ALL=C grep -q "${wrapped_kitty}a=T,f=100" "$work/output" || fail "no kitty image wrapped for tmux was sent"
     # Nothing deletes the image after it was sent.
@@ -354,6 +365,7 @@ if [ "$case" = kitty ]; then
     pane send-keys Enter
     await_status Enter
     [ "$status" -eq 0 ] || fail "status $status after Enter, expected 0"
+    await_shell_line
     tail -c 100 "$work/output" | LC_ALL=C grep -aq "${wrapped_kitty}a=d,d=I" ||
         fail "the kitty image was not deleted at the end"
     # The name line where it was, the shell's next line under it.
