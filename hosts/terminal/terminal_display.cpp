@@ -61,6 +61,12 @@ std::optional<tmux_facts> ask_tmux()
     return facts;
 }
 
+// Erases the screen's lines above row (counted from 1), the cursor kept where it is.
+std::string erase_lines_above(int row)
+{
+    return row > 1 ? "\0337\033[" + std::to_string(row - 1) + ";9999H\033[1J\0338" : "";
+}
+
 winsize window_size(int tty)
 {
     winsize ws {};
@@ -154,25 +160,40 @@ void terminal_display::draw()
         const terminal_choice symbols{terminal_graphics::symbols, chosen.colours, false};
         layout = layout_picture(symbols.graphics, size);
         image = terminal_image(*shown_, colours_, symbols, layout);
+        drawn_ = symbols.graphics;
+    } else {
+        drawn_ = chosen.graphics;
     }
 
-    std::string out = kitty ? through(kitty_delete(kitty_picture_id)) : "";
+    // The previous file's kitty image goes with the screen's text.
+    std::string out = kitty ? through(kitty_delete(kitty_picture_id())) : "";
     if (styled)
         out += clear_screen;
     out += *image;
     // The name on the line under the picture, wherever the image left the cursor; the terminal's last
     // line stays free, so that the line end at the way out scrolls nothing.
-    out += styled ? "\033[" + std::to_string(layout.rows + 1) + ";1H" : "\r\n";
-    out += name_line(shown_name_, size.columns, styled);
+    const std::string name_at = "\033[" + std::to_string(layout.rows + 1) + ";1H";
+    const std::string name = name_line(shown_name_, size.columns, styled);
+    out += styled ? name_at : "\r\n";
+    out += name;
     write_whole(out);
     name_row_ = layout.rows + 1;
     messages_below_ = false;
 
-    // Leaving, by any way: no image left where the shell's text goes (a kitty image deleted; behind tmux,
-    // which knows nothing of the images it passed on, the screen cleared), the cursor under the picture.
-    std::string farewell = kitty ? through(kitty_delete(kitty_picture_id)) : "";
-    farewell += chosen.tmux_wrap ? clear_screen : "\r\n";
-    terminal_input::set_farewell(farewell);
+    // Leaving, by any way (Return, the last file, Ctrl-C or another ending signal, a stop): the cursor
+    // goes to the line under the name, where the shell's text follows, and the picture stays as text
+    // does; a terminal with kitty graphics keeps it in its scrollback. An interrupt leaves it too: it
+    // stops the program, it does not take back what the program showed. Behind tmux, which knows
+    // nothing of the images it passed on and would leave one over other text (another window, its
+    // own redrawing), the picture goes and the name line stays: the kitty image deleted; for sixels the
+    // screen cleared and the name written again, since tmux passes a clear screen on as one that takes
+    // the images too, but erases lines as text only.
+    std::string farewell;
+    if (chosen.tmux_wrap && drawn_ == terminal_graphics::kitty)
+        farewell = through(kitty_delete(kitty_picture_id()));
+    else if (chosen.tmux_wrap && drawn_ != terminal_graphics::symbols)
+        farewell = clear_screen + name_at + name;
+    terminal_input::set_farewell(farewell + "\r\n");
 }
 
 void terminal_display::message_follows()
@@ -181,18 +202,13 @@ void terminal_display::message_follows()
         return;
     messages_below_ = true;
     const terminal_choice& chosen = choice();
-    // The messages start on the line under the name, and the way out leaves them there: only the image
-    // goes. Behind tmux the picture's lines are erased now, before the messages, whose lines may scroll
-    // the screen: the name line and the messages stay.
-    std::string out;
-    if (chosen.tmux_wrap && name_row_ > 1)
-        out += "\0337\033[" + std::to_string(name_row_ - 1) + ";9999H\033[1J\0338";
-    write_whole(out + "\r\n");
-    const std::string farewell = chosen.graphics == terminal_graphics::kitty
-                                     ? (chosen.tmux_wrap ? wrap_sequence(kitty_delete(kitty_picture_id))
-                                                         : kitty_delete(kitty_picture_id))
-                                     : "";
-    terminal_input::set_farewell(farewell);
+    // The messages start on the line under the name, and the way out leaves them there under the
+    // picture, a kitty image included: the rows a failed run read stay to be seen. Behind tmux a sixel
+    // picture's lines are erased now, before the messages, whose lines may scroll the screen: the name
+    // line and the messages stay.
+    const bool sixels_behind_tmux = chosen.tmux_wrap && drawn_ == terminal_graphics::sixels;
+    write_whole((sixels_behind_tmux ? erase_lines_above(name_row_) : "") + "\r\n");
+    terminal_input::set_farewell("");
 }
 
 int terminal_display::read_key()

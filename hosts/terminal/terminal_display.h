@@ -68,6 +68,7 @@ private:
     std::optional<terminal_choice> choice_;
     const frame* shown_ = nullptr;  // the caller's, drawn again on a resize or a continue (display::show)
     std::string shown_name_;
+    terminal_graphics drawn_ = terminal_graphics::symbols;  // what that picture was drawn in
     int name_row_ = 1;             // the line of the name under the picture shown
     bool messages_below_ = false;  // messages were written under that picture
 };

@@ -4,6 +4,8 @@
 #include <span>
 #include <vector>
 
+#include <unistd.h>
+
 #include "hosts/terminal/chafa_calls.h"
 #include "hosts/terminal/iterm2_image.h"
 #include "hosts/terminal/kitty_image.h"
@@ -37,6 +39,12 @@ std::string symbol_image(const frame& picture, palette colours, symbol_colours m
 
 } // namespace
 
+int kitty_picture_id()
+{
+    static const int id = static_cast<int>(getpid());  // never 0, which kitty takes as no id
+    return id;
+}
+
 std::optional<std::string> terminal_image(const frame& picture, palette colours, const terminal_choice& choice,
                            const picture_layout& layout)
 {
@@ -45,7 +53,7 @@ std::optional<std::string> terminal_image(const frame& picture, palette colours,
     const level_image image = scale_frame(picture, layout.image_width, layout.image_height);
     const auto& table = palette_colours(colours);
     switch (choice.graphics) {
-    case terminal_graphics::kitty: return kitty_image(image, table, kitty_picture_id);
+    case terminal_graphics::kitty: return kitty_image(image, table, kitty_picture_id());
     case terminal_graphics::sixels: return sixel_image(image, table);
     case terminal_graphics::iterm2: return iterm2_image(image, table);
     case terminal_graphics::symbols: break;

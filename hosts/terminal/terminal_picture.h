@@ -11,8 +11,9 @@
 
 namespace planeview {
 
-// The id of the kitty image that shows the picture, so that it can be deleted.
-constexpr int kitty_picture_id = 2251;
+// The id of the kitty image that shows the picture, by which the next file's picture replaces it: the
+// process's own, so that a later run leaves the picture an earlier run left in the scrollback.
+int kitty_picture_id();
 
 // The terminal output that draws picture with its top left at the cursor. Pixel images leave the
 // cursor where the terminal puts it; symbols are layout.rows lines separated by line ends, with no line

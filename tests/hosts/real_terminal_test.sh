@@ -12,15 +12,25 @@
 #   xterm-plain:  plain xterm: symbols, and the screen's text (printed by xterm itself) holds the
 #                 file's name under the picture and nothing of the terminal's answers
 #   mlterm:       mlterm: sixels, within 1 level
-#   kitty:        kitty (software OpenGL): kitty graphics, the frame with its rows doubled, exactly
-#   tmux-sixels:  tmux with allow-passthrough on inside xterm -ti vt340: sixels through the passthrough,
-#                 and after the end no picture stays in the pane
+#   kitty:        kitty (software OpenGL): kitty graphics, the frame with its rows doubled, exactly; after
+#                 the end the last picture stays, and the shell's next output comes under it
+#   kitty-short:  kitty and a short file: after "ERR found" the rows read stay, the shell's output under
+#                 them
+#   tmux-sixels:  tmux with allow-passthrough on inside xterm -ti vt340: sixels through the passthrough;
+#                 after the end no picture stays in the pane, the name line stays on its line and the
+#                 shell's next line comes under it
+#   tmux-kitty:   the same inside kitty, with kitty graphics through the passthrough
+#   tmux-kitty-short: tmux inside kitty and a short file: the rows read stay, the name line and the
+#                 messages under them in the pane
 #   xterm-answers: xterm -ti vt340 and a file that cannot be opened: the answers to the start-up query
 #                 are read before the program ends, and nothing of them is left for the shell
 #   xterm-return: space, space and Return typed into xterm before the program starts (the terminal
 #                 turns that Return into a line feed): over four files the run ends at the third
 #   xterm-late:   xterm -ti vt340 with the first picture from a FIFO written only once the patience for
 #                 the terminal's answers is over (as from a slow pipe or ssh): sixels all the same
+# What the shell writes after the run marks it: a line of text, then a small kitty image of a colour no
+# picture has (where the outer terminal is kitty). Once the marker is on the screen, the terminal has
+# drawn all the program left.
 # Usage: real_terminal_test.sh CASE PLANEVIEW SAMPLE.raw FIND_PICTURE
 # Status 77 (skipped), with the reason, when Xvfb or the terminal is not installed or cannot start.
 set -u
@@ -37,18 +47,20 @@ fi
 
 case $case in
 xterm-*) program=xterm package=xterm ;;
+tmux-kitty*) program=kitty package=kitty ;;
 tmux-*) program=xterm package=xterm ;;
 mlterm) program=mlterm package=mlterm ;;
-kitty) program=kitty package=kitty ;;
+kitty*) program=kitty package=kitty ;;
 *) echo "FAIL: unknown case $case"; exit 1 ;;
 esac
 command -v "$program" >/dev/null 2>&1 || skip "$program is not installed (Debian package $package)"
 for tool in xdotool import compare convert; do
     command -v $tool >/dev/null 2>&1 || skip "$tool is not installed (Debian packages xdotool, imagemagick)"
 done
-if [ "$case" = tmux-sixels ]; then
-    command -v tmux >/dev/null 2>&1 || skip "tmux is not installed"
-fi
+case $case in
+tmux-*) command -v tmux >/dev/null 2>&1 || skip "tmux is not installed" ;;
+esac
+command -v base64 >/dev/null 2>&1 || skip "base64 is not installed (Debian package coreutils)"
 here=$(cd "$(dirname "$0")" && pwd)
 if [ "$case" = xterm-return ]; then
     command -v python3 >/dev/null 2>&1 || skip "python3 is not installed: it tells when the typed keys have arrived"
@@ -71,6 +83,25 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 cp "$sample" "$work/camera.raw"
 tr '\000-\177\200-\377' '\200-\377\000-\177' <"$sample" >"$work/shifted.raw"
+# A picture cut short: 77 whole rows and a part.
+head -c $((77 * 256 + 100)) "$sample" >"$work/short.raw"
+files="camera.raw shifted.raw" first=camera.png
+case $case in
+*-short) files=short.raw first=short.png ;;
+esac
+
+# The marker: 24 x 24 pixels of one colour, sent wrapped for tmux's passthrough inside tmux.
+marker_colour='#12ab34'
+: >"$work/marker"
+case $case in
+kitty* | tmux-kitty*)
+    pixels=$(i=0; while [ $i -lt 576 ]; do printf '\022\253\064'; i=$((i + 1)); done | base64 -w 0)
+    printf '\033_Ga=T,f=24,s=24,v=24,i=7,q=2;%s\033\134' "$pixels" >"$work/marker.kitty"
+    case $case in
+    tmux-*) { printf '\033Ptmux;'; sed 's/\x1b/\x1b\x1b/g' "$work/marker.kitty"; printf '\033\134'; } >"$work/marker" ;;
+    *) cp "$work/marker.kitty" "$work/marker" ;;
+    esac ;;
+esac
 
 # The run inside the terminal: the status and the screen's end are written to files; the terminal
 # stays open after it for the last screenshot.
@@ -97,8 +128,10 @@ EOS
 else
     cat >"$work/run.sh" <<EOS
 cd "$work"
-sh -c 'echo \$\$ >pid; exec "\$@"' sh "$planeview" --display=terminal --save=out camera.raw shifted.raw
+stty size >size
+sh -c 'echo \$\$ >pid; exec "\$@"' sh "$planeview" --display=terminal --save=out $files
 echo \$? >status
+echo 'the shell'; cat marker
 exec sleep 600
 EOS
 fi
@@ -106,7 +139,7 @@ if [ "$case" = xterm-late ]; then
     rm "$work/camera.raw"
     mkfifo "$work/camera.raw" || skip "no FIFO can be made here"
 fi
-if [ "$case" = tmux-sixels ]; then
+if [ "${case#tmux-}" != "$case" ]; then
     cat >"$work/outer.sh" <<EOS
 exec tmux -L "$title" -f /dev/null new-session -x 120 -y 40 \
     "tmux -L '$title' set -g allow-passthrough on; tmux -L '$title' set -g status off; sh '$work/run.sh'"
@@ -132,7 +165,7 @@ xterm-plain)
 mlterm)
     mlterm --sb=false --border=0 -g 120x45 --title "$title" -e sh "$inner" &
     tolerance=1 ;;
-kitty)
+kitty* | tmux-kitty*)
     LIBGL_ALWAYS_SOFTWARE=1 kitty --config NONE -o remember_window_size=no -o initial_window_width=1000 \
         -o initial_window_height=700 -o placement_strategy=top-left -o window_padding_width=0 \
         --title "$title" sh "$inner" &
@@ -145,6 +178,67 @@ win=$(timeout 20 xdotool search --sync --name "^$title\$" 2>/dev/null | head -n 
 # Without a window manager keys go to the window under the pointer.
 xdotool mousemove --window "$win" 40 40
 press() { xdotool mousemove --window "$win" 40 40 key "$1"; }
+
+# Checks (in kitty, whose grid fills the window's 700 pixel rows from the top) that the shell's line
+# came under the picture's 450 pixel rows and the name line under them: the marker after it starts at
+# least two lines below the picture's last row.
+expect_shell_under_the_name() {
+    line_height=$((700 / $(cut -d ' ' -f 1 "$work/size")))
+    [ "$marker_top" -ge $((450 + 2 * line_height)) ] ||
+        fail "the shell's line is not under the picture's name line (the marker at pixel row $marker_top, lines of $line_height)"
+}
+
+# Waits (up to 10 s) until the marker is on the screen, whole; its top pixel row in marker_top.
+await_marker() {
+    i=0
+    while :; do
+        if import -window "$win" "$work/shot.png" 2>/dev/null; then
+            box=$(convert "$work/shot.png" -fill black +opaque "$marker_colour" -format '%@' info: 2>/dev/null)
+            case $box in
+            24x24+*) marker_top=${box##*+}; return 0 ;;
+            esac
+        fi
+        i=$((i + 1))
+        [ $i -le 50 ] || fail "the shell's marker did not come after the run (found $box)"
+        sleep 0.2
+    done
+}
+
+# The pane's text (tmux cases).
+pane_text() { tmux -L "$title" capture-pane -p >"$1" || fail "tmux cannot capture the pane"; }
+
+# The number of the first line of file $2 that is exactly $1 (trailing blanks aside), 0 when none.
+line_number() {
+    awk -v want="$1" '{ sub(/ +$/, "") } $0 == want { print NR; found = 1; exit } END { if (!found) print 0 }' "$2"
+}
+
+# Waits (up to 10 s) until the pane shows the shell's line after the run.
+await_shell_line() {
+    i=0
+    until pane_text "$work/after.txt" && [ "$(line_number 'the shell' "$work/after.txt")" -gt 0 ]; do
+        i=$((i + 1)); [ $i -le 100 ] || fail "the shell's line did not come after the run"
+        sleep 0.1
+    done
+}
+
+# Checks the pane after the end: the line naming file $1 on line $2, and the lines $3 ... after it in
+# that order, the last ($4 when given, else $3) on the line under the one before it.
+expect_pane_lines() {
+    pane_text "$work/after.txt"
+    at=$2
+    want=$1
+    shift 2
+    previous=$((at - 1))
+    for next in "$want" "$@"; do
+        n=$(line_number "$next" "$work/after.txt")
+        [ "$n" -gt "$previous" ] ||
+            fail "no line '$next' after line $previous of the pane after the end: $(sed '/^ *$/d' "$work/after.txt" | head -n 5)"
+        [ "$next" != "$want" ] || [ "$n" -eq "$at" ] || fail "the line '$want' left line $at at the end (now $n)"
+        last_gap=$((n - previous))
+        previous=$n
+    done
+    [ "$last_gap" -eq 1 ] || fail "the shell's line is not right under the line before it"
+}
 
 # Waits (up to 10 s) until the window shows $1 (a 640 x 225 PNG) with rows doubled at the top left
 # corner of the grid, within the case's tolerance.
@@ -217,7 +311,7 @@ if [ "$case" = xterm-late ]; then
     cat "$sample" >"$work/camera.raw" &
     writer_pid=$!
 fi
-await_file "$work/out/camera.png" "no first picture was drawn"
+await_file "$work/out/$first" "no first picture was drawn"
 case $case in
 xterm-plain)
     i=0
@@ -240,28 +334,61 @@ xterm-plain)
     press Return
     await_status
     ;;
+*-short)
+    await_file "$work/status" "the program did not end after the short file"
+    [ "$(cat "$work/status")" -eq 1 ] || fail "status $(cat "$work/status") after a short file, expected 1"
+    # All the program left is drawn: the rows read are still where they were.
+    await_marker
+    await_picture "$work/out/short.png"
+    case $case in
+    tmux-*)
+        pane_text "$work/after.txt"
+        name_at=$(line_number short.raw "$work/after.txt")
+        [ "$name_at" -gt 1 ] || fail "no name line under the picture in the pane"
+        expect_pane_lines short.raw "$name_at" 'ERR found' 'planeview: short.raw: short file: 77 of 225 rows' \
+            'the shell' ;;
+    *) expect_shell_under_the_name ;;
+    esac
+    ;;
 *)
     await_picture "$work/out/camera.png"
     press space
     await_file "$work/out/shifted.png" "space did not show the second picture"
     await_picture "$work/out/shifted.png"
+    case $case in
+    tmux-*) pane_text "$work/shown.txt"; name_at=$(line_number shifted.raw "$work/shown.txt") ;;
+    esac
     press Return
     await_status
-    if [ "$case" = tmux-sixels ]; then
-        # The pane comes to hold the shell's text only: nothing of the picture stays over it. Its place
-        # is the terminal's background, save the cursor. Up to 5 s for tmux to redraw the pane.
-        convert -size 640x450 xc:white "$work/white.png"
+    case $case in
+    tmux-*)
+        # The name line stays where it was, the shell's next line under it.
+        await_shell_line
+        expect_pane_lines shifted.raw "$name_at" 'the shell'
+        # Nothing of the picture stays over the pane's text. Its place is the terminal's background.
+        # Up to 5 s for tmux to redraw the pane.
+        case $case in
+        tmux-kitty) background=black ;;
+        *) background=white ;;
+        esac
+        convert -size 640x450 xc:$background "$work/background.png"
         i=0
         while :; do
             import -window "$win" "$work/shot.png"
             convert "$work/shot.png" -crop "640x450+0+0" +repage "$work/crop.png"
-            dark=$(compare -metric AE -fuzz 10% "$work/crop.png" "$work/white.png" null: 2>&1)
+            dark=$(compare -metric AE -fuzz 10% "$work/crop.png" "$work/background.png" null: 2>&1)
             [ "$dark" -lt 200 ] && break
             i=$((i + 1))
             [ $i -le 25 ] || fail "the picture stayed in the pane after the end ($dark pixels off the background)"
             sleep 0.2
         done
-    fi
+        ;;
+    kitty)
+        await_marker
+        await_picture "$work/out/shifted.png"
+        expect_shell_under_the_name
+        ;;
+    esac
     ;;
 esac
 echo "PASS: $case"

@@ -93,7 +93,7 @@ TEST_P(every_width, kitty_sends_the_exact_pixels_as_png)
     const decoded::kitty_commands commands = decoded::parse_kitty(out);
     EXPECT_EQ("T", commands.keys.at("a"));
     EXPECT_EQ("100", commands.keys.at("f"));
-    EXPECT_EQ(std::to_string(kitty_picture_id), commands.keys.at("i"));
+    EXPECT_EQ(std::to_string(kitty_picture_id()), commands.keys.at("i"));
     EXPECT_EQ("2", commands.keys.at("q"));  // no answers to mistake for keys
     EXPECT_LE(commands.longest_chunk, 4096u);
     const decoded::picture image = decoded::from_png(decoded::from_base64(commands.payload));

@@ -9,12 +9,15 @@
 #   typeahead: three spaces sent at once over four files: each counts, the fourth shows and waits
 #   stop:      Ctrl-Z under an interactive sh gives the shell its settings back; fg goes raw again and
 #              redraws; Enter then ends with status 0
-#   kitty:     --graphics=kitty inside tmux: the image goes out wrapped for tmux's passthrough, and at
-#              the end it is deleted and the pane cleared, so that no image stays over the shell's text
+#   kitty:     --graphics=kitty inside tmux: the image goes out wrapped for tmux's passthrough; at the
+#              end it is deleted (tmux would leave it over other text), and the name line stays on its
+#              line with the shell's next line under it
 # Failures, and what the user sees after them:
 #   unopened:  a file that cannot be opened: the message and the file's name with the reason stay on the
 #              screen, and nothing is left unread for the shell
 #   short:     a short file: "ERR found" and the line naming the file stay under the picture
+#   kitty_short: the same with --graphics=kitty inside tmux: the image is not deleted, and the name
+#              line, the messages and the shell's next line stay under it
 #   missing:   a picture, space, then a file that cannot be opened: the name line stays as it was, the
 #              message and the file's name with the reason on lines of their own under it
 #   missing_sixels: the same with sixels forced through tmux in an 80 x 24 pane that the picture fills:
@@ -61,9 +64,10 @@ options=
 head -c $((77 * 256 + 100)) "$sample" >"$work/short.raw"
 wide=$(printf '%s' "画像" | awk '{ for (i = 0; i < 20; i++) printf "%s", $0 }').raw
 cp "$sample" "$work/$wide"
-width=100 height=40 before_run='' redirect=''
+width=100 height=40 before_run='' after_run='' redirect=''
 case $case in
-kitty) files="camera.raw"; options=--graphics=kitty ;;
+kitty) files="camera.raw"; options=--graphics=kitty; after_run="echo 'the shell'" ;;
+kitty_short) files="short.raw"; options=--graphics=kitty; after_run="echo 'the shell'" ;;
 right) files="camera.raw shifted.raw third.raw" ;;
 typeahead) files="camera.raw shifted.raw third.raw fourth.raw" ;;
 unopened) files="missing.raw" ;;
@@ -98,6 +102,7 @@ stty -g >"$work/before"
 $before_run
 sh -c 'echo \$\$ >"$work/pid"; exec "\$@"' sh "$planeview" --display=terminal $options $files $redirect
 echo \$? >"$work/status"
+$after_run
 stty -g >"$work/after"
 stty -icanon min 0 time 3; dd bs=256 count=1 2>/dev/null >"$work/left"; stty "\$(cat "$work/before")"
 touch "$work/done"
@@ -198,6 +203,16 @@ line_number() {
     awk -v want="$1" '{ sub(/ +$/, "") } $0 == want { print NR; found = 1; exit } END { if (!found) print 0 }' "$2"
 }
 
+# Waits (up to 10 s) until the shell's line after the run is in the pane and in its log: all the program
+# wrote came before it.
+await_shell_line() {
+    i=0
+    until pane capture-pane -p | grep -qx 'the shell *' && LC_ALL=C grep -aq 'the shell' "$work/output"; do
+        i=$((i + 1)); [ $i -le 100 ] || fail "the shell's line did not come after the run"
+        sleep 0.1
+    done
+}
+
 # Checks that the capture file $1 holds the lines $2, $3, ... in that order, each a line of its own.
 expect_lines_in_order() {
     file=$1; shift
@@ -231,6 +246,23 @@ unopened)
     pane capture-pane -p >"$work/capture"
     expect_lines_in_order "$work/capture" 'cant open inputfile--exiting!!' \
         'planeview: missing.raw: No such file or directory'
+    expect_settings_restored
+    echo "PASS: $case"; exit 0 ;;
+kitty_short)
+    await_status "the short file"
+    [ "$status" -eq 1 ] || fail "status $status after a short file, expected 1"
+    await_shell_line
+    wrapped_kitty="$(printf '\033Ptmux;\033\033_G')"
+    LC_ALL=C grep -q "${wrapped_kitty}a=T,f=100" "$work/output" || fail "no kitty image wrapped for tmux was sent"
+    # Nothing deletes the image after it was sent.
+    LC_ALL=C awk -v image="${wrapped_kitty}a=T" -v deletion="${wrapped_kitty}a=d" '
+        index($0, image) { sent = 1; $0 = substr($0, index($0, image)) }
+        sent && index($0, deletion) { deleted = 1 }
+        END { exit !deleted }' "$work/output" && fail "the kitty image of the short file was deleted at the end"
+    pane capture-pane -p >"$work/capture"
+    [ "$(line_number short.raw "$work/capture")" -gt 1 ] || fail "the name line is not under the picture"
+    expect_lines_in_order "$work/capture" short.raw 'ERR found' 'planeview: short.raw: short file: 77 of 225 rows' \
+        'the shell'
     expect_settings_restored
     echo "PASS: $case"; exit 0 ;;
 short)
@@ -322,6 +354,8 @@ esac
 if [ "$case" = kitty ]; then
     # A detached session has no outer terminal to take images: what matters is what was sent.
     await_name camera.raw
+    pane capture-pane -p >"$work/shown"
+    name_line=$(line_number camera.raw "$work/shown")
     wrapped_kitty="$(printf '\033Ptmux;\033\033_G')"
     i=0
     until LC_ALL=C grep -q "${wrapped_kitty}a=T,f=100" "$work/output"; do
@@ -331,10 +365,15 @@ if [ "$case" = kitty ]; then
     pane send-keys Enter
     await_status Enter
     [ "$status" -eq 0 ] || fail "status $status after Enter, expected 0"
-    # The last the program sent: the image deleted, then the pane cleared.
+    await_shell_line
     tail -c 100 "$work/output" | LC_ALL=C grep -aq "${wrapped_kitty}a=d,d=I" ||
         fail "the kitty image was not deleted at the end"
-    [ "$(tail -c 4 "$work/output")" = "$(printf '\033[2J')" ] || fail "the pane was not cleared at the end"
+    # The name line where it was, the shell's next line under it.
+    pane capture-pane -p >"$work/capture"
+    [ "$(line_number camera.raw "$work/capture")" -eq "$name_line" ] ||
+        fail "the name line left line $name_line at the end"
+    [ "$(line_number 'the shell' "$work/capture")" -eq $((name_line + 1)) ] ||
+        fail "the shell's next line is not under the name line (line $(line_number 'the shell' "$work/capture"))"
     expect_settings_restored
     echo "PASS: $case"
     exit 0
