@@ -43,7 +43,9 @@ struct seen {
     int prepared = 0;
     GdkPixbuf* pixbuf = nullptr;
 
-    static void size(gint* width, gint* height, gpointer self)
+    // gdk-pixbuf's GdkPixbufModuleSizeFunc, which may change either size.
+    // cppcheck-suppress constParameter
+    static void size(gint* width, gint* height, gpointer self)  // NOLINT(readability-non-const-parameter)
     {
         auto* s = static_cast<seen*>(self);
         ++s->sizes;
@@ -57,6 +59,7 @@ struct seen {
         ++s->prepared;
         s->pixbuf = static_cast<GdkPixbuf*>(g_object_ref(pixbuf));
     }
+    // cppcheck-suppress constParameter ; gdk-pixbuf's GdkPixbufModuleUpdatedFunc
     static void updated_func(GdkPixbuf* pixbuf, int x, int y, int width, int height, gpointer self)
     {
         require(pixbuf == static_cast<seen*>(self)->pixbuf, "the pixbuf updated is the one prepared");

@@ -28,7 +28,7 @@ struct signature_table {
     std::array<char, 3> zero_mask{' ', 'z', '\0'};
     std::array<GdkPixbufModulePattern, signature_count + 1> patterns{};
 
-    signature_table()
+    signature_table() noexcept
     {
         std::size_t n = 0;
         auto add = [&](std::uint8_t second, char* mask) {

@@ -33,7 +33,9 @@ struct seen {
     int told_height = 0;
     GdkPixbuf* pixbuf = nullptr;
 
-    static void size(gint* width, gint* height, gpointer self)
+    // gdk-pixbuf's GdkPixbufModuleSizeFunc, which may change either size.
+    // cppcheck-suppress constParameter
+    static void size(gint* width, gint* height, gpointer self)  // NOLINT(readability-non-const-parameter)
     {
         auto* s = static_cast<seen*>(self);
         ++s->sizes;
