@@ -13,8 +13,8 @@ module=$1 planeview=$2 find_picture=$3 samples=$4 desktop=$5
 fail() { echo "FAIL: $*"; exit 1; }
 
 if [ -z "${PLANEVIEW_UNDER_XVFB:-}" ]; then
-  for tool in eog xvfb-run dbus-run-session xdotool xwd convert update-mime-database pkg-config; do
-    command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/install-deps.sh test installs eog, xvfb, dbus-daemon, xdotool, x11-apps, imagemagick, shared-mime-info, pkg-config)"
+  for tool in eog xvfb-run dbus-run-session xdotool import update-mime-database pkg-config; do
+    command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/install-deps.sh test installs eog, xvfb, dbus-daemon, xdotool, imagemagick, shared-mime-info, pkg-config)"
   done
   query=$(pkg-config --variable=gdk_pixbuf_query_loaders gdk-pixbuf-2.0) || skip "gdk-pixbuf-2.0 is not known to pkg-config"
   xvfb-run -a -s "-screen 0 1600x1200x24" true >/dev/null 2>&1 || skip "Xvfb cannot start here"
@@ -47,7 +47,7 @@ timeout 30 xdotool search --sync --onlyvisible --pid "$viewer" --name camera >/d
 # The picture, once drawn, found in the screenshot and checked where it is.
 found=
 for _ in $(seq 100); do
-  xwd -root -silent | convert xwd:- "$EOG_WORK/screen.png"
+  import -window root "$EOG_WORK/screen.png"
   said=$("$find_picture" "$EOG_WORK/screen.png" "$EOG_WORK/shots/camera.png" 0 0 0) && { found="0 0"; break; }
   place=$(sed -n 's/.*the picture is at +\([0-9]*\)+\([0-9]*\) instead.*/\1 \2/p' <<<"$said")
   [ -n "$place" ] && { found=$place; break; }
