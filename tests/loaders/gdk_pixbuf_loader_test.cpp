@@ -1,7 +1,8 @@
 // Stream files loaded through gdk-pixbuf as programs load images, with the build's module found through
 // a loaders cache and the file's type through shared-mime-info: the picture equal to planeview's --tall
 // snapshot whatever pieces the bytes come in, short streams, a query of the size alone (which must not
-// read the file to its end), a size of 0 asked for, and bad files refused with a GError.
+// read the file to its end), a size of 0 asked for, gdk-pixbuf-thumbnailer's thumbnails, and bad files
+// refused with a GError.
 #include <gtest/gtest.h>
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include "tests/loaders/pixbuf_fixtures.h"
+#include "tests/snapshot/png_reader.h"
 #include "tests/support/skip.h"
 
 namespace planeview {
@@ -158,6 +160,36 @@ TEST_F(gdk_pixbuf_loader, a_size_of_zero_ends_the_load_quietly)
     EXPECT_EQ(gdk_pixbuf_loader_get_pixbuf(loader), nullptr);
     g_clear_error(&error);
     g_object_unref(loader);
+}
+
+// gdk-pixbuf's thumbnailer, as a thumbnail service runs it (-s SIZE URI OUTPUT): at 640 the picture
+// itself, smaller the picture scaled to the thumbnail's size.
+TEST_F(gdk_pixbuf_loader, gdk_pixbuf_thumbnailer_draws_the_snapshot)
+{
+    char* found = g_find_program_in_path("gdk-pixbuf-thumbnailer");
+    if (found == nullptr)
+        PLANEVIEW_SKIP("gdk-pixbuf-thumbnailer is not installed (package libgdk-pixbuf2.0-bin)");
+    const std::string thumbnailer = found;
+    g_free(found);
+    const std::string input = file("camera-copy", sample("camera-runs.vis"));
+    const rgb_pixels expected = tall_snapshot(file("camera-runs.vis", sample("camera-runs.vis")), dir_);
+    const struct {
+        const char* size;
+        int width;
+        int height;
+    } sizes[] = {{"640", 640, 450}, {"128", 128, 90}};
+    for (const auto& size : sizes) {
+        const std::string out = dir_ / "thumbnail.png";
+        const auto r = testing_support::run_program({thumbnailer, "-s", size.size, "file://" + input, out});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto png = testing_png::read_png(out);
+        EXPECT_EQ(png.width, size.width) << size.size;
+        EXPECT_EQ(png.height, size.height) << size.size;
+        if (size.width == 640) {
+            ASSERT_EQ(png.channels, 3);
+            EXPECT_TRUE(png.pixels == expected);
+        }
+    }
 }
 
 TEST_F(gdk_pixbuf_loader, bad_files_give_an_error)
