@@ -82,6 +82,19 @@ endforeach()
 install(DIRECTORY "${PLANEVIEW_PACKAGE_COMPLETIONS}/" DESTINATION share/bash-completion/completions
         COMPONENT debian_package EXCLUDE_FROM_ALL OPTIONAL)
 
+# The gdk-pixbuf loader of stream files, where the build has it, into gdk-pixbuf's folder of loaders; the
+# trigger of Debian's libgdk-pixbuf on that folder registers it in the loaders' cache. The module is
+# loaded only by gdk-pixbuf, which brings its own libraries, and is not linked against them
+# (loaders/gdk_pixbuf/host_functions.h), so dpkg-shlibdeps finds no dependency on gdk-pixbuf in it and
+# the programs need none: the package enhances gdk-pixbuf instead of depending on it.
+if(TARGET planeview_gdk_pixbuf_loader)
+  install(TARGETS planeview_gdk_pixbuf_loader LIBRARY DESTINATION "${PLANEVIEW_GDK_PIXBUF_MODULEDIR}"
+          COMPONENT debian_package EXCLUDE_FROM_ALL)
+  planeview_install_stripped("${PLANEVIEW_GDK_PIXBUF_MODULEDIR}/$<TARGET_FILE_NAME:planeview_gdk_pixbuf_loader>"
+                             debian_package EXCLUDE_FROM_ALL)
+  set(CPACK_DEBIAN_PACKAGE_ENHANCES libgdk-pixbuf-2.0-0)
+endif()
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME planeview)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")

@@ -121,3 +121,11 @@ if command -v convert >/dev/null 2>&1; then
     seed png_photo_fuzz red-half-transparent
   { printf '\0'; convert -size 20x3 pattern:checkerboard -type palette png:- 2>/dev/null; } | seed png_photo_fuzz palette
 fi
+
+# gdk-pixbuf loader: a four-byte split seed, a byte of choices, then the file: a whole picture through
+# run codes, its start cut short, and the choices of no error pointer and of a size of 0.
+{ printf '\0\0\0\7\0'; cat "$samples/camera-runs.vis"; } | seed gdk_pixbuf_loader_fuzz camera-runs
+{ printf '\0\0\1\3\0'; slice camera.vis 0 5000; } | seed gdk_pixbuf_loader_fuzz camera-cut
+{ printf '\0\0\0\1\1'; slice camera.vis 0 300; } | seed gdk_pixbuf_loader_fuzz no-error-pointer
+{ printf '\0\0\0\2\2'; slice camera.vis 0 300; } | seed gdk_pixbuf_loader_fuzz size-zero
+printf '\0\0\0\0\0@echo off\r\n' | seed gdk_pixbuf_loader_fuzz not-a-stream

@@ -17,6 +17,10 @@ cmake -S . -B "$build" -G Ninja >/dev/null
 mapfile -t files < <(git ls-files '*.cpp' '*.c' ':!:fuzz/*')
 fuzz_files=(fuzz/*.cpp)
 fuzz_includes=(-I.)
+# The gdk-pixbuf loader's target takes gdk-pixbuf's headers: clang-tidy is given them as system headers,
+# which it does not check.
+read -r -a pixbuf_includes <<<"$(pkg-config --cflags-only-I gdk-pixbuf-2.0 2>/dev/null || true)"
+fuzz_system_includes=("${pixbuf_includes[@]/#-I/-isystem}")
 # Shell scripts: by name, or by their first line.
 shell_files=()
 while IFS= read -r f; do
@@ -49,7 +53,7 @@ log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 printf '%s\n' "${files[@]}" | xargs -P "$jobs" -n 1 clang-tidy -p "$build" --quiet >"$log" 2>&1 || failed=1
 for f in "${fuzz_files[@]}"; do
-  clang-tidy --quiet "$f" -- -std=c++20 "${fuzz_includes[@]}" >>"$log" 2>&1 || failed=1
+  clang-tidy --quiet "$f" -- -std=c++20 "${fuzz_includes[@]}" "${fuzz_system_includes[@]}" >>"$log" 2>&1 || failed=1
 done
 # Only the findings; clang-tidy also counts the warnings it filtered out.
 grep -v 'warnings\? generated\.$' "$log" || true

@@ -4,13 +4,16 @@
 #   contents: checks its name, its files (the programs as /usr/bin/pv-*, never a strip of ours in a
 #             shared bin, their compressed pages saying the installed names, their bash completions
 #             under the same names, the copyright file with the licence, the changelog, the desktop
-#             files, the build's host modules in /usr/lib/planeview/modules) and that Depends names the
-#             package of every shared library the programs and the modules load;
+#             files, the build's host modules in /usr/lib/planeview/modules, its gdk-pixbuf loader in
+#             gdk-pixbuf's folder of loaders) and that Depends names the package of every shared
+#             library the programs and the modules load, and no gdk-pixbuf, which Enhances names;
 #   lintian:  runs lintian on it, failing on any error or warning (the package carries no overrides);
 #   install:  installs it with dpkg -i, runs the installed programs on a sample against the build's own
 #             (pv-planeview in a terminal too, drawing through the terminal's module),
 #             checks that their usage, messages and --version say the installed names, finds a page
-#             with man and a completion with bash-completion's loader, and removes the package again.
+#             with man and a completion with bash-completion's loader, sees the gdk-pixbuf loader
+#             registered in gdk-pixbuf's loaders cache by its trigger and gdk-pixbuf-thumbnailer draw a
+#             stream file as the snapshot, and removes the package again (the loader leaves the cache).
 #             Root only; a lock keeps two runs on one machine apart, and a planeview package installed before is left alone (skipped).
 # Status 77 (skipped) with the reason where the tools or the rights are missing.
 set -euo pipefail
@@ -31,6 +34,11 @@ programs=(strip rawtovis planeview)
 # The host modules this build made.
 modules=()
 for m in "$build"/lib/planeview/modules/*.so; do [ -e "$m" ] && modules+=("$(basename "$m")"); done
+# The gdk-pixbuf loader, where this build has one: its place in the package.
+pixbuf_loader=
+if [ -e "$build/lib/gdk-pixbuf/loaders/libpixbufloader-vistrel.so" ]; then
+  pixbuf_loader=$(pkg-config --variable=gdk_pixbuf_moduledir gdk-pixbuf-2.0)/libpixbufloader-vistrel.so
+fi
 
 if [ "$mode" = lintian ]; then
   # Every tag shown, down to the pedantic ones; errors and warnings fail.
@@ -53,7 +61,8 @@ if [ "$mode" = contents ]; then
               echo /usr/share/applications/org.example.planeview.desktop
               echo /usr/share/icons/hicolor/scalable/apps/org.example.planeview.svg
               echo /usr/share/metainfo/org.example.planeview.metainfo.xml
-              for m in "${modules[@]}"; do echo "/usr/lib/planeview/modules/$m"; done) | sort)
+              for m in "${modules[@]}"; do echo "/usr/lib/planeview/modules/$m"; done
+              [ -z "$pixbuf_loader" ] || echo "$pixbuf_loader") | sort)
   [ "$(cat "$work/files")" = "$expected" ] || fail "files in the package:
 $(cat "$work/files")
 expected:
@@ -63,6 +72,7 @@ $expected"
   objects=()
   for p in "${programs[@]}"; do objects+=("$work/root/usr/bin/pv-$p"); done
   for m in "${modules[@]}"; do objects+=("$work/root/usr/lib/planeview/modules/$m"); done
+  [ -z "$pixbuf_loader" ] || objects+=("$work/root$pixbuf_loader")
   for object in "${objects[@]}"; do
     ! readelf -S "$object" | grep -q -e '\.symtab' -e '\.comment' ||
       fail "$(basename "$object") is not stripped: $(readelf -S "$object" | grep -o -e '\.symtab' -e '\.comment' | tr '\n' ' ')"
@@ -104,6 +114,12 @@ $expected"
       esac
     done
   done
+  # gdk-pixbuf loads the loader and brings its own libraries: the programs must not come to need them.
+  case $depends in *gdk-pixbuf*) fail "Depends names gdk-pixbuf: $depends" ;; esac
+  if [ -n "$pixbuf_loader" ]; then
+    [ "$(dpkg-deb -f "$deb" Enhances)" = libgdk-pixbuf-2.0-0 ] ||
+      fail "Enhances is '$(dpkg-deb -f "$deb" Enhances)', not libgdk-pixbuf-2.0-0"
+  fi
   echo "package test: $(basename "$deb"): programs and pages as pv-*, Depends: $depends"
   exit 0
 fi
@@ -171,8 +187,26 @@ if command -v man >/dev/null; then
   [ "$found" = /usr/share/man/man1/pv-strip.1.gz ] || fail "man -w pv-strip gave $found"
 fi
 
+# The loader, registered by libgdk-pixbuf's trigger on its folder, draws a stream file for any program
+# that uses gdk-pixbuf, the type told by the file's content alone.
+pixbuf_cache=$(pkg-config --variable=gdk_pixbuf_cache_file gdk-pixbuf-2.0 2>/dev/null || true)
+if [ -n "$pixbuf_loader" ]; then
+  grep -qx "\"$pixbuf_loader\"" "$pixbuf_cache" || fail "$pixbuf_cache does not name $pixbuf_loader after the install"
+  if command -v gdk-pixbuf-thumbnailer >/dev/null && command -v compare >/dev/null; then
+    cp "$samples/camera.vis" "$work/camera-stream"
+    (unset GDK_PIXBUF_MODULE_FILE; gdk-pixbuf-thumbnailer -s 640 "$work/camera-stream" "$work/pixbuf.png") ||
+      fail "gdk-pixbuf-thumbnailer cannot draw a stream file with the installed loader"
+    pv-planeview --display=none --tall --save="$work/tall" "$work/camera.vis" </dev/null >/dev/null
+    differ=$(compare -metric AE "$work/pixbuf.png" "$work/tall/camera.png" null: 2>&1) || true
+    [ "$differ" = 0 ] || fail "gdk-pixbuf's picture of camera.vis differs from the --tall snapshot in $differ pixels"
+  fi
+fi
+
 dpkg_locked -r planeview >"$work/remove.log" || { cat "$work/remove.log" >&2; fail "dpkg -r failed"; }
 installed_here=0
+if [ -n "$pixbuf_loader" ]; then
+  ! grep -q vistrel "$pixbuf_cache" || fail "$pixbuf_cache still names the loader after dpkg -r"
+fi
 for p in "${programs[@]}"; do
   [ ! -e "/usr/bin/pv-$p" ] || fail "/usr/bin/pv-$p is still there after dpkg -r"
 done
