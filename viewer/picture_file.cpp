@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "process/standard_fds.h"
-#include "render/png_photo.h"
+#include "render/photo_input.h"
 #include "render/row_source_factory.h"
 
 namespace planeview {
@@ -24,7 +24,7 @@ std::string system_reason(int error)
 std::string refusal(const char* format)
 {
     return std::string("a ") + format +
-           " file, which is not read: make it a PNG (convert photo.jpg photo.png; planeview(1) shows more) "
+           " file, which is not read: make it a PNG (convert photo.gif photo.png; planeview(1) shows more) "
            "or read it with --input=raw";
 }
 
@@ -73,16 +73,19 @@ picture_file::outcome picture_file::open(const char* name, input_choice choice, 
         problem_ = refusal(decision.refused_format);
         return outcome::refused;
     }
-    if (decision.kind == input_kind::png) {
-        // The signature first, in the bytes peeked already: a file that is no PNG (--input=png over
-        // /dev/zero or a large raw image) is refused before the decoder is loaded or reads further.
-        if (!has_png_signature(head)) {
-            problem_ = "cannot be read as PNG: Not a PNG file";
+    if (is_photo(decision.kind)) {
+        // The signature first, in the bytes peeked already: a file that is not of the format
+        // (--input=jpeg over /dev/zero or a large raw image) is refused before the decoder is loaded or
+        // reads further.
+        const photo_format format = photo_format_of(decision.kind);
+        const std::string name = module_of(format).name;
+        if (photo_signature(head) != decision.kind) {
+            problem_ = "cannot be read as " + name + ": Not a " + name + " file";
             return outcome::refused;
         }
-        std::vector<std::uint8_t> samples = read_png_photo(*input_, problem_, &out_of_memory_);
+        std::vector<std::uint8_t> samples = read_photo(format, *input_, problem_, &out_of_memory_);
         if (samples.empty()) {
-            problem_ = "cannot be read as PNG: " + problem_;
+            problem_ = "cannot be read as " + name + ": " + problem_;
             return outcome::refused;
         }
         rows_ = framed_photo_rows(std::move(samples));
