@@ -83,7 +83,7 @@ _planeview_viewer() {
     case $_planeview_option in
     --display) _planeview_words "auto window terminal none" "$_planeview_word" "$joined"; return 0 ;;
     --graphics) _planeview_words "auto kitty sixels iterm2 symbols" "$_planeview_word" "$joined"; return 0 ;;
-    --input) _planeview_words "auto raw stream pgm png" "$_planeview_word" "$joined"; return 0 ;;
+    --input) _planeview_words "auto raw stream pgm png jpeg webp" "$_planeview_word" "$joined"; return 0 ;;
     --jobs) COMPREPLY=(); return 0 ;;
     --palette) _planeview_words "gray z100" "$_planeview_word" "$joined"; return 0 ;;
     --thumbnail) _planeview_words "128 256 512 1024" "$_planeview_word" "$joined"; return 0 ;;

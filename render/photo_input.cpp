@@ -82,6 +82,23 @@ std::vector<std::uint8_t> read_photo(photo_format format, byte_input& input, std
     return {};
 }
 
+std::vector<std::uint8_t> read_photo_file(input_kind kind, std::span<const std::uint8_t> head, byte_input& input,
+                                          std::string& problem, bool* out_of_memory)
+{
+    if (out_of_memory)
+        *out_of_memory = false;
+    const photo_format format = photo_format_of(kind);
+    const std::string name = module_of(format).name;
+    if (photo_signature(head) != kind) {
+        problem = "cannot be read as " + name + ": Not a " + name + " file";
+        return {};
+    }
+    std::vector<std::uint8_t> samples = read_photo(format, input, problem, out_of_memory);
+    if (samples.empty())
+        problem = "cannot be read as " + name + ": " + problem;
+    return samples;
+}
+
 std::unique_ptr<row_source> framed_photo_rows(std::vector<std::uint8_t> samples)
 {
     return std::make_unique<held_rows>(std::move(samples));

@@ -23,6 +23,13 @@ namespace planeview {
 std::vector<std::uint8_t> read_photo(photo_format format, byte_input& input, std::string& problem,
                                      bool* out_of_memory = nullptr);
 
+// The photo of kind (is_photo) from input, whose first bytes head are (looked at, still to be read):
+// refused with "cannot be read as JPEG: Not a JPEG file" (for a JPEG) before any read when head does
+// not start with the kind's signature, so that a forced kind over a device or a large raw image stops
+// at once; else read_photo's samples, or its problem after "cannot be read as JPEG: ".
+std::vector<std::uint8_t> read_photo_file(input_kind kind, std::span<const std::uint8_t> head, byte_input& input,
+                                          std::string& problem, bool* out_of_memory = nullptr);
+
 // The framed photo's rows, from the samples read_photo gave.
 std::unique_ptr<row_source> framed_photo_rows(std::vector<std::uint8_t> samples);
 

@@ -74,20 +74,9 @@ picture_file::outcome picture_file::open(const char* name, input_choice choice, 
         return outcome::refused;
     }
     if (is_photo(decision.kind)) {
-        // The signature first, in the bytes peeked already: a file that is not of the format
-        // (--input=jpeg over /dev/zero or a large raw image) is refused before the decoder is loaded or
-        // reads further.
-        const photo_format format = photo_format_of(decision.kind);
-        const std::string name = module_of(format).name;
-        if (photo_signature(head) != decision.kind) {
-            problem_ = "cannot be read as " + name + ": Not a " + name + " file";
+        std::vector<std::uint8_t> samples = read_photo_file(decision.kind, head, *input_, problem_, &out_of_memory_);
+        if (samples.empty())
             return outcome::refused;
-        }
-        std::vector<std::uint8_t> samples = read_photo(format, *input_, problem_, &out_of_memory_);
-        if (samples.empty()) {
-            problem_ = "cannot be read as " + name + ": " + problem_;
-            return outcome::refused;
-        }
         rows_ = framed_photo_rows(std::move(samples));
         return outcome::ready;
     }
