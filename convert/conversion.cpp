@@ -189,30 +189,26 @@ failure output_failure(const output_file& output, const char* in_name, const cha
 
 // The first bytes of the input, for telling a photo by them: read at the offset without moving it when
 // the input can (a regular file), so that the conversion still reads it whole from its start (in
-// pieces, when it is large); else read, and kept in first to be converted before the rest.
-failure read_head(const input_side& in, bool regular, std::span<const std::uint8_t>& head,
-                  std::span<const std::uint8_t>& first)
+// pieces, when it is large); else read, and kept in first to be converted before the rest. A read
+// that fails leaves the rest to the conversion, which reports it once the output is open, as for any
+// raw image.
+void read_head(const input_side& in, bool regular, std::span<const std::uint8_t>& head,
+               std::span<const std::uint8_t>& first)
 {
     const std::span<std::uint8_t> room = in.block.first(photo_head_bytes);
     const off_t offset = regular ? ::lseek(in.fd, 0, SEEK_CUR) : -1;
     if (offset >= 0) {
-        const read_result r = read_block_at(in.fd, room, offset);
-        if (r.error != 0)
-            return system_failure(cant_read, in.name, r.error);
-        head = room.first(r.count);
-        return {};
+        head = room.first(read_block_at(in.fd, room, offset).count);
+        return;
     }
     std::size_t count = 0;
     while (count < room.size()) {
         const ssize_t n = read_block(in.fd, room.subspan(count));
-        if (n < 0)
-            return system_failure(cant_read, in.name, errno);
-        if (n == 0)
+        if (n <= 0)
             break;
         count += static_cast<std::size_t>(n);
     }
     head = first = room.first(count);
-    return {};
 }
 
 // The --input word is one the converter takes.
@@ -347,8 +343,7 @@ exit_status run_conversion(int argc, char** argv, const converter& program, bloc
     } else if (program.photos && input_word != "raw") {
         // A photo is framed before the output is opened: a refused one leaves no output file.
         std::span<const std::uint8_t> head;
-        if (failure f = read_head(source, S_ISREG(input.st_mode), head, source.first); f.text)
-            return fail(f);
+        read_head(source, S_ISREG(input.st_mode), head, source.first);
         const std::string kind = program.photos->kind_of(input_word, head);
         if (!kind.empty()) {
             std::string problem;

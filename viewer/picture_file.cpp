@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,11 +22,13 @@ std::string system_reason(int error)
     return strerror_r(error, buffer, sizeof buffer);  // the GNU strerror_r: its text, or buffer
 }
 
+// The way to read a photo format that is not read (GIF, TIFF, BMP), with its usual file extension.
 std::string refusal(const char* format)
 {
-    return std::string("a ") + format +
-           " file, which is not read: make it a PNG (convert photo.gif photo.png; planeview(1) shows more) "
-           "or read it with --input=raw";
+    const std::string_view name = format;
+    const char* const extension = name == "TIFF" ? "tif" : name == "BMP" ? "bmp" : "gif";
+    return std::string("a ") + format + " file, which is not read: make it a PNG (convert photo." + extension +
+           " photo.png; planeview(1) shows more) or read it with --input=raw";
 }
 
 // Standard input, unless it was closed when the program started or is a directory.
