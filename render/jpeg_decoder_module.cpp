@@ -81,7 +81,7 @@ private:
     [[noreturn]] void fail(const char* reason)
     {
         std::snprintf(message_, sizeof message_, "%s", reason);
-        std::longjmp(jump_, 1);
+        std::longjmp(jump_, 1);  // NOLINT(cert-err52-cpp): back to guarded(), as libjpeg's own failures go
     }
 
     static jpeg_reading& of(j_common_ptr info) { return *reinterpret_cast<error_manager*>(info->err)->reading; }

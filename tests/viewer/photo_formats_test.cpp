@@ -36,7 +36,7 @@ bytes framed(photo_format format, const std::string& file, std::string& problem)
 bytes framed_file(photo_format format, const std::string& path)
 {
     std::string problem;
-    const bytes samples = framed(format, testing_support::read_file(path), problem);
+    bytes samples = framed(format, testing_support::read_file(path), problem);
     EXPECT_EQ(framed_samples, samples.size()) << path << ": " << problem;
     return samples;
 }
