@@ -1,6 +1,6 @@
 # bash completion for strip, rawtovis and planeview: their options, the values of planeview's
-# --display, --graphics, --input and --palette, directories after --save=, the usual thumbnail sizes
-# after --thumbnail=, and file names.
+# --display, --graphics, --input and --palette and of rawtovis's --input, directories after --save=,
+# the usual thumbnail sizes after --thumbnail=, and file names.
 #
 # Installed once for each program, as <prefix><program> (pv-strip, pv-rawtovis, pv-planeview): where
 # bash-completion looks for a command's completion by its name. Whichever copy is read first registers
@@ -64,12 +64,22 @@ _planeview_after_double_dash() {
     return 1
 }
 
-# strip and rawtovis: --help and --version anywhere before --, and two file names.
+# strip and rawtovis: --help and --version anywhere before --, rawtovis's --input there too, and two
+# file names.
 _planeview_converter() {
     local _planeview_option _planeview_word _planeview_joined
     _planeview_current
+    local options="--help --version --"
+    if [[ $1 == *rawtovis ]]; then
+        options="--input= $options"
+        if [[ $_planeview_option == --input ]]; then
+            _planeview_words "auto raw pgm png jpeg webp" "$_planeview_word" "$_planeview_joined"
+            return 0
+        fi
+    fi
     if ! _planeview_after_double_dash && [[ $_planeview_word == -* ]]; then
-        _planeview_words "--help --version --" "$_planeview_word" ""
+        _planeview_words "$options" "$_planeview_word" ""
+        [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
         return 0
     fi
     _planeview_files "$_planeview_word"
@@ -83,7 +93,7 @@ _planeview_viewer() {
     case $_planeview_option in
     --display) _planeview_words "auto window terminal none" "$_planeview_word" "$joined"; return 0 ;;
     --graphics) _planeview_words "auto kitty sixels iterm2 symbols" "$_planeview_word" "$joined"; return 0 ;;
-    --input) _planeview_words "auto raw stream pgm png" "$_planeview_word" "$joined"; return 0 ;;
+    --input) _planeview_words "auto raw stream pgm png jpeg webp" "$_planeview_word" "$joined"; return 0 ;;
     --jobs) COMPREPLY=(); return 0 ;;
     --palette) _planeview_words "gray z100" "$_planeview_word" "$joined"; return 0 ;;
     --thumbnail) _planeview_words "128 256 512 1024" "$_planeview_word" "$joined"; return 0 ;;

@@ -8,17 +8,20 @@
 namespace planeview::convert {
 namespace {
 
-enum option_code : int { opt_help = 256, opt_version };
+enum option_code : int { opt_help = 256, opt_version, opt_input };
 
 constexpr option long_options[] = {
     {"help", no_argument, nullptr, opt_help},
     {"version", no_argument, nullptr, opt_version},
+    {"input", required_argument, nullptr, opt_input},
     {nullptr, 0, nullptr, 0},
 };
+// The options of a converter without --input: the table without its last option.
+constexpr option short_table[] = {long_options[0], long_options[1], long_options[3]};
 
 } // namespace
 
-command_line read_command_line(int argc, char** argv)
+command_line read_command_line(int argc, char** argv, bool takes_input)
 {
     command_line line;
     std::vector<const char*> files;
@@ -28,7 +31,7 @@ command_line read_command_line(int argc, char** argv)
     // whatever POSIXLY_CORRECT says and argv keeps its order; ':': no message of getopt's own.
     for (;;) {
         const int at = optind == 0 ? 1 : optind;
-        const int code = getopt_long(argc, argv, "-:", long_options, nullptr);
+        const int code = getopt_long(argc, argv, "-:", takes_input ? long_options : short_table, nullptr);
         if (code == -1)
             break;
         switch (code) {
@@ -41,6 +44,9 @@ command_line read_command_line(int argc, char** argv)
         case opt_version:
             line.what = command_line::action::version;
             return line;
+        case opt_input:
+            line.input = optarg;
+            break;
         default:
             // The whole argument, also when getopt looked at one letter of it or at an "=value".
             line.what = command_line::action::unknown;

@@ -187,6 +187,36 @@ failure output_failure(const output_file& output, const char* in_name, const cha
     return {};
 }
 
+// The first bytes of the input, for telling a photo by them: read at the offset without moving it when
+// the input can (a regular file), so that the conversion still reads it whole from its start (in
+// pieces, when it is large); else read, and kept in first to be converted before the rest. A read
+// that fails leaves the rest to the conversion, which reports it once the output is open, as for any
+// raw image.
+void read_head(const input_side& in, bool regular, std::span<const std::uint8_t>& head,
+               std::span<const std::uint8_t>& first)
+{
+    const std::span<std::uint8_t> room = in.block.first(photo_head_bytes);
+    const off_t offset = regular ? ::lseek(in.fd, 0, SEEK_CUR) : -1;
+    if (offset >= 0) {
+        head = room.first(read_block_at(in.fd, room, offset).count);
+        return;
+    }
+    std::size_t count = 0;
+    while (count < room.size()) {
+        const ssize_t n = read_block(in.fd, room.subspan(count));
+        if (n <= 0)
+            break;
+        count += static_cast<std::size_t>(n);
+    }
+    head = first = room.first(count);
+}
+
+// The --input word is one the converter takes.
+bool takes_input_word(const converter& program, std::string_view word)
+{
+    return word == "auto" || word == "raw" || (program.reads_pgm && word == "pgm") || program.photos->names_kind(word);
+}
+
 // The usage text, its program name as it was run.
 void write_usage(std::FILE* to, const std::string& name, const converter& program)
 {
@@ -197,8 +227,9 @@ void write_help(const std::string& name, const converter& program)
 {
     write_usage(stdout, name, program);
     std::fputs(program.files_help, stdout);
-    std::fputs("Options, anywhere before --, which ends them (./-x names a file -x):\n"
-               "  --help     show this text\n"
+    std::fputs("Options, anywhere before --, which ends them (./-x names a file -x):\n", stdout);
+    std::fputs(program.input_help, stdout);
+    std::fputs("  --help     show this text\n"
                "  --version  show the version\n",
                stdout);
 }
@@ -227,7 +258,7 @@ exit_status run_conversion(int argc, char** argv, const converter& program, bloc
     // name that leads to a closed stream is refused, never opened on a placeholder.
     process::reserve_standard_fds_traceably();
     const std::string name = text::program_name(argc > 0 ? argv[0] : nullptr, program.name);
-    const command_line line = read_command_line(argc, argv);
+    const command_line line = read_command_line(argc, argv, program.photos != nullptr);
     switch (line.what) {
     case command_line::action::help:
         write_help(name, program);
@@ -245,6 +276,14 @@ exit_status run_conversion(int argc, char** argv, const converter& program, bloc
         return exit_status::usage;
     case command_line::action::convert:
         break;
+    }
+    const std::string_view input_word = line.input ? line.input : "auto";
+    if (line.input && !takes_input_word(program, input_word)) {
+        write_usage(stderr, name, program);
+        std::fprintf(stderr, "%s: --input takes auto, raw,%s %s, not '%s'; %s --help tells more\n", name.c_str(),
+                     program.reads_pgm ? " pgm," : "", program.photos->kind_words(),
+                     text::escape_controls(line.input).c_str(), name.c_str());
+        return exit_status::usage;
     }
     const char* const in_name = line.in;
     const char* const out_name = line.out;
@@ -278,7 +317,10 @@ exit_status run_conversion(int argc, char** argv, const converter& program, bloc
     page_block block(input_block);
     const std::uint64_t file_size = S_ISREG(input.st_mode) ? static_cast<std::uint64_t>(input.st_size) : 0;
     input_side source{input_fd, in_name, block.span(), {}, std::numeric_limits<std::uint64_t>::max(), false, file_size};
-    if (program.reads_pgm && planeview::has_pgm_name(in_name)) {
+    const bool pgm_in =
+        program.reads_pgm && (input_word == "pgm" || (input_word == "auto" && planeview::has_pgm_name(in_name)));
+    std::vector<std::uint8_t> photo_samples;
+    if (pgm_in) {
         // Before the output is opened: a refused graymap leaves no output file.
         const pgm_input header = read_pgm_header(input_fd, block.span());
         switch (header.what) {
@@ -288,6 +330,8 @@ exit_status run_conversion(int argc, char** argv, const converter& program, bloc
             source.counted = true;
             break;
         case pgm_input::kind::not_graymap:
+            if (input_word == "pgm")
+                return fail({cant_open_input, in_name, "cannot be read as PGM: " + header.problem});
             say.detail(in_name, "warning: " + header.problem + "; read as a raw image");
             source.first = block.span().first(header.read);
             break;
@@ -295,6 +339,19 @@ exit_status run_conversion(int argc, char** argv, const converter& program, bloc
             return fail({cant_open_input, in_name, header.problem});
         case pgm_input::kind::read_failed:
             return fail(system_failure(cant_read, in_name, header.error));
+        }
+    } else if (program.photos && input_word != "raw") {
+        // A photo is framed before the output is opened: a refused one leaves no output file.
+        std::span<const std::uint8_t> head;
+        read_head(source, S_ISREG(input.st_mode), head, source.first);
+        const std::string kind = program.photos->kind_of(input_word, head);
+        if (!kind.empty()) {
+            std::string problem;
+            if (!program.photos->frame(kind, head, source.first, input_fd, photo_samples, problem))
+                return fail({cant_open_input, in_name, problem});
+            source.first = photo_samples;
+            source.samples = photo_samples.size();
+            source.size = 0;
         }
     }
 

@@ -20,7 +20,7 @@
 #include "fuzz/require.h"
 #include "render/memory_input.h"
 #include "render/photo_frame.h"
-#include "render/png_photo.h"
+#include "render/photo_input.h"
 #include "web/core/web_core.h"
 
 namespace {
@@ -31,7 +31,7 @@ using planeview::photo_layout;
 std::vector<std::uint8_t> read_photo(std::span<const std::uint8_t> file, std::string& problem)
 {
     planeview::memory_input input(file);
-    std::vector<std::uint8_t> samples = planeview::read_png_photo(input, problem);
+    std::vector<std::uint8_t> samples = planeview::read_photo(planeview::photo_format::png, input, problem);
     require(samples.empty() ? !problem.empty() : samples.size() == planeview::framed_samples && problem.empty(),
             "neither a whole framed picture nor a reason");
     return samples;

@@ -29,6 +29,7 @@
 #include "machine/frame.h"
 #include "machine/video_memory.h"
 #include "render/input_kind.h"
+#include "render/photo_decoder.h"
 #include "render/picture_render.h"
 #include "viewer/picture_file.h"
 #include "web/core/web_core.h"
@@ -128,13 +129,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
         const int choice = how & 3;  // pv_read_auto, raw, stream, pgm
         const std::string name = "p" + std::to_string(i) + endings[(how >> 2) % std::size(endings)];
-        // Photos (a PNG read, the other formats refused) are the program's alone: the page has no reader
+        // Photos (PNG, JPEG and WebP read, the other formats refused) are the program's alone: the page has no reader
         // for them, and neither side draws them here.
         const std::span<const std::uint8_t> head(bytes.data(), std::min(bytes.size(), planeview::input_head_size));
         const planeview::input_decision program_reads = planeview::choose_input(choices[choice], name, head);
-        const std::string photo = program_reads.kind == planeview::input_kind::png ? "PNG"
-                                  : program_reads.refused_format                  ? program_reads.refused_format
-                                                                                  : "";
+        const std::string photo = planeview::is_photo(program_reads.kind)
+                                      ? planeview::module_of(planeview::photo_format_of(program_reads.kind)).name
+                                  : program_reads.refused_format ? program_reads.refused_format
+                                                                 : "";
         require(pv_photo_format(choice, name.c_str(), bytes.data(), bytes.size()) == photo,
                 "the page and the program know a photo format otherwise");
         if (!photo.empty())

@@ -1,7 +1,9 @@
-// rawtovis file1 file2: the raw image file1, written to file2 as a stream file.
+// rawtovis file1 file2: the raw image file1, written to file2 as a stream file; a photo as file1 is
+// framed into the raw image that planeview draws for it first.
 #include <algorithm>
 
 #include "convert/conversion.h"
+#include "rawtovis/photo_reading.h"
 #include "stream/encoder.h"
 
 namespace planeview {
@@ -33,18 +35,24 @@ private:
 int main(int argc, char** argv)
 {
     planeview::rawtovis_codec codec;
+    const planeview::photo_reading photos;
     const planeview::convert::converter program = {
         .name = "rawtovis",
         .usage_rest = "  file1 file2\n\n",
         .usage_second = "\t converts raw binary file1 into Vistrel file 2 \n",
         .files_help = "Files:\n"
                       "  file1      the raw image to read, 256 samples a row; a name ending in .pgm\n"
-                      "             is read as a binary graymap of width 256 and maxval 255;\n"
-                      "             - reads standard input, as a raw image\n"
+                      "             is read as a binary graymap of width 256 and maxval 255; a PNG,\n"
+                      "             JPEG or WebP photo (by its first bytes) is framed as planeview\n"
+                      "             frames it, into 256 x 225 samples; - reads standard input\n"
                       "  file2      the stream file to write (created, or emptied); - writes\n"
                       "             standard output\n",
         .reads_pgm = true,  // file1 *.pgm: a graymap header, then the raw image
         .writes_pgm = false,
+        .photos = &photos,
+        .input_help = "  --input=auto|raw|pgm|png|jpeg|webp\n"
+                      "             how file1 is read: auto (the default) as above; the others\n"
+                      "             force one kind (raw: a raw image that starts like a photo)\n",
     };
     return static_cast<int>(planeview::convert::run_conversion(argc, argv, program, codec));
 }

@@ -56,12 +56,19 @@ bool goes_on_as_header(std::uint8_t c) { return c == '#' || c == ' ' || (c >= '\
 
 } // namespace
 
-bool has_png_signature(std::span<const std::uint8_t> head) { return holds(head, 0, "\x89PNG\r\n\x1a\n"); }
+input_kind photo_signature(std::span<const std::uint8_t> head)
+{
+    if (holds(head, 0, "\x89PNG\r\n\x1a\n"))
+        return input_kind::png;
+    if (is_jpeg(head))
+        return input_kind::jpeg;
+    if (holds(head, 0, "RIFF") && holds(head, 8, "WEBP"))
+        return input_kind::webp;
+    return input_kind::raw;
+}
 
 const char* unread_photo_format(std::span<const std::uint8_t> head)
 {
-    if (is_jpeg(head))
-        return "JPEG";
     if (holds(head, 0, "GIF87a") || holds(head, 0, "GIF89a"))
         return "GIF";
     // Little- and big-endian TIFF, and BigTIFF.
@@ -70,8 +77,6 @@ const char* unread_photo_format(std::span<const std::uint8_t> head)
         return "TIFF";
     if (is_bmp(head))
         return "BMP";
-    if (holds(head, 0, "RIFF") && holds(head, 8, "WEBP"))
-        return "WebP";
     return nullptr;
 }
 
@@ -86,6 +91,10 @@ input_decision choose_input(input_choice choice, std::string_view name, std::spa
         return {input_kind::pgm};
     case input_choice::png:
         return {input_kind::png};
+    case input_choice::jpeg:
+        return {input_kind::jpeg};
+    case input_choice::webp:
+        return {input_kind::webp};
     case input_choice::automatic:
         break;
     }
@@ -93,8 +102,8 @@ input_decision choose_input(input_choice choice, std::string_view name, std::spa
         return {input_kind::stream};
     if (has_pgm_name(name) && pgm::has_magic(head))
         return {input_kind::pgm};
-    if (has_png_signature(head))
-        return {input_kind::png};
+    if (const input_kind photo = photo_signature(head); photo != input_kind::raw)
+        return {photo};
     if (const char* format = unread_photo_format(head))
         return {input_kind::raw, false, format};
     return {input_kind::raw, starts_with(head, stream::start_marker, stream::row_marker)};

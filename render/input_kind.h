@@ -1,8 +1,9 @@
-// How a picture file is read: as a raw image, a stream file, a binary graymap or a PNG photo. Under auto
-// only files that plainly are not raw images are read another way: a name ending in .vis (any case)
-// whose first byte is the start marker '@' is a stream, a name ending in .pgm (any case) that starts
-// with "P5" is a graymap, a file that starts with the PNG signature is a photo, everything else raw;
-// the other photo formats, known by their signatures, are refused rather than drawn as noise. Standard
+// How a picture file is read: as a raw image, a stream file, a binary graymap or a photo (PNG, JPEG or
+// WebP). Under auto only files that plainly are not raw images are read another way: a name ending in
+// .vis (any case) whose first byte is the start marker '@' is a stream, a name ending in .pgm (any
+// case) that starts with "P5" is a graymap, a file that starts with the signature of a photo format
+// read is a photo, everything else raw; the other photo formats (GIF, TIFF, BMP), known by their
+// signatures, are refused rather than drawn as noise. Standard
 // input has no name: auto reads it as a graymap when it starts with "P5" and white space (or a
 // comment), as a stream when it starts with the start and row markers "@A" that begin every stream
 // file, and otherwise as a named file without either extension.
@@ -14,16 +15,22 @@
 
 namespace planeview {
 
-enum class input_kind { raw, stream, pgm, png };
+enum class input_kind { raw, stream, pgm, png, jpeg, webp };
 
 // The --input choice: auto, or one kind forced for every file.
-enum class input_choice { automatic, raw, stream, pgm, png };
+enum class input_choice { automatic, raw, stream, pgm, png, jpeg, webp };
+
+// The kind is a photo's: png, jpeg or webp.
+constexpr bool is_photo(input_kind kind)
+{
+    return kind == input_kind::png || kind == input_kind::jpeg || kind == input_kind::webp;
+}
 
 struct input_decision {
     input_kind kind = input_kind::raw;
     // Read as raw under auto although it starts like a stream ('@' then 'A'): worth a warning.
     bool looks_like_stream = false;
-    // Under auto: the name of a photo format that is not read ("JPEG", "GIF", ...), else null. The file
+    // Under auto: the name of a photo format that is not read ("GIF", "TIFF", "BMP"), else null. The file
     // is refused, not read as kind.
     const char* refused_format = nullptr;
 };
@@ -37,12 +44,14 @@ input_decision choose_input(input_choice choice, std::string_view name, std::spa
 // The same for an input without a name, such as standard input.
 input_decision choose_unnamed_input(input_choice choice, std::span<const std::uint8_t> head);
 
-// The file's start is the PNG signature.
-bool has_png_signature(std::span<const std::uint8_t> head);
+// The photo kind (png, jpeg or webp) whose signature head starts with; raw for none. Only whole
+// signatures count, several bytes long, so that a raw image (any bytes at all) is taken for a photo
+// only by a rare chance, and --input=raw still reads it: the PNG signature; FF D8 FF and a segment's
+// marker for JPEG; "RIFF", a length and "WEBP" for WebP.
+input_kind photo_signature(std::span<const std::uint8_t> head);
 
-// The photo format, other than PNG, whose signature head starts with: "JPEG", "GIF", "TIFF", "BMP" or
-// "WebP"; null for none. Only whole signatures count, several bytes long, so that a raw image (any
-// bytes at all) is taken for one only by a rare chance, and --input=raw still reads it.
+// The photo format that is not read whose signature head starts with: "GIF", "TIFF" or "BMP"; null
+// for none. Whole signatures only, as above.
 const char* unread_photo_format(std::span<const std::uint8_t> head);
 
 } // namespace planeview

@@ -3,7 +3,7 @@
 // rows doubled) and cut to it about its centre, given the columns the screen never shows (70 black on
 // the left, 58 on the right: the row's 768 enlarged values, of which 70 to 709 are shown) and squeezed
 // into 256 x 225, every sample the mean of 3 x 2 values. The program and the web page frame photos
-// here (the program's PNG input through render/png_photo.h, the page's photos through its core), so
+// here (the program's photo input through render/photo_input.h, the page's photos through its core), so
 // that both give the same samples.
 //
 // The one filter is area averaging, in integers, with 16-bit values between the steps:

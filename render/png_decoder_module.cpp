@@ -12,12 +12,11 @@
 #include <png.h>
 
 #include "render/photo_frame.h"
-#include "render/png_decoder.h"
-#include "render/png_photo.h"
+#include "render/photo_decoder.h"
 
 namespace {
 
-using planeview::png_decode_result;
+using planeview::photo_decode_result;
 
 // What the file's header says, as far as the reading needs it.
 struct photo_header {
@@ -42,7 +41,7 @@ public:
     png_reading(const png_reading&) = delete;
     png_reading& operator=(const png_reading&) = delete;
 
-    png_decode_result decode(planeview::png_photo_sink& sink, std::string& problem);
+    photo_decode_result decode(planeview::photo_sink& sink, std::string& problem);
 
 private:
     // Runs step; false when libpng gave up on the file (why in message_).
@@ -55,10 +54,10 @@ private:
         return true;
     }
 
-    png_decode_result failed(std::string& problem) const
+    photo_decode_result failed(std::string& problem) const
     {
         problem = out_of_memory_ ? "out of memory" : message_;
-        return out_of_memory_ ? png_decode_result::out_of_memory : png_decode_result::refused;
+        return out_of_memory_ ? photo_decode_result::out_of_memory : photo_decode_result::refused;
     }
 
     void read_header(photo_header& header);
@@ -109,11 +108,8 @@ void png_reading::read_bytes(png_structp png, png_bytep data, size_t length)
     if (unreadable)
         png_error(png, "cannot be read");
     self.bytes_read_ += got;
-    if (self.bytes_read_ > planeview::png_most_file_bytes) {
-        char reason[64];
-        std::snprintf(reason, sizeof reason, "file too large: over %zu MiB", planeview::png_most_file_bytes >> 20);
-        png_error(png, reason);
-    }
+    if (self.bytes_read_ > planeview::photo_most_file_bytes)
+        png_error(png, planeview::photo_file_problem);
     if (got < length)
         png_error(png, "file cut short");
 }
@@ -157,24 +153,23 @@ std::size_t png_reading::set_transforms(const photo_header& header, int& passes)
     return row_bytes;
 }
 
-png_decode_result png_reading::decode(planeview::png_photo_sink& sink, std::string& problem)
+photo_decode_result png_reading::decode(planeview::photo_sink& sink, std::string& problem)
 {
     if (!info_)
         return failed(problem);
     photo_header header;
     if (!guarded([&] { read_header(header); }))
         return failed(problem);
-    const std::uint64_t count = std::uint64_t{header.width} * header.height;
-    if (count > planeview::png_most_pixels || !planeview::photo_framer::fits(header.width, header.height)) {
-        problem = "image too large: " + std::to_string(header.width) + " x " + std::to_string(header.height);
-        return png_decode_result::refused;
-    }
+    problem = planeview::photo_size_problem(header.width, header.height);
+    if (!problem.empty())
+        return photo_decode_result::refused;
     int passes = 1;
     std::size_t row_bytes = 0;
     if (!guarded([&] { row_bytes = set_transforms(header, passes); }))
         return failed(problem);
-    if (!sink.begin(header.width, header.height, header.alpha, problem))
-        return png_decode_result::refused;
+    const auto layout = header.alpha ? planeview::photo_layout::rgba8 : planeview::photo_layout::rgb8;
+    if (!sink.begin(header.width, header.height, layout, problem))
+        return photo_decode_result::refused;
 
     if (passes == 1) {
         std::vector<std::uint8_t> row(row_bytes);
@@ -184,7 +179,7 @@ png_decode_result png_reading::decode(planeview::png_photo_sink& sink, std::stri
                 sink.add_row(row);
             }
         });
-        return read ? png_decode_result::decoded : failed(problem);
+        return read ? photo_decode_result::decoded : failed(problem);
     }
     // Interlaced: each pass fills in more of every row, so the rows are whole only after the last.
     const std::span<std::uint8_t> whole = sink.whole_photo(row_bytes * header.height);
@@ -197,20 +192,20 @@ png_decode_result png_reading::decode(planeview::png_photo_sink& sink, std::stri
         return failed(problem);
     for (std::uint32_t y = 0; y < header.height; ++y)
         sink.add_row(whole.subspan(y * row_bytes, row_bytes));
-    return png_decode_result::decoded;
+    return photo_decode_result::decoded;
 }
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) png_decode_result
-planeview_png_decode(planeview::byte_input& input, planeview::png_photo_sink& sink, std::string& problem)
+extern "C" __attribute__((visibility("default"))) photo_decode_result
+planeview_png_decode(planeview::byte_input& input, planeview::photo_sink& sink, std::string& problem)
 {
-    static_assert(std::is_same_v<decltype(&planeview_png_decode), planeview::png_decode_function>);
+    static_assert(std::is_same_v<decltype(&planeview_png_decode), planeview::photo_decode_function>);
     try {
         png_reading reading(input);
         return reading.decode(sink, problem);
     } catch (const std::bad_alloc&) {
         problem = "out of memory";
-        return png_decode_result::out_of_memory;
+        return photo_decode_result::out_of_memory;
     }
 }

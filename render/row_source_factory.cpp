@@ -19,7 +19,9 @@ std::unique_ptr<row_source> make_row_source(input_kind kind, byte_input& input, 
         return rows;
     }
     case input_kind::png:
-        problem = "PNG photos are read through read_png_photo";
+    case input_kind::jpeg:
+    case input_kind::webp:
+        problem = "photos are read through read_photo";
         return nullptr;
     case input_kind::raw:
         break;

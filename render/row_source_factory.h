@@ -11,8 +11,9 @@
 namespace planeview {
 
 // The rows of input read as kind; they read from input, which must outlive them. Null, with problem
-// saying why, when a graymap's header is refused, and for png: a photo is framed as it is decoded,
-// before its rows are given (render/png_photo.h, in a library of its own, since it needs libpng).
+// saying why, when a graymap's header is refused, and for a photo: a photo is framed as it is decoded,
+// before its rows are given (render/photo_input.h, in a library of its own, since it opens the
+// decoders' modules).
 std::unique_ptr<row_source> make_row_source(input_kind kind, byte_input& input, std::string& problem);
 
 } // namespace planeview

@@ -105,13 +105,14 @@ std::vector<option_spec> make_table()
         taking_words(option_id::input, "input",
                      {named("auto", input_choice::automatic), named("raw", input_choice::raw),
                       named("stream", input_choice::stream), named("pgm", input_choice::pgm),
-                      named("png", input_choice::png)},
+                      named("png", input_choice::png), named("jpeg", input_choice::jpeg),
+                      named("webp", input_choice::webp)},
                      "how files are read; auto (the default) reads a name ending\n"
                      "in .vis that starts with @ as a stream file, one ending in\n"
                      ".pgm that starts with P5 as a PGM (width 256, maxval 255),\n"
-                     "a PNG as a photo (gray, framed to 256 x 225), refuses JPEG,\n"
-                     "GIF, TIFF, BMP and WebP, and reads every other file as a raw\n"
-                     "image; - (standard input, one picture) without the names:\n"
+                     "a PNG, JPEG or WebP as a photo (gray, framed to 256 x 225),\n"
+                     "refuses GIF, TIFF and BMP, and reads every other file as a\n"
+                     "raw image; - (standard input, one picture) without the names:\n"
                      "P5 and a space a PGM, @A a stream; the others force one kind\n"),
         flag(option_id::batch, "batch",
              "no display and no keys: every name is taken, each picture\n"

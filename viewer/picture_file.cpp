@@ -2,12 +2,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "process/standard_fds.h"
-#include "render/png_photo.h"
+#include "render/photo_input.h"
 #include "render/row_source_factory.h"
 
 namespace planeview {
@@ -21,11 +22,13 @@ std::string system_reason(int error)
     return strerror_r(error, buffer, sizeof buffer);  // the GNU strerror_r: its text, or buffer
 }
 
+// The way to read a photo format that is not read (GIF, TIFF, BMP), with its usual file extension.
 std::string refusal(const char* format)
 {
-    return std::string("a ") + format +
-           " file, which is not read: make it a PNG (convert photo.jpg photo.png; planeview(1) shows more) "
-           "or read it with --input=raw";
+    const std::string_view name = format;
+    const char* const extension = name == "TIFF" ? "tif" : name == "BMP" ? "bmp" : "gif";
+    return std::string("a ") + format + " file, which is not read: make it a PNG (convert photo." + extension +
+           " photo.png; planeview(1) shows more) or read it with --input=raw";
 }
 
 // Standard input, unless it was closed when the program started or is a directory.
@@ -73,18 +76,10 @@ picture_file::outcome picture_file::open(const char* name, input_choice choice, 
         problem_ = refusal(decision.refused_format);
         return outcome::refused;
     }
-    if (decision.kind == input_kind::png) {
-        // The signature first, in the bytes peeked already: a file that is no PNG (--input=png over
-        // /dev/zero or a large raw image) is refused before the decoder is loaded or reads further.
-        if (!has_png_signature(head)) {
-            problem_ = "cannot be read as PNG: Not a PNG file";
+    if (is_photo(decision.kind)) {
+        std::vector<std::uint8_t> samples = read_photo_file(decision.kind, head, *input_, problem_, &out_of_memory_);
+        if (samples.empty())
             return outcome::refused;
-        }
-        std::vector<std::uint8_t> samples = read_png_photo(*input_, problem_, &out_of_memory_);
-        if (samples.empty()) {
-            problem_ = "cannot be read as PNG: " + problem_;
-            return outcome::refused;
-        }
         rows_ = framed_photo_rows(std::move(samples));
         return outcome::ready;
     }

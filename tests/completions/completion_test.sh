@@ -3,14 +3,15 @@
 #   table:  loaded by bash-completion's own loader from a completions directory by the command's name,
 #           each case completed through the function that `complete -p` names, with the words as bash
 #           splits them; the values offered for --display, --graphics, --input and --palette, and the
-#           options, are the ones planeview --help lists
+#           options, are the ones planeview --help lists, and rawtovis's --input values the ones
+#           rawtovis --help lists
 #   tab:    an interactive bash in a tmux pane, Tab pressed after partial words: the line as bash
 #           completes it
-# Usage: completion_test.sh table|tab COMPLETION_SCRIPT PLANEVIEW
+# Usage: completion_test.sh table|tab COMPLETION_SCRIPT PLANEVIEW RAWTOVIS
 # Status 77 (skipped) when bash-completion (or, for tab, tmux) is not installed.
 set -u
 export LC_ALL=C
-mode=$1 script=$2 planeview=$3
+mode=$1 script=$2 planeview=$3 rawtovis=$4
 # shellcheck source=tests/support/skip.sh
 . "$(dirname "$0")/../support/skip.sh"
 
@@ -38,6 +39,12 @@ pv-strip camera.vis -- -|
 pv-strip -- cam|camera.raw camera.vis
 pv-rawtovis camera.raw c|camera.raw camera.vis
 pv-rawtovis --v|--version
+pv-rawtovis --i|--input=
+pv-rawtovis -|-- --help --input= --version
+pv-rawtovis --input = j|jpeg
+pv-rawtovis --input w|webp
+pv-rawtovis --input = raw c|camera.raw camera.vis
+pv-strip --i|
 pv-planeview --disp|--display=
 pv-planeview --display =|auto none terminal window
 pv-planeview --display = t|terminal
@@ -69,6 +76,10 @@ EOF
     done
     options=$(printf '%s\n' "$help" | grep -oE '^  (-[a-z], )?--[a-z-]*=?' | sed -E 's/^  (-[a-z], )?//' | sort | tr '\n' ' ')
     echo "pv-planeview --|-- ${options% }" >>"$work/cases"
+    help=$("$rawtovis" --help) || fail "rawtovis --help failed"
+    values=$(printf '%s\n' "$help" | sed -n "s/^  --input=\([a-z|]*\).*/\1/p" | tr '|' '\n' | sort | tr '\n' ' ')
+    [ -n "$values" ] || fail "rawtovis --help lists no values for --input"
+    echo "pv-rawtovis --input =|${values% }" >>"$work/cases"
 
     cd "$work/files" || fail "no fixture directory"
     BASH_COMPLETION_USER_DIR=$work XDG_DATA_DIRS=/nonexistent bash --norc --noprofile -c '

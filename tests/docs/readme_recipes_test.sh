@@ -3,8 +3,8 @@
 # directory, with the built programs first on PATH under the names the README's install gives them
 # (pv-strip, pv-rawtovis, pv-planeview), and checks what they write. The photo recipes run
 # where their tools are installed and are skipped, with the reason, where not.
-# The ImageMagick recipe's samples are also checked against the render core's own photo framing
-# (FRAME_PHOTO, tests/render/frame_photo) on the same decoded pixels.
+# The ImageMagick recipe's samples, and rawtovis's stream of a photo, are also checked against the render
+# core's own photo framing (FRAME_PHOTO, tests/render/frame_photo) on the same decoded pixels.
 #   readme_recipes_test.sh README PLANEVIEW_DIR STRIP_DIR RAWTOVIS_DIR SAMPLES_DIR FRAME_PHOTO
 set -euo pipefail
 readme=$1
@@ -32,12 +32,12 @@ recipe() {
     inside { print }' "$readme"
 }
 
-# run NAME DIR [PHOTO]: runs the recipe in DIR, on PHOTO in place of the recipe's photo.jpg when given;
-# its output is kept in DIR/log.
+# run NAME DIR [FROM TO]: runs the recipe in DIR, with the photo FROM that it names replaced by TO when
+# given; its output is kept in DIR/log.
 run() {
   local commands
   commands=$(recipe "$1")
-  [ -z "${3:-}" ] || commands=${commands//photo.jpg/$3}
+  [ -z "${3:-}" ] || commands=${commands//$3/$4}
   [ -n "$commands" ] || { fail "$1: no such recipe in $readme"; return 1; }
   (cd "$2" && bash -euo pipefail -c "$commands" </dev/null >log 2>&1) || { fail "$1: status $?"; cat "$2/log" >&2; return 1; }
 }
@@ -74,15 +74,20 @@ check_centred() {
     fail "$1: the picture is off centre: $left unlit columns on the left, $right on the right"
 }
 
-# check_framing DIR PHOTO: the recipe's photo.raw against the render core's framing of the same pixels
-# of DIR/PHOTO, as ImageMagick decodes them: equal but for ties at 16 bits, which are one level apart
-# (at most one sample in a thousand).
-check_framing() {
+# frame PHOTO RAW: the render core's framing of the photo's pixels, as ImageMagick decodes them.
+frame() {
   local size
-  size=$(convert "$1/$2" -auto-orient -format '%w %h' info:)
-  convert "$1/$2" -auto-orient -depth 8 "rgb:$1/photo.rgb"
+  size=$(convert "$1" -auto-orient -format '%w %h' info:)
+  convert "$1" -auto-orient -depth 8 "rgb:$1.rgb"
   # shellcheck disable=SC2086
-  "$frame_photo" $size rgb "$1/photo.rgb" "$1/framed.raw" || { fail "framing: frame_photo $size"; return; }
+  "$frame_photo" $size rgb "$1.rgb" "$2" || { fail "framing: frame_photo $size"; return 1; }
+}
+
+# check_framing DIR PHOTO: the recipe's photo.raw of DIR/PHOTO against the render core's framing of the
+# same pixels: equal but for ties at 16 bits, which are one level apart (at most one sample in a
+# thousand).
+check_framing() {
+  frame "$1/$2" "$1/framed.raw" || return
   local report
   report=$(paste <(od -An -v -tu1 -w1 "$1/photo.raw") <(od -An -v -tu1 -w1 "$1/framed.raw") | awk '
     { d = $1 > $2 ? $1 - $2 : $2 - $1; if (d > most) most = d; if (d) n++ }
@@ -128,19 +133,44 @@ elif command -v ppmpat >/dev/null && command -v pnmtojpeg >/dev/null; then
   ppmpat -gingham3 1600 1066 | pnmtojpeg >"$photo"
 fi
 
+if [ ! -f "$photo" ]; then
+  echo "skipped photo-rawtovis: neither ImageMagick nor netpbm is installed to make a photo"
+else
+  mkdir "$work/rawtovis" && cp "$photo" "$work/rawtovis/"
+  if run photo-rawtovis "$work/rawtovis"; then
+    check_stream photo-rawtovis "$work/rawtovis/photo.vis"
+    # The stream of the framing of ImageMagick's decoding of the photo, byte for byte.
+    if command -v convert >/dev/null && frame "$photo" "$work/rawtovis/framed.raw"; then
+      pv-rawtovis "$work/rawtovis/framed.raw" "$work/rawtovis/framed.vis"
+      cmp -s "$work/rawtovis/photo.vis" "$work/rawtovis/framed.vis" ||
+        fail "photo-rawtovis: photo.vis is not the stream of the photo's framing"
+    fi
+  fi
+  # The same over a PNG with a background colour, which the programs do not paint in.
+  if command -v convert >/dev/null; then
+    mkdir "$work/rawtovis-background" && convert wizard: "$work/rawtovis-background/wizard.png"
+    if run photo-rawtovis "$work/rawtovis-background" photo.jpg wizard.png &&
+      frame "$work/rawtovis-background/wizard.png" "$work/rawtovis-background/framed.raw"; then
+      pv-rawtovis "$work/rawtovis-background/framed.raw" "$work/rawtovis-background/framed.vis"
+      cmp -s "$work/rawtovis-background/photo.vis" "$work/rawtovis-background/framed.vis" ||
+        fail "photo-rawtovis: the PNG with a background colour is not framed as ImageMagick decodes it"
+    fi
+  fi
+fi
+
 if ! command -v convert >/dev/null; then
   echo "skipped photo-imagemagick: ImageMagick (convert) is not installed"
 else
-  mkdir "$work/magick" && cp "$photo" "$work/magick/"
+  mkdir "$work/magick" && convert "$photo" "$work/magick/photo.tif"
   if run photo-imagemagick "$work/magick"; then
     check_stream photo-imagemagick "$work/magick/photo.vis"
-    check_framing "$work/magick" photo.jpg
+    check_framing "$work/magick" photo.tif
   fi
-  # A PNG with a background colour (a bKGD chunk), which ImageMagick would fill the frame with were the
-  # recipe's black set too late.
-  mkdir "$work/magick-png" && convert wizard: "$work/magick-png/wizard.png"
-  if run photo-imagemagick "$work/magick-png" wizard.png; then
-    check_framing "$work/magick-png" wizard.png
+  # A photo with a background colour (a PNG's bKGD chunk), which ImageMagick would fill the frame with
+  # were the recipe's black set too late.
+  mkdir "$work/magick-background" && convert wizard: "$work/magick-background/wizard.png"
+  if run photo-imagemagick "$work/magick-background" photo.tif wizard.png; then
+    check_framing "$work/magick-background" wizard.png
   fi
 fi
 
@@ -154,24 +184,24 @@ else
   fi
 fi
 
-if ! command -v convert >/dev/null; then
-  echo "skipped photo-png: ImageMagick (convert) is not installed"
+if [ ! -f "$photo" ]; then
+  echo "skipped photo-planeview: neither ImageMagick nor netpbm is installed to make a photo"
 else
   mkdir "$work/png" && cp "$photo" "$work/png/"
-  if run photo-png "$work/png"; then
-    [ "$(png_size "$work/png/shots/photo.png")" = "640 450" ] || fail "photo-png: shots/photo.png is $(png_size "$work/png/shots/photo.png")"
-    check_centred photo-png "$work/png/shots/photo.png"
+  if run photo-planeview "$work/png"; then
+    [ "$(png_size "$work/png/shots/photo.png")" = "640 450" ] || fail "photo-planeview: shots/photo.png is $(png_size "$work/png/shots/photo.png")"
+    check_centred photo-planeview "$work/png/shots/photo.png"
     # The same picture as the ImageMagick recipe's stream file, within what the stream's two dropped low
     # bits (and the framing's ties) change.
     if [ -f "$work/magick/photo.vis" ]; then
       pv-planeview --batch --tall --save="$work/png/recipe" "$work/magick/photo.vis" 2>/dev/null ||
-        fail "photo-png: planeview of the recipe's stream"
+        fail "photo-planeview: planeview of the recipe's stream"
       # compare's status is 1 when the pictures differ at all; its measure is what counts.
       difference=$(compare -metric MAE "$work/png/shots/photo.png" "$work/png/recipe/photo.png" null: 2>&1 || true)
       difference=${difference##*(}
       difference=${difference%)*}
       awk -v d="$difference" 'BEGIN { exit !(d < 0.03) }' ||
-        fail "photo-png: differs from the ImageMagick recipe's picture by $difference of full scale"
+        fail "photo-planeview: differs from the ImageMagick recipe's picture by $difference of full scale"
     fi
   fi
 fi

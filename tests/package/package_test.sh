@@ -150,6 +150,20 @@ if [[ " ${modules[*]} " == *" planeview-png.so "* ]]; then
     fail "pv-planeview cannot read a PNG photo: $(cat "$work/again.log")"
   [ -f "$work/again/camera.png" ] || fail "pv-planeview saved nothing of a PNG photo"
 fi
+# A JPEG and a WebP of it, through the installed modules: pv-planeview draws them, pv-rawtovis frames
+# them into the same stream as the PNG's own where the pixels are the same (the lossless WebP).
+if [[ " ${modules[*]} " == *" planeview-jpeg.so "* && " ${modules[*]} " == *" planeview-webp.so "* ]] &&
+  command -v convert >/dev/null; then
+  convert "$work/shots/camera.png" -quality 90 "$work/camera.jpg"
+  convert "$work/shots/camera.png" -define webp:lossless=true "$work/camera.webp"
+  for photo in camera.jpg camera.webp; do
+    pv-planeview --display=none --save="$work/photos" --replace "$work/$photo" </dev/null >/dev/null 2>"$work/photo.log" ||
+      fail "pv-planeview cannot read $photo: $(cat "$work/photo.log")"
+    pv-rawtovis "$work/$photo" "$work/$photo.vis" 2>"$work/photo.log" || fail "pv-rawtovis cannot read $photo: $(cat "$work/photo.log")"
+  done
+  pv-rawtovis "$work/shots/camera.png" "$work/camera.png.vis" || fail "pv-rawtovis cannot read a PNG photo"
+  cmp -s "$work/camera.png.vis" "$work/camera.webp.vis" || fail "pv-rawtovis frames the lossless WebP otherwise than its PNG"
+fi
 # In a terminal (script(1) makes one), symbols drawn through the installed terminal's module; Return,
 # typed once the program waits for a key, ends the run.
 if [[ " ${modules[*]} " == *" planeview-chafa.so "* ]] && command -v script >/dev/null; then

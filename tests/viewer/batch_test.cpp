@@ -201,18 +201,18 @@ TEST_F(batch, every_file_is_taken_and_a_failure_is_named_and_passed)
     write_file(path("white.raw"), worked::uniform_raw(255));
     write_file(path("cut.raw"), worked::uniform_raw(128, 100));
     write_file(path("wide.pgm"), "P5 320 225 255\n" + std::string(320 * 225, '\x80'));
-    write_file(path("photo.jpg"), std::string("\xff\xd8\xff\xe0\x00\x10JFIF\x00\x01\x01", 13) + std::string(600, '\0'));
+    write_file(path("anim.gif"), std::string("GIF89a\x40\x01\xf0\x00", 10) + std::string(600, '\0'));
     // A text file among the pictures, shorter than a row: no all-black picture saved for it.
     write_file(path("notes.txt"), "what the folder holds\n");
     const std::string camera = std::string(SAMPLES_DIR) + "/camera.vis";
     const std::vector<std::string> names{path("white.raw"), path("missing.raw"), path("cut.raw"), path("wide.pgm"),
-                                         path("photo.jpg"), path("notes.txt"), camera};
+                                         path("anim.gif"), path("notes.txt"), camera};
     const std::string failures =
         line(path("missing.raw"), "No such file or directory") +
         line(path("cut.raw"), "short file: 100 of 225 rows") +
         line(path("wide.pgm"), "cannot be read as PGM: width 320, not 256") +
-        line(path("photo.jpg"), "a JPEG file, which is not read: make it a PNG (convert photo.jpg photo.png; "
-                                "planeview(1) shows more) or read it with --input=raw") +
+        line(path("anim.gif"), "a GIF file, which is not read: make it a PNG (convert photo.gif photo.png; "
+                               "planeview(1) shows more) or read it with --input=raw") +
         line(path("notes.txt"), "no picture: short file: 0 of 225 rows");
     std::vector<std::pair<std::string, std::string>> first_bytes;
     for (const char* jobs : {"--jobs=1", "--jobs=4"}) {

@@ -2,11 +2,13 @@
 // refusals and warnings, short files of every kind.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "tests/support/skip.h"
 #include "tests/viewer/program_fixture.h"
 
 namespace planeview {
@@ -234,6 +236,57 @@ TEST_F(inputs, a_png_is_framed_as_the_photo_recipe_frames_a_photo)
     EXPECT_EQ("planeview: " + path("framed.raw") + ": cannot be read as PNG: Not a PNG file\n", r.err);
 }
 
+TEST_F(inputs, a_jpeg_and_a_webp_are_drawn_as_their_pngs_made_by_imagemagick)
+{
+    if (std::system("command -v convert >/dev/null 2>&1") != 0)
+        PLANEVIEW_SKIP("ImageMagick (convert) is not installed");
+    const auto convert = [](const std::string& arguments) {
+        return std::system(("convert " + arguments + " 2>/dev/null").c_str()) == 0;
+    };
+    ASSERT_TRUE(convert("-size 500x300 plasma:yellow-navy -depth 8 '" + path("source.png") + "'"));
+    ASSERT_TRUE(convert("'" + path("source.png") + "' -quality 85 '" + path("photo.jpg") + "'"));
+    ASSERT_TRUE(convert("'" + path("photo.jpg") + "' -auto-orient '" + path("from-jpeg.png") + "'"));
+    ASSERT_TRUE(convert("'" + path("source.png") + "' -define webp:lossless=true '" + path("photo.webp") + "'"));
+    const struct {
+        const char* photo;
+        const char* png;  // the same pixels
+        const char* kind;
+        const char* format;
+    } cases[] = {
+        {"photo.jpg", "from-jpeg.png", "jpeg", "JPEG"},
+        {"photo.webp", "source.png", "webp", "WebP"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.photo);
+        const std::string expected = snapshot_of(path(c.png));
+        ASSERT_FALSE(expected.empty());
+        // By its signature under auto, whatever its name, and under its --input.
+        fs::copy_file(path(c.photo), path(std::string(c.photo) + ".raw"));
+        EXPECT_EQ(expected, snapshot_of(path(c.photo)));
+        EXPECT_EQ(expected, snapshot_of(path(std::string(c.photo) + ".raw")));
+        EXPECT_EQ(expected, snapshot_of(path(c.photo), {std::string("--input=") + c.kind}));
+        EXPECT_EQ("", last_.err);
+        // --input=raw draws its bytes as samples instead (as far as they go: the whole picture, or a
+        // short file's rows).
+        const std::string raw_shot = path(std::string("raw-") + c.kind);
+        const program_result raw =
+            run({PLANEVIEW_PATH, "--display=none", "--input=raw", "--save=" + raw_shot, path(c.photo)});
+        EXPECT_TRUE(raw.status == 0 || raw.err.find(": short file: ") != std::string::npos) << raw.err;
+        const std::vector<std::string> saved = testing_support::sorted_names(raw_shot);
+        ASSERT_EQ(1u, saved.size());
+        EXPECT_NE(expected, read_file(raw_shot + "/" + saved[0]));
+        // Forced on a file that is not of the format, or on a photo of another: refused before reading it.
+        for (const char* other : {"source.png", "from-jpeg.png"}) {
+            const program_result r =
+                run({PLANEVIEW_PATH, "--display=none", std::string("--input=") + c.kind, path(other)});
+            EXPECT_EQ(1, r.status);
+            EXPECT_EQ(open_failure, r.out);
+            EXPECT_EQ("planeview: " + path(other) + ": cannot be read as " + c.format + ": Not a " + c.format + " file\n",
+                      r.err);
+        }
+    }
+}
+
 TEST_F(inputs, other_photo_formats_are_refused_with_their_name_and_the_way_to_read_them)
 {
     using namespace std::string_literals;
@@ -241,12 +294,11 @@ TEST_F(inputs, other_photo_formats_are_refused_with_their_name_and_the_way_to_re
         const char* name;
         std::string head;
         const char* format;
+        const char* extension;  // in the message's example
     } cases[] = {
-        {"photo.jpg", "\xff\xd8\xff\xe0\0\x10JFIF\0"s, "JPEG"},
-        {"anim.gif", "GIF89a\x40\x01\xf0\0"s, "GIF"},
-        {"scan.tif", "II*\0\x08\0\0\0"s, "TIFF"},
-        {"paint.bmp", "BM\x36\x10\x0e\0\0\0\0\0\x36\0\0\0\x28\0\0\0"s, "BMP"},
-        {"web.webp", "RIFF\x24\x10\0\0WEBPVP8 "s, "WebP"},
+        {"anim.gif", "GIF89a\x40\x01\xf0\0"s, "GIF", "gif"},
+        {"scan.tif", "II*\0\x08\0\0\0"s, "TIFF", "tif"},
+        {"paint.bmp", "BM\x36\x10\x0e\0\0\0\0\0\x36\0\0\0\x28\0\0\0"s, "BMP", "bmp"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.format);
@@ -257,8 +309,8 @@ TEST_F(inputs, other_photo_formats_are_refused_with_their_name_and_the_way_to_re
         EXPECT_EQ(1, r.status);
         EXPECT_EQ(open_failure, r.out);
         EXPECT_EQ("planeview: " + path(c.name) + ": a " + c.format +
-                      " file, which is not read: make it a PNG (convert photo.jpg photo.png; planeview(1) shows "
-                      "more) or read it with --input=raw\n",
+                      " file, which is not read: make it a PNG (convert photo." + c.extension +
+                      " photo.png; planeview(1) shows more) or read it with --input=raw\n",
                   r.err);
         // As the message says, --input=raw draws it anyway.
         EXPECT_FALSE(snapshot_of(path(c.name), {"--input=raw"}).empty());

@@ -15,7 +15,7 @@
 #include "render/input_kind.h"
 #include "render/memory_input.h"
 #include "render/photo_frame.h"
-#include "render/png_photo.h"
+#include "render/photo_input.h"
 #include "tests/support/run_program.h"
 #include "tests/support/skip.h"
 
@@ -150,7 +150,7 @@ TEST(frame_photo, frames_a_photo_as_the_readme_recipe_does)
         const std::string file = testing_support::read_file(photo);
         memory_input input(std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()));
         std::string problem;
-        const bytes framed = read_png_photo(input, problem);
+        const bytes framed = read_photo(photo_format::png, input, problem);
         ASSERT_EQ(expected.size(), framed.size()) << problem;
         // The same samples but where the recipe's last mean is a tie at 16 bits, which ImageMagick's
         // floating point rounds either way: one level apart, a few in ten thousand.
@@ -214,10 +214,10 @@ std::string png_of(png_uint_32 format, int width, int height, const std::vector<
 bytes framed_png(const std::string& file, std::string& problem)
 {
     memory_input input(std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()));
-    return read_png_photo(input, problem);
+    return read_photo(photo_format::png, input, problem);
 }
 
-TEST(read_png_photo, reads_gray_colour_alpha_deep_and_mapped_pngs_as_gray)
+TEST(read_photo, reads_gray_colour_alpha_deep_and_mapped_pngs_as_gray)
 {
     const struct {
         const char* what;
@@ -249,7 +249,7 @@ TEST(read_png_photo, reads_gray_colour_alpha_deep_and_mapped_pngs_as_gray)
     }
 }
 
-TEST(read_png_photo, refuses_what_is_no_whole_png_with_the_reason)
+TEST(read_photo, refuses_what_is_no_whole_png_with_the_reason)
 {
     const std::string whole = png_of(PNG_FORMAT_GRAY, 300, 200, {200});
     const struct {
@@ -278,16 +278,16 @@ TEST(choose_input, photo_formats_are_known_by_whole_signatures)
         input_kind kind;
     } cases[] = {
         {"PNG", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR"s, nullptr, input_kind::png},
-        {"JPEG (JFIF)", "\xff\xd8\xff\xe0\0\x10JFIF\0"s, "JPEG", input_kind::raw},
-        {"JPEG (Exif)", "\xff\xd8\xff\xe1\x12\x34" "Exif\0\0"s, "JPEG", input_kind::raw},
-        {"JPEG (tables first)", "\xff\xd8\xff\xdb\0\x43"s, "JPEG", input_kind::raw},
+        {"JPEG (JFIF)", "\xff\xd8\xff\xe0\0\x10JFIF\0"s, nullptr, input_kind::jpeg},
+        {"JPEG (Exif)", "\xff\xd8\xff\xe1\x12\x34" "Exif\0\0"s, nullptr, input_kind::jpeg},
+        {"JPEG (tables first)", "\xff\xd8\xff\xdb\0\x43"s, nullptr, input_kind::jpeg},
         {"GIF 87a", "GIF87a\x40\x01"s, "GIF", input_kind::raw},
         {"GIF 89a", "GIF89a\x40\x01"s, "GIF", input_kind::raw},
         {"TIFF, little-endian", "II*\0\x08\0\0\0"s, "TIFF", input_kind::raw},
         {"TIFF, big-endian", "MM\0*\0\0\0\x08"s, "TIFF", input_kind::raw},
         {"BigTIFF", "II+\0\x08\0\0\0"s, "TIFF", input_kind::raw},
         {"BMP", "BM\x36\x10\x0e\0\0\0\0\0\x36\0\0\0\x28\0\0\0"s, "BMP", input_kind::raw},
-        {"WebP", "RIFF\x24\x10\0\0WEBPVP8 "s, "WebP", input_kind::raw},
+        {"WebP", "RIFF\x24\x10\0\0WEBPVP8 "s, nullptr, input_kind::webp},
         // Raw images that start alike but not with a whole signature stay raw.
         {"FF D8 FF FF", "\xff\xd8\xff\xff\0\0"s, nullptr, input_kind::raw},
         {"FF D8 then a sample", "\xff\xd8\x80\xe0"s, nullptr, input_kind::raw},
@@ -308,6 +308,8 @@ TEST(choose_input, photo_formats_are_known_by_whole_signatures)
         EXPECT_EQ(input_kind::raw, raw.kind) << c.what;
         EXPECT_EQ(nullptr, raw.refused_format) << c.what;
         EXPECT_EQ(input_kind::png, choose_input(input_choice::png, "picture.raw", head).kind) << c.what;
+        EXPECT_EQ(input_kind::jpeg, choose_input(input_choice::jpeg, "picture.raw", head).kind) << c.what;
+        EXPECT_EQ(input_kind::webp, choose_input(input_choice::webp, "picture.raw", head).kind) << c.what;
     }
     // A stream or graymap by name and start stays one.
     EXPECT_EQ(input_kind::stream, choose_input(input_choice::automatic, "x.vis", std::vector<std::uint8_t>{'@', 'A'}).kind);

@@ -11,7 +11,7 @@
 
 #include "render/memory_input.h"
 #include "render/photo_frame.h"
-#include "render/png_photo.h"
+#include "render/photo_input.h"
 #include "tests/snapshot/png_writer.h"
 
 namespace planeview {
@@ -42,7 +42,7 @@ bytes framed_whole(const std::string& file)
 bytes framed_by_rows(const std::string& file, std::string& problem)
 {
     memory_input input(std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()));
-    return read_png_photo(input, problem);
+    return read_photo(photo_format::png, input, problem);
 }
 
 // Stored bytes that change along and across the rows, so that a pixel, a channel or a row out of
@@ -129,7 +129,7 @@ TEST(png_rows, a_damaged_or_oversized_photo_is_refused_with_the_reason)
         std::string problem;
         bool out_of_memory = true;
         memory_input input(std::span(reinterpret_cast<const std::uint8_t*>(c.file.data()), c.file.size()));
-        EXPECT_TRUE(read_png_photo(input, problem, &out_of_memory).empty()) << c.what;
+        EXPECT_TRUE(read_photo(photo_format::png, input, problem, &out_of_memory).empty()) << c.what;
         EXPECT_NE(std::string::npos, problem.find(c.reason)) << c.what << ": " << problem;
         EXPECT_FALSE(problem.empty()) << c.what;
         EXPECT_FALSE(out_of_memory) << c.what;
@@ -158,7 +158,7 @@ TEST(png_rows, a_file_is_read_up_to_the_limit_on_its_bytes)
 {
     endless_png input(testing_png::write_png(640, 450, {.colour_type = 2, .bit_depth = 8}, fill_pattern));
     std::string problem;
-    EXPECT_TRUE(read_png_photo(input, problem).empty());
+    EXPECT_TRUE(read_photo(photo_format::png, input, problem).empty());
     EXPECT_EQ("file too large: over 256 MiB", problem);
 }
 

@@ -52,7 +52,7 @@ TEST_F(program, bad_options_get_one_line_and_status_2)
     write_file(path("a.raw"), worked::uniform_raw(0));
     const std::vector<std::string> bad[] = {
         {"--frobnicate", path("a.raw")}, {"--display=tv", path("a.raw")}, {"--display=", path("a.raw")},
-        {"--palette=sepia", path("a.raw")}, {"--input=jpeg", path("a.raw")}, {"--save=", path("a.raw")},
+        {"--palette=sepia", path("a.raw")}, {"--input=gif", path("a.raw")}, {"--save=", path("a.raw")},
         {"--graphics=ascii", path("a.raw")}, {"--graphics=", path("a.raw")},
         {"--help=yes"}, {"-x", path("a.raw")}, {"--tall=yes", path("a.raw")},
         {"--display"}, {"--save"},  // no value; a following word would be taken as the value

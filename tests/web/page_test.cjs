@@ -474,7 +474,7 @@ const cases = {
 
   // Photos: a PNG, a WebP and a JPEG, decoded by the browser and framed as frame_photo frames the same
   // pixels; drawn as planeview draws those samples; "save as stream file" is rawtovis's stream of
-  // them. A photo the browser cannot decode ends the run with the reason.
+  // them, and of the photo itself. A photo the browser cannot decode ends the run with the reason.
   async photo(browser, url) {
     const photos = makePhotos();
     const gif = path.join(work, "anim.gif");
@@ -506,15 +506,23 @@ const cases = {
       if (name !== "tall.jpg") {
         assert.equal(apart, 0, `${name}: the samples equal the program's framing`);
         await expectCanvasShows(page, frames[path.basename(raws[i])], `${name} on the canvas`);
-        const [download] = await Promise.all([page.waitForEvent("download"), page.click("#save-stream")]);
-        assert.equal(download.suggestedFilename(), name.replace(/\.[^.]*$/, "") + ".vis");
-        const saved = path.join(work, "saved-" + download.suggestedFilename());
-        await download.saveAs(saved);
-        const stream = path.join(work, "rawtovis-" + download.suggestedFilename());
-        execFileSync(rawtovis, [raws[i], stream]);
-        assert.ok(fs.readFileSync(saved).equals(fs.readFileSync(stream)), `${name}: the saved stream file is rawtovis's`);
       } else {
         assert.ok(most <= 1 && apart < program.length / 100, `${name}: ${apart} samples apart, by up to ${most}`);
+      }
+      const [download] = await Promise.all([page.waitForEvent("download"), page.click("#save-stream")]);
+      assert.equal(download.suggestedFilename(), name.replace(/\.[^.]*$/, "") + ".vis");
+      const saved = path.join(work, "saved-" + download.suggestedFilename());
+      await download.saveAs(saved);
+      // rawtovis of the framed raw image, and rawtovis of the photo itself, which frames it as the page does.
+      const fromRaw = path.join(work, "rawtovis-" + download.suggestedFilename());
+      execFileSync(rawtovis, [raws[i], fromRaw]);
+      const fromPhoto = path.join(work, "rawtovis-photo-" + download.suggestedFilename());
+      execFileSync(rawtovis, [photos[name], fromPhoto]);
+      assert.ok(fs.readFileSync(fromPhoto).equals(fs.readFileSync(fromRaw)), `${name}: rawtovis frames the photo as frame_photo frames its pixels`);
+      // Where the browser decodes the photo to the same pixels (always for PNG and lossless WebP), the
+      // page saves the very stream file rawtovis writes.
+      if (apart === 0) {
+        assert.ok(fs.readFileSync(saved).equals(fs.readFileSync(fromPhoto)), `${name}: the saved stream file is rawtovis's of the photo`);
       }
       await pressAndWait(page, "Space");
     }

@@ -153,6 +153,8 @@ int pv_input_kind(int choice, const char* name, const uint8_t* bytes, size_t siz
     case planeview::input_kind::pgm:
         return pv_kind_pgm;
     case planeview::input_kind::png:  // photos reach the page's core as samples, not as files
+    case planeview::input_kind::jpeg:
+    case planeview::input_kind::webp:
     case planeview::input_kind::raw:
         break;
     }
@@ -162,8 +164,16 @@ int pv_input_kind(int choice, const char* name, const uint8_t* bytes, size_t siz
 const char* pv_photo_format(int choice, const char* name, const uint8_t* bytes, size_t size)
 {
     const planeview::input_decision decision = decide(choice, name, bytes, size);
-    if (decision.kind == planeview::input_kind::png)
+    switch (decision.kind) {
+    case planeview::input_kind::png:
         return "PNG";
+    case planeview::input_kind::jpeg:
+        return "JPEG";
+    case planeview::input_kind::webp:
+        return "WebP";
+    default:
+        break;
+    }
     return decision.refused_format ? decision.refused_format : "";
 }
 

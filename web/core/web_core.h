@@ -59,7 +59,7 @@ enum { pv_read_auto = 0, pv_read_raw = 1, pv_read_stream = 2, pv_read_pgm = 3 };
 // file's); a photo's is raw (see pv_photo_format).
 int pv_input_kind(int choice, const char* name, const uint8_t* bytes, size_t size);
 // The photo format the file is under choice, known as the program knows it (auto: by its signature):
-// "PNG", which the program reads, or "JPEG", "GIF", "TIFF", "BMP", "WebP", which it refuses; empty
+// "PNG", "JPEG" or "WebP", which the program reads, or "GIF", "TIFF", "BMP", which it refuses; empty
 // for a picture of our kinds. The page has the browser decode its photos (valid until the next call).
 const char* pv_photo_format(int choice, const char* name, const uint8_t* bytes, size_t size);
 // 1 when auto reads the file as raw although it starts like a stream file (the program warns), else 0.

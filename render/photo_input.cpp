@@ -1,4 +1,4 @@
-#include "render/png_photo.h"
+#include "render/photo_input.h"
 
 #include <algorithm>
 #include <array>
@@ -8,18 +8,17 @@
 #include "process/host_module.h"
 #include "render/memory_budget.h"
 #include "render/photo_frame.h"
-#include "render/png_decoder.h"
 
 namespace planeview {
 
 namespace {
 
-// Frames the rows the decoder gives, and holds an interlaced photo's rows within the shared budget.
-class framing_sink final : public png_photo_sink {
+// Frames the rows the decoder gives, and holds a photo read whole within the shared budget.
+class framing_sink final : public photo_sink {
 public:
-    bool begin(std::uint32_t width, std::uint32_t height, bool alpha, std::string&) override
+    bool begin(std::uint32_t width, std::uint32_t height, photo_layout layout, std::string&) override
     {
-        framer_.emplace(width, height, alpha ? photo_layout::rgba8 : photo_layout::rgb8);
+        framer_.emplace(width, height, layout);
         return true;
     }
     void add_row(std::span<const std::uint8_t> pixels) override { framer_->add_row(pixels); }
@@ -58,28 +57,46 @@ private:
 
 } // namespace
 
-std::vector<std::uint8_t> read_png_photo(byte_input& input, std::string& problem, bool* out_of_memory)
+std::vector<std::uint8_t> read_photo(photo_format format, byte_input& input, std::string& problem, bool* out_of_memory)
 {
     if (out_of_memory)
         *out_of_memory = false;
-    png_decode_result result = png_decode_result::refused;
+    photo_decode_result result = photo_decode_result::refused;
     try {
-        // libpng is loaded with the PNG module, here, once a photo is to be read.
-        const auto decode = reinterpret_cast<png_decode_function>(
-            process::host_module_entry(png_module_file, png_module_entry, problem));
+        // The format's library is loaded with its module, here, once such a photo is to be read.
+        const photo_module module = module_of(format);
+        const auto decode =
+            reinterpret_cast<photo_decode_function>(process::host_module_entry(module.file, module.entry, problem));
         if (decode) {
             framing_sink sink;
             result = decode(input, sink, problem);
-            if (result == png_decode_result::decoded)
+            if (result == photo_decode_result::decoded)
                 return {sink.samples().begin(), sink.samples().end()};
         }
     } catch (const std::bad_alloc&) {
-        result = png_decode_result::out_of_memory;
+        result = photo_decode_result::out_of_memory;
         problem = "out of memory";
     }
     if (out_of_memory)
-        *out_of_memory = result == png_decode_result::out_of_memory;
+        *out_of_memory = result == photo_decode_result::out_of_memory;
     return {};
+}
+
+std::vector<std::uint8_t> read_photo_file(input_kind kind, std::span<const std::uint8_t> head, byte_input& input,
+                                          std::string& problem, bool* out_of_memory)
+{
+    if (out_of_memory)
+        *out_of_memory = false;
+    const photo_format format = photo_format_of(kind);
+    const std::string name = module_of(format).name;
+    if (photo_signature(head) != kind) {
+        problem = "cannot be read as " + name + ": Not a " + name + " file";
+        return {};
+    }
+    std::vector<std::uint8_t> samples = read_photo(format, input, problem, out_of_memory);
+    if (samples.empty())
+        problem = "cannot be read as " + name + ": " + problem;
+    return samples;
 }
 
 std::unique_ptr<row_source> framed_photo_rows(std::vector<std::uint8_t> samples)
