@@ -206,5 +206,18 @@ else
   fi
 fi
 
+# The manual pages' ImageMagick recipes are the README's, for their own file names: the README's runs
+# above.
+man_dir=$(dirname "$readme")/man
+readme_convert=$(recipe photo-imagemagick | sed -n '/^convert /,/gray:/p' | tr -s ' \\\n' ' ')
+for page in planeview.1 rawtovis.1; do
+  # The page's convert command, its lines joined, roff's escapes undone, its file names the README's.
+  man_convert=$(sed -n '/^convert .*auto.*orient/,/gray:/p' "$man_dir/$page" |
+    sed -e 's/\\-/-/g' -e 's/\\(aq/'"'"'/g' -e 's/\\e//g' -e 's/'"'"'anim.gif\[0\]'"'"'/photo.tif/' -e 's/anim\.raw/photo.raw/' |
+    tr -s ' \\\n' ' ')
+  [ -z "$man_convert" ] || [ "$man_convert" = "$readme_convert" ] ||
+    fail "$page: its ImageMagick recipe is not the README's: '$man_convert' against '$readme_convert'"
+done
+
 [ "$failures" -eq 0 ] || exit 1
 echo "readme recipes: ok"
