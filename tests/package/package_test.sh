@@ -4,12 +4,15 @@
 #   contents: checks its name, its files (the programs as /usr/bin/pv-*, never a strip of ours in a
 #             shared bin, their compressed pages saying the installed names, their bash completions
 #             under the same names, the copyright file with the licence, the changelog, the desktop
-#             files, the build's host modules in /usr/lib/planeview/modules) and that Depends names the
-#             package of every shared library the programs and the modules load;
+#             files, the build's host modules in /usr/lib/planeview/modules, the Qt image plugin in Qt's
+#             imageformats folder) and that Depends names the package of every shared library the
+#             programs and the modules load, and no Qt library, whose package Enhances names instead;
 #   lintian:  runs lintian on it, failing on any error or warning (the package carries no overrides);
 #   install:  installs it with dpkg -i, runs the installed programs on a sample against the build's own
 #             (pv-planeview in a terminal too, drawing through the terminal's module),
-#             checks that their usage, messages and --version say the installed names, finds a page
+#             checks that their usage, messages and --version say the installed names, that Qt finds the
+#             installed image plugin in its own folder (the build's plugin test, run without
+#             QT_PLUGIN_PATH), finds a page
 #             with man and a completion with bash-completion's loader, and removes the package again.
 #             Root only; a lock keeps two runs on one machine apart, and a planeview package installed before is left alone (skipped).
 # Status 77 (skipped) with the reason where the tools or the rights are missing.
@@ -31,6 +34,10 @@ programs=(strip rawtovis planeview)
 # The host modules this build made.
 modules=()
 for m in "$build"/lib/planeview/modules/*.so; do [ -e "$m" ] && modules+=("$(basename "$m")"); done
+# The Qt image plugin, when this build made it, and where Qt 5 looks for image plugins.
+qt_plugin=
+[ -e "$build/loaders/qt/plugins/imageformats/planeview-vis.so" ] &&
+  qt_plugin=/usr/$(sed -n 's/^PLANEVIEW_INSTALL_QT_PLUGINDIR:[A-Z]*=//p' "$build/CMakeCache.txt")/planeview-vis.so
 
 if [ "$mode" = lintian ]; then
   # Every tag shown, down to the pedantic ones; errors and warnings fail.
@@ -53,7 +60,8 @@ if [ "$mode" = contents ]; then
               echo /usr/share/applications/org.example.planeview.desktop
               echo /usr/share/icons/hicolor/scalable/apps/org.example.planeview.svg
               echo /usr/share/metainfo/org.example.planeview.metainfo.xml
-              for m in "${modules[@]}"; do echo "/usr/lib/planeview/modules/$m"; done) | sort)
+              for m in "${modules[@]}"; do echo "/usr/lib/planeview/modules/$m"; done
+              [ -z "$qt_plugin" ] || echo "$qt_plugin") | sort)
   [ "$(cat "$work/files")" = "$expected" ] || fail "files in the package:
 $(cat "$work/files")
 expected:
@@ -63,7 +71,7 @@ $expected"
   objects=()
   for p in "${programs[@]}"; do objects+=("$work/root/usr/bin/pv-$p"); done
   for m in "${modules[@]}"; do objects+=("$work/root/usr/lib/planeview/modules/$m"); done
-  for object in "${objects[@]}"; do
+  for object in "${objects[@]}" ${qt_plugin:+"$work/root$qt_plugin"}; do
     ! readelf -S "$object" | grep -q -e '\.symtab' -e '\.comment' ||
       fail "$(basename "$object") is not stripped: $(readelf -S "$object" | grep -o -e '\.symtab' -e '\.comment' | tr '\n' ' ')"
   done
@@ -104,6 +112,11 @@ $expected"
       esac
     done
   done
+  # The Qt plugin's libraries are the loading program's: no Qt package in Depends, Qt's in Enhances.
+  if [ -n "$qt_plugin" ]; then
+    case $depends in *libqt5*) fail "Depends names Qt, which only the Qt image plugin needs: $depends" ;; esac
+    [ "$(dpkg-deb -f "$deb" Enhances)" = libqt5gui5 ] || fail "Enhances is '$(dpkg-deb -f "$deb" Enhances)', not libqt5gui5"
+  fi
   echo "package test: $(basename "$deb"): programs and pages as pv-*, Depends: $depends"
   exit 0
 fi
@@ -149,6 +162,14 @@ if [[ " ${modules[*]} " == *" planeview-chafa.so "* ]] && command -v script >/de
     fail "pv-planeview in a terminal failed or did not come to wait for a key: $shown"
   case $shown in *camera.raw*) ;; *) fail "pv-planeview in a terminal showed no picture named camera.raw: $shown" ;; esac
 fi
+# Qt finds the installed image plugin in its own folder: the build's plugin test, without the build's
+# plugin folder.
+if [ -n "$qt_plugin" ] && [ -x "$build/tests/loaders/qt_plugin_test" ]; then
+  [ -f "$qt_plugin" ] || fail "$qt_plugin is not installed"
+  env -u QT_PLUGIN_PATH QT_QPA_PLATFORM=offscreen "$build/tests/loaders/qt_plugin_test" \
+    --gtest_filter='qt_plugin.is_found*:qt_plugin.reads_by*' >"$work/qt.log" 2>&1 ||
+    { cat "$work/qt.log" >&2; fail "Qt does not read a stream file through the installed plugin"; }
+fi
 # Each names itself as installed.
 for p in "${programs[@]}"; do
   usage=$("pv-$p" </dev/null) && fail "pv-$p without arguments ended with status 0"
@@ -177,4 +198,5 @@ for p in "${programs[@]}"; do
   [ ! -e "/usr/bin/pv-$p" ] || fail "/usr/bin/pv-$p is still there after dpkg -r"
 done
 [ ! -e /usr/lib/planeview/modules ] || fail "/usr/lib/planeview/modules is still there after dpkg -r"
+[ -z "$qt_plugin" ] || [ ! -e "$qt_plugin" ] || fail "$qt_plugin is still there after dpkg -r"
 echo "package test: installed $(basename "$deb"), ran pv-strip, pv-rawtovis and pv-planeview, removed it"
