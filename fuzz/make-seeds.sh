@@ -121,3 +121,11 @@ if command -v convert >/dev/null 2>&1; then
     seed png_photo_fuzz red-half-transparent
   { printf '\0'; convert -size 20x3 pattern:checkerboard -type palette png:- 2>/dev/null; } | seed png_photo_fuzz palette
 fi
+
+# Qt image plugin: stream files as they are; a whole picture of runs, one cut within a row, the
+# signature alone, control bytes after it.
+seed qt_plugin_fuzz camera-runs <"$samples/camera-runs.vis"
+slice camera.vis 0 5000 | seed qt_plugin_fuzz camera-start
+slice camera.vis 0 300 | seed qt_plugin_fuzz first-row-cut
+printf '@A' | seed qt_plugin_fuzz signature-alone
+{ printf '@@'; repeat '\103' 300; slice camera.vis 1 600; } | seed qt_plugin_fuzz controls-then-samples

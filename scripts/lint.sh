@@ -17,6 +17,11 @@ cmake -S . -B "$build" -G Ninja >/dev/null
 mapfile -t files < <(git ls-files '*.cpp' '*.c' ':!:fuzz/*')
 fuzz_files=(fuzz/*.cpp)
 fuzz_includes=(-I.)
+# The Qt plugin's target includes Qt's headers, which must be built position-independent.
+if pkg-config --exists Qt5Gui; then
+  read -r -a qt_flags < <(pkg-config --cflags Qt5Gui)
+  fuzz_includes+=("${qt_flags[@]}" -fPIC)
+fi
 # Shell scripts: by name, or by their first line.
 shell_files=()
 while IFS= read -r f; do

@@ -19,10 +19,15 @@
 namespace planeview {
 namespace {
 
-Q_LOGGING_CATEGORY(vis_log, "planeview.vis", QtWarningMsg)
+// What a refused file lacks, said in the category planeview.vis (warnings on, as Qt's own are).
+const QLoggingCategory& vis_log()
+{
+    static const QLoggingCategory category("planeview.vis", QtWarningMsg);
+    return category;
+}
 
 // Bytes read from the device at a time.
-constexpr qint64 block_size = 64 * 1024;
+constexpr qint64 block_size = qint64{64} * 1024;
 // The longest a read waits, in all, for a pipe or a process that has sent nothing more yet.
 constexpr int wait_limit_ms = 10000;
 
