@@ -262,8 +262,10 @@ protected:
         const qint64 at = pos();
         const qint64 n = std::min(max, size_ - at);
         largest_read = std::max(largest_read, n);
-        for (qint64 k = 0; k < n; ++k)
-            data[k] = at + k < static_cast<qint64>(head_.size()) ? head_[static_cast<std::size_t>(at + k)] : fill_;
+        const qint64 from_head = std::clamp<qint64>(static_cast<qint64>(head_.size()) - at, 0, n);
+        std::memcpy(data, head_.data() + std::min<qint64>(at, static_cast<qint64>(head_.size())),
+                    static_cast<std::size_t>(from_head));
+        std::memset(data + from_head, fill_, static_cast<std::size_t>(n - from_head));
         return n;
     }
     qint64 writeData(const char*, qint64) override { return -1; }
@@ -281,22 +283,29 @@ long peak_kib()
     return usage.ru_maxrss;
 }
 
+// A gigabyte; an eighth of one under AddressSanitizer, whose unoptimised decoder takes 20 s for the
+// whole: still four times the growth allowed below.
+#ifdef __SANITIZE_ADDRESS__
+constexpr qint64 control_bytes = qint64{1} << 27;
+#else
+constexpr qint64 control_bytes = qint64{1} << 30;
+#endif
+
 TEST(qt_plugin, a_gigabyte_of_control_bytes_costs_constant_memory_and_a_tail_is_not_read)
 {
-    constexpr qint64 gigabyte = qint64{1} << 30;
     const long before = peak_kib();
-    generated_device controls("@@", 'C', gigabyte);
+    generated_device controls("@@", 'C', control_bytes);
     controls.open(QIODevice::ReadOnly);
     QImageReader reader(&controls, "vis");
     const read_outcome out = read_with(reader);
     EXPECT_FALSE(out.read);
-    EXPECT_EQ(gigabyte, controls.pos()) << "the whole file was not looked at";
+    EXPECT_EQ(control_bytes, controls.pos()) << "the whole file was not looked at";
     EXPECT_LE(controls.largest_read, 1 << 20);
     EXPECT_LT(peak_kib() - before, 32 * 1024) << "KiB more at the peak";
 
-    // A whole picture, then a gigabyte more: reading ends with the picture.
+    // A whole picture, then as many bytes again: reading ends with the picture.
     const std::string picture = sample("camera.vis");
-    generated_device longer(picture, '\x20', gigabyte);
+    generated_device longer(picture, '\x20', control_bytes);
     longer.open(QIODevice::ReadOnly);
     QImageReader long_reader(&longer, "vis");
     const read_outcome whole = read_with(long_reader);
