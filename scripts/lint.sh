@@ -17,10 +17,12 @@ cmake -S . -B "$build" -G Ninja >/dev/null
 mapfile -t files < <(git ls-files '*.cpp' '*.c' ':!:fuzz/*')
 fuzz_files=(fuzz/*.cpp)
 fuzz_includes=(-I.)
-# The Qt plugin's target includes Qt's headers, which must be built position-independent.
+# clang-tidy parses the Qt plugin's target with Qt's headers, which want position-independent code;
+# cppcheck goes without them, as with the other libraries' headers.
+fuzz_tidy_flags=("${fuzz_includes[@]}")
 if pkg-config --exists Qt5Gui; then
   read -r -a qt_flags < <(pkg-config --cflags Qt5Gui)
-  fuzz_includes+=("${qt_flags[@]}" -fPIC)
+  fuzz_tidy_flags+=("${qt_flags[@]}" -fPIC)
 fi
 # Shell scripts: by name, or by their first line.
 shell_files=()
@@ -54,7 +56,7 @@ log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 printf '%s\n' "${files[@]}" | xargs -P "$jobs" -n 1 clang-tidy -p "$build" --quiet >"$log" 2>&1 || failed=1
 for f in "${fuzz_files[@]}"; do
-  clang-tidy --quiet "$f" -- -std=c++20 "${fuzz_includes[@]}" >>"$log" 2>&1 || failed=1
+  clang-tidy --quiet "$f" -- -std=c++20 "${fuzz_tidy_flags[@]}" >>"$log" 2>&1 || failed=1
 done
 # Only the findings; clang-tidy also counts the warnings it filtered out.
 grep -v 'warnings\? generated\.$' "$log" || true
