@@ -166,7 +166,7 @@ TEST(qt_plugin, tells_the_size_without_reading_the_picture)
         EXPECT_EQ(QImage::Format_Grayscale8, reader.imageFormat());
         EXPECT_EQ(0, buffer.pos()) << "the size consumed bytes";
     }
-    QByteArray other("GIF89a");
+    QByteArray other("\x01\x02\x03");
     QBuffer buffer(&other);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "vis");
