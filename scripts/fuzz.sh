@@ -63,7 +63,8 @@ for t in "${targets[@]}"; do
     failed+=("$t")
     continue
   fi
-  runs=$(grep -E '^stat::number_of_executed_units' "$build/$t.log" | awk '{s += $2} END {print s + 0}')
+  # A forked run (FUZZ_FORKS) prints no stat:: lines: then the last "#N" progress line counts.
+  runs=$(awk '/^stat::number_of_executed_units/ {s += $2} END {print s + 0}' "$build/$t.log")
   [ "$runs" -eq 0 ] && runs=$(grep -oE '^#[0-9]+' "$build/$t.log" | tail -n 1 | tr -d '#')
   echo "$t: ${runs:-0} runs"
 done
