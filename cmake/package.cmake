@@ -92,7 +92,33 @@ if(TARGET planeview_gdk_pixbuf_loader)
           COMPONENT debian_package EXCLUDE_FROM_ALL)
   planeview_install_stripped("${PLANEVIEW_GDK_PIXBUF_MODULEDIR}/$<TARGET_FILE_NAME:planeview_gdk_pixbuf_loader>"
                              debian_package EXCLUDE_FROM_ALL)
-  set(CPACK_DEBIAN_PACKAGE_ENHANCES libgdk-pixbuf-2.0-0)
+  list(APPEND package_enhances libgdk-pixbuf-2.0-0)
+endif()
+# The Qt image plugin (loaders/qt/), in Qt 5's imageformats folder. Only a Qt program loads it, and
+# that program has the Qt libraries loaded already; the package's own programs never load Qt. So the
+# plugin's libraries are kept out of Depends (dpkg-shlibdeps runs without it: the wrapper below takes
+# CPack's dpkg-shlibdeps' place), and Enhances names the package of Qt's image reading, which it adds a
+# format to.
+if(TARGET planeview_qt_plugin)
+  install(TARGETS planeview_qt_plugin LIBRARY DESTINATION "${PLANEVIEW_INSTALL_QT_PLUGINDIR}"
+          COMPONENT debian_package EXCLUDE_FROM_ALL)
+  planeview_install_stripped("${PLANEVIEW_INSTALL_QT_PLUGINDIR}/$<TARGET_FILE_NAME:planeview_qt_plugin>"
+                             debian_package EXCLUDE_FROM_ALL)
+  list(APPEND PLANEVIEW_PACKAGE_LOADER_DIRS "usr/${PLANEVIEW_INSTALL_QT_PLUGINDIR}")
+  list(APPEND package_enhances libqt5gui5)
+endif()
+if(package_enhances)
+  string(REPLACE ";" ", " CPACK_DEBIAN_PACKAGE_ENHANCES "${package_enhances}")
+endif()
+if(PLANEVIEW_PACKAGE_LOADER_DIRS)
+  string(REPLACE ";" " " loader_dirs "${PLANEVIEW_PACKAGE_LOADER_DIRS}")
+  configure_file("${PROJECT_SOURCE_DIR}/cmake/shlibdeps_without_loaders.sh.in"
+                 "${package_out}/shlibdeps_without_loaders.sh" @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE
+                 OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  # Read by cpack before it packages: CPack looks for dpkg-shlibdeps only where none is set.
+  file(WRITE "${package_out}/cpack_project.cmake"
+       "set(SHLIBDEPS_EXECUTABLE \"${package_out}/shlibdeps_without_loaders.sh\" CACHE FILEPATH \"\" FORCE)\n")
+  set(CPACK_PROJECT_CONFIG_FILE "${package_out}/cpack_project.cmake")
 endif()
 
 set(CPACK_GENERATOR DEB)

@@ -129,3 +129,10 @@ fi
 { printf '\0\0\0\1\1'; slice camera.vis 0 300; } | seed gdk_pixbuf_loader_fuzz no-error-pointer
 { printf '\0\0\0\2\2'; slice camera.vis 0 300; } | seed gdk_pixbuf_loader_fuzz size-zero
 printf '\0\0\0\0\0@echo off\r\n' | seed gdk_pixbuf_loader_fuzz not-a-stream
+# Qt image plugin: stream files as they are; a whole picture of runs, one cut within a row, the
+# signature alone, control bytes after it.
+seed qt_plugin_fuzz camera-runs <"$samples/camera-runs.vis"
+slice camera.vis 0 5000 | seed qt_plugin_fuzz camera-start
+slice camera.vis 0 300 | seed qt_plugin_fuzz first-row-cut
+printf '@A' | seed qt_plugin_fuzz signature-alone
+{ printf '@@'; repeat '\103' 300; slice camera.vis 1 600; } | seed qt_plugin_fuzz controls-then-samples

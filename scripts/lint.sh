@@ -18,9 +18,14 @@ mapfile -t files < <(git ls-files '*.cpp' '*.c' ':!:fuzz/*')
 fuzz_files=(fuzz/*.cpp)
 fuzz_includes=(-I.)
 # The gdk-pixbuf loader's target takes gdk-pixbuf's headers: clang-tidy is given them as system headers,
-# which it does not check.
+# which it does not check. It parses the Qt plugin's target with Qt's headers, which want
+# position-independent code; cppcheck goes without them, as with the other libraries' headers.
 read -r -a pixbuf_includes <<<"$(pkg-config --cflags-only-I gdk-pixbuf-2.0 2>/dev/null || true)"
-fuzz_system_includes=("${pixbuf_includes[@]/#-I/-isystem}")
+fuzz_tidy_flags=("${fuzz_includes[@]}" "${pixbuf_includes[@]/#-I/-isystem}")
+if pkg-config --exists Qt5Gui; then
+  read -r -a qt_flags < <(pkg-config --cflags Qt5Gui)
+  fuzz_tidy_flags+=("${qt_flags[@]}" -fPIC)
+fi
 # Shell scripts: by name, or by their first line.
 shell_files=()
 while IFS= read -r f; do
@@ -53,7 +58,7 @@ log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 printf '%s\n' "${files[@]}" | xargs -P "$jobs" -n 1 clang-tidy -p "$build" --quiet >"$log" 2>&1 || failed=1
 for f in "${fuzz_files[@]}"; do
-  clang-tidy --quiet "$f" -- -std=c++20 "${fuzz_includes[@]}" "${fuzz_system_includes[@]}" >>"$log" 2>&1 || failed=1
+  clang-tidy --quiet "$f" -- -std=c++20 "${fuzz_tidy_flags[@]}" >>"$log" 2>&1 || failed=1
 done
 # Only the findings; clang-tidy also counts the warnings it filtered out.
 grep -v 'warnings\? generated\.$' "$log" || true

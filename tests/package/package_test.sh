@@ -5,15 +5,18 @@
 #             shared bin, their compressed pages saying the installed names, their bash completions
 #             under the same names, the copyright file with the licence, the changelog, the desktop
 #             files, the build's host modules in /usr/lib/planeview/modules, its gdk-pixbuf loader in
-#             gdk-pixbuf's folder of loaders) and that Depends names the package of every shared
-#             library the programs and the modules load, and no gdk-pixbuf, which Enhances names;
+#             gdk-pixbuf's folder of loaders, the Qt image plugin in Qt's imageformats folder) and that
+#             Depends names the package of every shared library the programs and the modules load, and
+#             neither gdk-pixbuf nor Qt, which Enhances names instead;
 #   lintian:  runs lintian on it, failing on any error or warning (the package carries no overrides);
 #   install:  installs it with dpkg -i, runs the installed programs on a sample against the build's own
 #             (pv-planeview in a terminal too, drawing through the terminal's module),
 #             checks that their usage, messages and --version say the installed names, finds a page
 #             with man and a completion with bash-completion's loader, sees the gdk-pixbuf loader
 #             registered in gdk-pixbuf's loaders cache by its trigger and gdk-pixbuf-thumbnailer draw a
-#             stream file as the snapshot, and removes the package again (the loader leaves the cache).
+#             stream file as the snapshot, that Qt finds the installed image plugin in its own folder
+#             (the build's plugin test, run without QT_PLUGIN_PATH), and removes the package again (the
+#             loader leaves the cache).
 #             Root only; a lock keeps two runs on one machine apart, and a planeview package installed before is left alone (skipped).
 # Status 77 (skipped) with the reason where the tools or the rights are missing.
 set -euo pipefail
@@ -39,6 +42,10 @@ pixbuf_loader=
 if [ -e "$build/lib/gdk-pixbuf/loaders/libpixbufloader-vistrel.so" ]; then
   pixbuf_loader=$(pkg-config --variable=gdk_pixbuf_moduledir gdk-pixbuf-2.0)/libpixbufloader-vistrel.so
 fi
+# The Qt image plugin, when this build made it, and where Qt 5 looks for image plugins.
+qt_plugin=
+[ -e "$build/loaders/qt/plugins/imageformats/planeview-vis.so" ] &&
+  qt_plugin=/usr/$(sed -n 's/^PLANEVIEW_INSTALL_QT_PLUGINDIR:[A-Z]*=//p' "$build/CMakeCache.txt")/planeview-vis.so
 
 if [ "$mode" = lintian ]; then
   # Every tag shown, down to the pedantic ones; errors and warnings fail.
@@ -62,7 +69,8 @@ if [ "$mode" = contents ]; then
               echo /usr/share/icons/hicolor/scalable/apps/org.example.planeview.svg
               echo /usr/share/metainfo/org.example.planeview.metainfo.xml
               for m in "${modules[@]}"; do echo "/usr/lib/planeview/modules/$m"; done
-              [ -z "$pixbuf_loader" ] || echo "$pixbuf_loader") | sort)
+              [ -z "$pixbuf_loader" ] || echo "$pixbuf_loader"
+              [ -z "$qt_plugin" ] || echo "$qt_plugin") | sort)
   [ "$(cat "$work/files")" = "$expected" ] || fail "files in the package:
 $(cat "$work/files")
 expected:
@@ -73,7 +81,7 @@ $expected"
   for p in "${programs[@]}"; do objects+=("$work/root/usr/bin/pv-$p"); done
   for m in "${modules[@]}"; do objects+=("$work/root/usr/lib/planeview/modules/$m"); done
   [ -z "$pixbuf_loader" ] || objects+=("$work/root$pixbuf_loader")
-  for object in "${objects[@]}"; do
+  for object in "${objects[@]}" ${qt_plugin:+"$work/root$qt_plugin"}; do
     ! readelf -S "$object" | grep -q -e '\.symtab' -e '\.comment' ||
       fail "$(basename "$object") is not stripped: $(readelf -S "$object" | grep -o -e '\.symtab' -e '\.comment' | tr '\n' ' ')"
   done
@@ -114,11 +122,16 @@ $expected"
       esac
     done
   done
-  # gdk-pixbuf loads the loader and brings its own libraries: the programs must not come to need them.
+  # gdk-pixbuf and Qt load the loader and the plugin and bring their own libraries: the programs must
+  # not come to need them, and Enhances names each that the build has.
+  enhances=$(dpkg-deb -f "$deb" Enhances)
   case $depends in *gdk-pixbuf*) fail "Depends names gdk-pixbuf: $depends" ;; esac
+  case $depends in *libqt5*) fail "Depends names Qt, which only the Qt image plugin needs: $depends" ;; esac
+  if [ -n "$qt_plugin" ]; then
+    case ", $enhances," in *", libqt5gui5,"*) ;; *) fail "Enhances is '$enhances', without libqt5gui5" ;; esac
+  fi
   if [ -n "$pixbuf_loader" ]; then
-    [ "$(dpkg-deb -f "$deb" Enhances)" = libgdk-pixbuf-2.0-0 ] ||
-      fail "Enhances is '$(dpkg-deb -f "$deb" Enhances)', not libgdk-pixbuf-2.0-0"
+    case ", $enhances," in *", libgdk-pixbuf-2.0-0,"*) ;; *) fail "Enhances is '$enhances', without libgdk-pixbuf-2.0-0" ;; esac
   fi
   echo "package test: $(basename "$deb"): programs and pages as pv-*, Depends: $depends"
   exit 0
@@ -179,6 +192,14 @@ if [[ " ${modules[*]} " == *" planeview-chafa.so "* ]] && command -v script >/de
     fail "pv-planeview in a terminal failed or did not come to wait for a key: $shown"
   case $shown in *camera.raw*) ;; *) fail "pv-planeview in a terminal showed no picture named camera.raw: $shown" ;; esac
 fi
+# Qt finds the installed image plugin in its own folder: the build's plugin test, without the build's
+# plugin folder.
+if [ -n "$qt_plugin" ] && [ -x "$build/tests/loaders/qt_plugin_test" ]; then
+  [ -f "$qt_plugin" ] || fail "$qt_plugin is not installed"
+  env -u QT_PLUGIN_PATH QT_QPA_PLATFORM=offscreen "$build/tests/loaders/qt_plugin_test" \
+    --gtest_filter='qt_plugin.is_found*:qt_plugin.reads_by*' >"$work/qt.log" 2>&1 ||
+    { cat "$work/qt.log" >&2; fail "Qt does not read a stream file through the installed plugin"; }
+fi
 # Each names itself as installed.
 for p in "${programs[@]}"; do
   usage=$("pv-$p" </dev/null) && fail "pv-$p without arguments ended with status 0"
@@ -225,4 +246,5 @@ for p in "${programs[@]}"; do
   [ ! -e "/usr/bin/pv-$p" ] || fail "/usr/bin/pv-$p is still there after dpkg -r"
 done
 [ ! -e /usr/lib/planeview/modules ] || fail "/usr/lib/planeview/modules is still there after dpkg -r"
+[ -z "$qt_plugin" ] || [ ! -e "$qt_plugin" ] || fail "$qt_plugin is still there after dpkg -r"
 echo "package test: installed $(basename "$deb"), ran pv-strip, pv-rawtovis and pv-planeview, removed it"
