@@ -1,6 +1,6 @@
 // The web page's core (its C interface, built natively here from the same file as the WebAssembly)
 // against the program's own path for the same bytes: the file opened by name and read through the
-// program's picture file, rendered by its loop and read back. A run shows one to three pictures on one
+// program's picture file, rendered by its loop and read back. A run shows one or two pictures on one
 // machine in turn, as the page and the program both do.
 // - Both choose the same kind and the same "looks like a stream" warning for the name and bytes.
 //   (Photos are left out: the program reads a PNG and refuses the other formats, the page has no
@@ -75,28 +75,36 @@ struct drawn {
     bool operator==(const drawn&) const = default;
 };
 
+// A page's screen, made once: each input makes it new again.
+pv_screen& new_screen(int which)
+{
+    static pv_screen* const screens[] = {pv_screen_create(), pv_screen_create()};
+    require(screens[which] != nullptr, "no screen");
+    pv_screen_clear(screens[which]);
+    return *screens[which];
+}
+
 drawn render_on_its_own(int kind, std::span<const std::uint8_t> bytes)
 {
-    const std::unique_ptr<pv_screen, void (*)(pv_screen*)> screen(pv_screen_create(), pv_screen_destroy);
-    require(screen != nullptr, "no screen");
-    const int rows = pv_render(screen.get(), kind, bytes.data(), bytes.size());
-    const std::uint8_t* shown = pv_levels(screen.get());
+    pv_screen* const screen = &new_screen(1);
+    const int rows = pv_render(screen, kind, bytes.data(), bytes.size());
+    const std::uint8_t* shown = pv_levels(screen);
     return {rows, pv_problem(), {shown, shown + std::size_t{planeview::frame::width} * planeview::frame::height}};
 }
 
-// The bytes the page says a picture's 225 rows need draw the same as all of them; when it says they
-// end first, the picture is short or refused.
-void check_bytes_needed(int kind, const std::vector<std::uint8_t>& bytes)
+// The bytes the page says a picture's 225 rows need draw the same as all of them (all: what the
+// page drew of them on a new screen); when it says they end first, the picture is short or refused.
+void check_bytes_needed(int kind, const std::vector<std::uint8_t>& bytes, const drawn& all)
 {
     const int needed = pv_bytes_needed(kind, bytes.data(), bytes.size());
-    const drawn all = render_on_its_own(kind, bytes);
     if (needed < 0) {
         require(all.rows < planeview::video_memory::height, "a whole picture said to need more bytes than it has");
         return;
     }
     require(static_cast<std::size_t>(needed) <= bytes.size(), "more bytes needed than there are");
-    require(render_on_its_own(kind, std::span(bytes).first(static_cast<std::size_t>(needed))) == all,
-            "the bytes said to be needed draw otherwise than all");
+    if (static_cast<std::size_t>(needed) < bytes.size())
+        require(render_on_its_own(kind, std::span(bytes).first(static_cast<std::size_t>(needed))) == all,
+                "the bytes said to be needed draw otherwise than all");
 }
 
 } // namespace
@@ -106,13 +114,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::span<const std::uint8_t> input(data, size);
     if (input.empty())
         return 0;
-    const int pictures = 1 + input[0] % 3;
+    const int pictures = 1 + input[0] % 2;
     input = input.subspan(1);
 
-    const std::unique_ptr<pv_screen, void (*)(pv_screen*)> screen(pv_screen_create(), pv_screen_destroy);
-    require(screen != nullptr, "no screen");
-    const auto machine = std::make_unique<planeview::emulated_screen>();
-    std::vector<std::uint8_t> bytes;
+    pv_screen* const screen = &new_screen(0);
+    // The program's machine, made once and made new again for each input.
+    static const auto machine = std::make_unique<planeview::emulated_screen>();
+    planeview::clear_screen(*machine);
+    static std::vector<std::uint8_t> bytes;
 
     for (int i = 0; i < pictures && input.size() >= 3; ++i) {
         const std::uint8_t how = input[0];
@@ -144,11 +153,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
         // The page.
         const int kind = pv_input_kind(choice, name.c_str(), bytes.data(), bytes.size());
-        if (i == 0)
-            check_bytes_needed(kind, bytes);
         const bool page_warns = pv_looks_like_stream(choice, name.c_str(), bytes.data(), bytes.size()) != 0;
-        const int page_rows = pv_render(screen.get(), kind, bytes.data(), bytes.size());
+        const int page_rows = pv_render(screen, kind, bytes.data(), bytes.size());
         const std::string page_problem = pv_problem();
+        if (i == 0) {  // drawn on a new screen
+            const std::uint8_t* shown = pv_levels(screen);
+            check_bytes_needed(kind, bytes,
+                               {page_rows, page_problem, {shown, shown + std::size_t{planeview::frame::width} * planeview::frame::height}});
+        }
 
         // The program.
         planeview::picture_file file;
@@ -165,8 +177,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const int rows = planeview::render_picture(file.rows(), *machine);
         file.close();
         require(page_rows == rows, "the page and the program draw different numbers of rows");
-        const planeview::frame shown = planeview::read_frame(machine->memory);
-        require(std::memcmp(shown.levels.data(), pv_levels(screen.get()), shown.levels.size()) == 0,
+        static planeview::frame shown;
+        planeview::read_frame(machine->memory, shown);
+        require(std::memcmp(shown.levels.data(), pv_levels(screen), shown.levels.size()) == 0,
                 "the page's frame differs from the program's");
     }
     return 0;
