@@ -129,5 +129,6 @@ args --thumbnail=128 --palette=z100 in.raw out.png | seed command_line_fuzz thum
 args --display none --save pics --input=pgm -- -x.raw | seed command_line_fuzz values-apart
 args --graphics=kitty --tall --replace --no-limit '*.raw' | seed command_line_fuzz flags
 args --jobs=0 --thumbnail=99999999999 --displ=x | seed command_line_fuzz bad-values
+args --jobs=1024 --thumbnail=100000 x | seed command_line_fuzz largest-counts
 args in.vis - | seed command_line_fuzz two-names
 args --he -x --vers=1 | seed command_line_fuzz abbreviations
