@@ -42,7 +42,9 @@ const std::string& work_folder()
 {
     static const std::string folder = [] {
         const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/planeview-web-fuzz-XXXXXX";
+        // Memory where there is a file system of it: the files are written anew for every input.
+        const char* place = tmp && *tmp ? tmp : std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+        std::string pattern = std::string(place) + "/planeview-web-fuzz-XXXXXX";
         require(mkdtemp(pattern.data()) != nullptr, "no folder for the files");
         static std::string made;
         made = pattern;
@@ -68,12 +70,18 @@ static_assert(pv_read_auto == 0 && pv_read_raw == 1 && pv_read_stream == 2 && pv
 constexpr std::size_t whole_raw_bytes = std::size_t{256} * planeview::video_memory::height;
 
 // What the page drew of bytes on a screen of its own.
+// What the page drew: levels are the screen's, valid until it draws again.
 struct drawn {
     int rows;
     std::string problem;
-    std::vector<std::uint8_t> levels;
-    bool operator==(const drawn&) const = default;
+    const std::uint8_t* levels;
 };
+
+bool same_drawing(const drawn& a, const drawn& b)
+{
+    return a.rows == b.rows && a.problem == b.problem &&
+           std::memcmp(a.levels, b.levels, std::size_t{planeview::frame::width} * planeview::frame::height) == 0;
+}
 
 // A page's screen, made once: each input makes it new again.
 pv_screen& new_screen(int which)
@@ -88,8 +96,7 @@ drawn render_on_its_own(int kind, std::span<const std::uint8_t> bytes)
 {
     pv_screen* const screen = &new_screen(1);
     const int rows = pv_render(screen, kind, bytes.data(), bytes.size());
-    const std::uint8_t* shown = pv_levels(screen);
-    return {rows, pv_problem(), {shown, shown + std::size_t{planeview::frame::width} * planeview::frame::height}};
+    return {rows, pv_problem(), pv_levels(screen)};
 }
 
 // The bytes the page says a picture's 225 rows need draw the same as all of them (all: what the
@@ -103,7 +110,7 @@ void check_bytes_needed(int kind, const std::vector<std::uint8_t>& bytes, const 
     }
     require(static_cast<std::size_t>(needed) <= bytes.size(), "more bytes needed than there are");
     if (static_cast<std::size_t>(needed) < bytes.size())
-        require(render_on_its_own(kind, std::span(bytes).first(static_cast<std::size_t>(needed))) == all,
+        require(same_drawing(render_on_its_own(kind, std::span(bytes).first(static_cast<std::size_t>(needed))), all),
                 "the bytes said to be needed draw otherwise than all");
 }
 
@@ -131,9 +138,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         bytes.assign(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(length));
         input = input.subspan(length);
         // Repeated to a whole raw picture and a little beyond, so that 225 rows are reachable.
-        if (how & 0x80 && !bytes.empty() && bytes.size() < whole_raw_bytes)
-            for (std::size_t k = 0, n = bytes.size(); bytes.size() < whole_raw_bytes + 100; ++k)
-                bytes.push_back(bytes[k % n]);
+        if (how & 0x80 && !bytes.empty() && bytes.size() < whole_raw_bytes) {
+            const std::size_t n = bytes.size();
+            bytes.resize(whole_raw_bytes + 100);
+            for (std::size_t at = n; at < bytes.size(); at += n)
+                std::memcpy(&bytes[at], bytes.data(), std::min(n, bytes.size() - at));
+        }
 
         const int choice = how & 3;  // pv_read_auto, raw, stream, pgm
         const std::string name = "p" + std::to_string(i) + endings[(how >> 2) % std::size(endings)];
@@ -157,9 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const int page_rows = pv_render(screen, kind, bytes.data(), bytes.size());
         const std::string page_problem = pv_problem();
         if (i == 0) {  // drawn on a new screen
-            const std::uint8_t* shown = pv_levels(screen);
-            check_bytes_needed(kind, bytes,
-                               {page_rows, page_problem, {shown, shown + std::size_t{planeview::frame::width} * planeview::frame::height}});
+            check_bytes_needed(kind, bytes, {page_rows, page_problem, pv_levels(screen)});
         }
 
         // The program.
