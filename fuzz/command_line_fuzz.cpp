@@ -95,6 +95,7 @@ std::vector<std::string> written_back(const viewer_options& o)
 std::vector<char*> pointers(std::vector<std::string>& args)
 {
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);

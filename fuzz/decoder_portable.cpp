@@ -7,7 +7,7 @@ namespace fuzzing {
 
 variant_result decode_portable(std::uint8_t& last, std::span<const std::uint8_t> in, std::span<std::uint8_t> out)
 {
-    return decode_variant(last, in, out);
+    return planeview::stream::decode_from(last, in, out);
 }
 
 } // namespace fuzzing

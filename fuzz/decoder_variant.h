@@ -4,21 +4,19 @@
 #pragma once
 
 #include "fuzz/decoder_variants.h"
-#include "stream/decoder.cpp"
+// The decoder built once more here, into the namespace that the includer names.
+#include "stream/decoder.cpp"  // NOLINT(bugprone-suspicious-include)
 
-namespace fuzzing {
-namespace {
+namespace planeview::stream {  // the variant's own: planeview is defined by the includer
 
-variant_result decode_variant(std::uint8_t& last, std::span<const std::uint8_t> in, std::span<std::uint8_t> out)
+inline fuzzing::variant_result decode_from(std::uint8_t& last, std::span<const std::uint8_t> in, std::span<std::uint8_t> out)
 {
-    namespace stream = planeview::stream;  // the variant's own
-    stream::decoder decoder;
-    const std::uint8_t sample = stream::to_stream(last);
-    decoder.skip(std::span(&sample, 1));
-    const auto [consumed, produced] = decoder.decode(in, out);
-    last = decoder.last_value();
+    decoder variant;
+    const std::uint8_t sample = to_stream(last);
+    variant.skip(std::span(&sample, 1));
+    const auto [consumed, produced] = variant.decode(in, out);
+    last = variant.last_value();
     return {consumed, produced};
 }
 
-} // namespace
-} // namespace fuzzing
+} // namespace planeview::stream
