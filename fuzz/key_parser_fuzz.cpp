@@ -8,7 +8,9 @@
 // - The escape sequence scanner decides no sequence on a part of it: a complete scan of a prefix is
 //   the scan of the whole, and a complete sequence scans the same on its own bytes and the two after
 //   them (a malformed one ends at the byte that cannot belong to it; ESC ESC x is an Escape key).
-// Input: a four-byte split seed, then the bytes the terminal sends.
+// - Against a model built from the same bytes (fuzz/key_model.h): keys, answers, malformed and cut
+//   sequences made from their forms give the model's keys, codes and lengths, whole and in pieces.
+// Input: a four-byte split seed, then the bytes the terminal sends (also the model's choices).
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "fuzz/block_split.h"
+#include "fuzz/key_model.h"
 #include "fuzz/require.h"
 #include "keyboard/escape_sequence.h"
 #include "keyboard/key_parser.h"
@@ -82,14 +85,9 @@ void check_escapes(std::string_view bytes, std::span<const std::uint8_t> cuts)
     }
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+// The keys of sent, taken whole and in pieces; cuts: where the escape scanner is given parts.
+std::vector<taken> check_keys(const std::string& sent, fuzzing::block_split& split, std::span<const std::uint8_t> cuts)
 {
-    std::span<const std::uint8_t> input(data, size);
-    fuzzing::block_split split(input);
-    const std::string sent(reinterpret_cast<const char*>(input.data()), input.size());
-
     std::vector<taken> at_once;
     std::string pending = sent;
     take_keys(pending, false, at_once);
@@ -110,6 +108,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     take_keys(pending, true, in_pieces);
     require(in_pieces == at_once, "pieces and the whole give different keys");
 
-    check_escapes(sent, input.first(std::min<std::size_t>(input.size(), 4)));
+    check_escapes(sent, cuts);
+    return at_once;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    std::span<const std::uint8_t> input(data, size);
+    fuzzing::block_split split(input);
+    const std::span<const std::uint8_t> cuts = input.first(std::min<std::size_t>(input.size(), 4));
+    check_keys(std::string(reinterpret_cast<const char*>(input.data()), input.size()), split, cuts);
+
+    fuzzing::byte_source choices(input);
+    const fuzzing::key_model model = fuzzing::model_keys(choices);
+    const std::vector<taken> keys = check_keys(model.sent, split, cuts);
+    std::vector<taken> expected;
+    for (const fuzzing::model_key& k : model.keys)
+        expected.push_back({k.answer ? key_scan::answer : key_scan::key, k.code, k.bytes});
+    for (std::size_t k = 0; k < std::min(keys.size(), expected.size()); ++k)
+        require(keys[k] == expected[k], "a key, its code or its end is not the model's");
+    require(keys.size() == expected.size(), "more or fewer keys than the model's");
     return 0;
 }

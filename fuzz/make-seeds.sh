@@ -98,13 +98,13 @@ for mode in 0 1 2 3 4 5 6; do
 done
 { printf '\001\001\001\001\0\013\0\0\0\1\0'; } | seed x11_probe_fuzz x-part-of-a-reply
 { printf '\001\001\004\0\0\0\0\0\0\002\0'; printf 'abcdefgh'; } | seed x11_probe_fuzz x-reply-with-units
-# The web core: a count byte, then per picture a byte (read-as choice in bits 0-1, name ending in
+# The web core: a count byte (1 + n % 2 pictures), then per picture a byte (read-as choice in bits 0-1, name ending in
 # bits 2-4, bit 7: repeated to a whole raw picture), two bytes of length, the bytes.
 { printf '\0\0\0\0'; slice camera.vis 0 4000; } | seed web_core_fuzz stream-auto
 { printf '\0\200\0\0'; slice camera-tall.raw 20000 3000; } | seed web_core_fuzz raw-whole
 { printf '\0\010'; printf '\021\0'; printf 'P5 256 3 255\n'; slice camera-tall.raw 0 768; } | seed web_core_fuzz pgm-auto
 { printf '\001\001\005\0@AB\1\2\002'; slice camera.vis 100 900; } | seed web_core_fuzz two-pictures
-{ printf '\002\003\011\0P5 255 1 2\n\004\002\0@A\000'; slice camera.vis 0 500; } | seed web_core_fuzz refused-then-short
+{ printf '\001\003\011\0P5 255 1 2\n\004\002\0@A\000'; slice camera.vis 0 500; } | seed web_core_fuzz refused-then-short
 
 # PNG photos: a first byte for the part (low six bits mod 3: 0 any bytes, 1 a picture written as a PNG,
 # 2 that PNG damaged) and the layout (high two bits: gray, colour, colour with alpha), then width and
@@ -136,3 +136,13 @@ slice camera.vis 0 5000 | seed qt_plugin_fuzz camera-start
 slice camera.vis 0 300 | seed qt_plugin_fuzz first-row-cut
 printf '@A' | seed qt_plugin_fuzz signature-alone
 { printf '@@'; repeat '\103' 300; slice camera.vis 1 600; } | seed qt_plugin_fuzz controls-then-samples
+# Command lines: the arguments after the program's name, each ended by a NUL.
+args() { printf '%s\0' "$@"; }
+args --batch --jobs=4 a.raw b.raw | seed command_line_fuzz batch
+args --thumbnail=128 --palette=z100 in.raw out.png | seed command_line_fuzz thumbnail
+args --display none --save pics --input=pgm -- -x.raw | seed command_line_fuzz values-apart
+args --graphics=kitty --tall --replace --no-limit '*.raw' | seed command_line_fuzz flags
+args --jobs=0 --thumbnail=99999999999 --displ=x | seed command_line_fuzz bad-values
+args --jobs=1024 --thumbnail=100000 x | seed command_line_fuzz largest-counts
+args in.vis - | seed command_line_fuzz two-names
+args --he -x --vers=1 | seed command_line_fuzz abbreviations

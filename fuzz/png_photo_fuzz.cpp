@@ -3,8 +3,9 @@
 // byte that picks the part (its low bits mod 3) and the pixels' layout (its high bits), then the rest.
 // - Any bytes (part 0): a whole framed picture, or nothing and a reason; never both.
 // - A picture (part 1: a byte each for width and height, 1 to 64, then its pixels, repeated), written
-//   as a PNG in gray, colour or colour with alpha: the program reads back the framing of those very
-//   pixels, and the page, fed them as RGBA rows in pieces, frames the same samples.
+//   as a PNG in gray, colour or colour with alpha: the PNG module hands the program those very pixels
+//   (as RGB, or RGBA with alpha), and the page, fed them as RGBA rows in pieces, frames the samples the
+//   program frames.
 // - The same PNG damaged (part 2: then a byte for the place and one for the value of a changed byte,
 //   a byte for where it is cut): a whole picture or a reason, as for any bytes.
 #include <algorithm>
@@ -20,6 +21,8 @@
 #include "fuzz/require.h"
 #include "render/memory_input.h"
 #include "render/photo_frame.h"
+#include "process/host_module.h"
+#include "render/photo_decoder.h"
 #include "render/photo_input.h"
 #include "web/core/web_core.h"
 
@@ -35,6 +38,41 @@ std::vector<std::uint8_t> read_photo(std::span<const std::uint8_t> file, std::st
     require(samples.empty() ? !problem.empty() : samples.size() == planeview::framed_samples && problem.empty(),
             "neither a whole framed picture nor a reason");
     return samples;
+}
+
+// The pixels the PNG module hands over, as they come.
+class pixel_sink : public planeview::photo_sink {
+public:
+    bool begin(std::uint32_t width, std::uint32_t height, photo_layout layout, std::string&) override
+    {
+        width_ = width;
+        height_ = height;
+        require(layout == photo_layout::rgb8 || layout == photo_layout::rgba8, "the PNG module gave no colour layout");
+        alpha_ = layout == photo_layout::rgba8;
+        return true;
+    }
+    void add_row(std::span<const std::uint8_t> pixels) override { pixels_.insert(pixels_.end(), pixels.begin(), pixels.end()); }
+    std::span<std::uint8_t> whole_photo(std::size_t bytes) override
+    {
+        whole_.resize(bytes);
+        return whole_;
+    }
+    std::uint32_t width_ = 0, height_ = 0;
+    bool alpha_ = false;
+    std::vector<std::uint8_t> pixels_, whole_;
+};
+
+pixel_sink decoded_pixels(std::span<const std::uint8_t> file)
+{
+    std::string problem;
+    static const planeview::photo_module module = planeview::module_of(planeview::photo_format::png);
+    static const auto decode = reinterpret_cast<planeview::photo_decode_function>(
+        planeview::process::host_module_entry(module.file, module.entry, problem));
+    require(decode != nullptr, "no PNG module");
+    planeview::memory_input input(file);
+    pixel_sink sink;
+    require(decode(input, sink, problem) == planeview::photo_decode_result::decoded, "a PNG written by libpng was not decoded");
+    return sink;
 }
 
 std::vector<std::uint8_t> encode(const std::vector<std::uint8_t>& pixels, int width, int height, photo_layout layout)
@@ -55,19 +93,22 @@ std::vector<std::uint8_t> encode(const std::vector<std::uint8_t>& pixels, int wi
     return file;
 }
 
-// The pixels as the browser gives them to the page: red, green, blue, alpha.
-std::vector<std::uint8_t> as_rgba(const std::vector<std::uint8_t>& pixels, photo_layout layout)
+// The pixels as red, green, blue and, with alpha, alpha (255 when the layout has none): as the browser
+// gives them to the page, and as the PNG module gives them to the program.
+std::vector<std::uint8_t> as_colour(const std::vector<std::uint8_t>& pixels, photo_layout layout, bool alpha)
 {
     const std::size_t step = planeview::photo_pixel_bytes(layout);
-    std::vector<std::uint8_t> rgba;
+    std::vector<std::uint8_t> colour;
     for (std::size_t at = 0; at < pixels.size(); at += step) {
         const std::uint8_t* p = &pixels[at];
         if (layout == photo_layout::gray8)
-            rgba.insert(rgba.end(), {p[0], p[0], p[0], 255});
+            colour.insert(colour.end(), {p[0], p[0], p[0]});
         else
-            rgba.insert(rgba.end(), {p[0], p[1], p[2], layout == photo_layout::rgba8 ? p[3] : std::uint8_t{255}});
+            colour.insert(colour.end(), {p[0], p[1], p[2]});
+        if (alpha)
+            colour.push_back(layout == photo_layout::rgba8 ? p[3] : std::uint8_t{255});
     }
-    return rgba;
+    return colour;
 }
 
 std::vector<std::uint8_t> page_samples(const std::vector<std::uint8_t>& rgba, int width, int height, int piece)
@@ -116,14 +157,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> file = encode(pixels, width, height, layout);
 
     if (damage.empty()) {
+        const pixel_sink decoded = decoded_pixels(file);
+        require(decoded.width_ == static_cast<std::uint32_t>(width) && decoded.height_ == static_cast<std::uint32_t>(height),
+                "the PNG's size is not the picture's");
+        require(decoded.alpha_ == (layout == photo_layout::rgba8), "alpha where the picture has none, or none where it has");
+        require(decoded.pixels_ == as_colour(pixels, layout, decoded.alpha_), "the PNG's pixels are not the picture's");
         const std::vector<std::uint8_t> samples = read_photo(file, problem);
         require(!samples.empty(), "a PNG written by libpng was not read");
-        const auto framed = planeview::frame_photo(static_cast<std::uint32_t>(width),
-                                                   static_cast<std::uint32_t>(height), layout, pixels);
-        require(std::equal(samples.begin(), samples.end(), framed.begin()),
-                "the PNG read is not the framing of its pixels");
         const int piece = 1 + (rest.empty() ? 0 : rest[0] % 8);
-        require(page_samples(as_rgba(pixels, layout), width, height, piece) == samples,
+        require(page_samples(as_colour(pixels, layout, true), width, height, piece) == samples,
                 "the page frames the photo otherwise than the program");
         return 0;
     }

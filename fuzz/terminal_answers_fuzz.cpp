@@ -5,12 +5,15 @@
 // - What is left is the bytes given less whole answers, in order: no byte is invented, doubled or
 //   taken twice; a further pass over it finds no answer (unless the device attributes ended the
 //   wait, after which the bytes are keys).
-// Input: a four-byte split seed, then the bytes the terminal sends.
+// - Against a model built from the same bytes (fuzz/answer_model.h): answers and keys made from their
+//   forms give the model's values and leave the model's bytes, whole and in pieces.
+// Input: a four-byte split seed, then the bytes the terminal sends (also the model's choices).
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 
+#include "fuzz/answer_model.h"
 #include "fuzz/block_split.h"
 #include "fuzz/require.h"
 #include "hosts/terminal/terminal_query.h"
@@ -30,16 +33,10 @@ bool is_subsequence(const std::string& small, const std::string& big)
     return at == small.size();
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+// Takes the answers out of sent whole and in pieces; returns what the whole leaves, with its answers.
+std::string take_whole_and_in_pieces(const std::string& sent, fuzzing::block_split& split, terminal_answers& at_once)
 {
-    std::span<const std::uint8_t> input(data, size);
-    fuzzing::block_split split(input);
-    const std::string sent(reinterpret_cast<const char*>(input.data()), input.size());
-
     std::string whole = sent;
-    terminal_answers at_once;
     const bool answered = planeview::take_answers(whole, at_once);
     require(answered == at_once.answered, "the result is not the sentinel");
     require(is_subsequence(whole, sent), "bytes left that were not sent");
@@ -65,5 +62,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         planeview::take_answers(again, second);
         require(again == whole && second == terminal_answers{}, "an answer was left behind");
     }
+    return whole;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    std::span<const std::uint8_t> input(data, size);
+    fuzzing::block_split split(input);
+    terminal_answers answers;
+    take_whole_and_in_pieces(std::string(reinterpret_cast<const char*>(input.data()), input.size()), split, answers);
+
+    fuzzing::byte_source choices(input);
+    const fuzzing::answer_model model = fuzzing::model_answers(choices);
+    terminal_answers modelled;
+    const std::string left = take_whole_and_in_pieces(model.sent, split, modelled);
+    require(left == model.left, "the bytes left are not the model's");
+    require(modelled.answered == model.answered, "the sentinel is not the model's");
+    require(modelled.kitty == model.kitty, "kitty graphics are not the model's");
+    require(modelled.sixels == model.sixels, "sixels are not the model's");
+    require(modelled.cell_width == model.cell_width && modelled.cell_height == model.cell_height,
+            "the cell size is not the model's");
+    require(modelled.area_width == model.area_width && modelled.area_height == model.area_height,
+            "the text area's size is not the model's");
     return 0;
 }

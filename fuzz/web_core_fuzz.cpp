@@ -1,6 +1,6 @@
 // The web page's core (its C interface, built natively here from the same file as the WebAssembly)
 // against the program's own path for the same bytes: the file opened by name and read through the
-// program's picture file, rendered by its loop and read back. A run shows one to three pictures on one
+// program's picture file, rendered by its loop and read back. A run shows one or two pictures on one
 // machine in turn, as the page and the program both do.
 // - Both choose the same kind and the same "looks like a stream" warning for the name and bytes.
 //   (Photos are left out: the program reads a PNG and refuses the other formats, the page has no
@@ -43,7 +43,9 @@ const std::string& work_folder()
 {
     static const std::string folder = [] {
         const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/planeview-web-fuzz-XXXXXX";
+        // Memory where there is a file system of it: the files are written anew for every input.
+        const char* place = tmp && *tmp ? tmp : std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+        std::string pattern = std::string(place) + "/planeview-web-fuzz-XXXXXX";
         require(mkdtemp(pattern.data()) != nullptr, "no folder for the files");
         static std::string made;
         made = pattern;
@@ -69,35 +71,48 @@ static_assert(pv_read_auto == 0 && pv_read_raw == 1 && pv_read_stream == 2 && pv
 constexpr std::size_t whole_raw_bytes = std::size_t{256} * planeview::video_memory::height;
 
 // What the page drew of bytes on a screen of its own.
+// What the page drew: levels are the screen's, valid until it draws again.
 struct drawn {
     int rows;
     std::string problem;
-    std::vector<std::uint8_t> levels;
-    bool operator==(const drawn&) const = default;
+    const std::uint8_t* levels;
 };
+
+bool same_drawing(const drawn& a, const drawn& b)
+{
+    return a.rows == b.rows && a.problem == b.problem &&
+           std::memcmp(a.levels, b.levels, std::size_t{planeview::frame::width} * planeview::frame::height) == 0;
+}
+
+// A page's screen, made once: each input makes it new again.
+pv_screen& new_screen(int which)
+{
+    static pv_screen* const screens[] = {pv_screen_create(), pv_screen_create()};
+    require(screens[which] != nullptr, "no screen");
+    pv_screen_clear(screens[which]);
+    return *screens[which];
+}
 
 drawn render_on_its_own(int kind, std::span<const std::uint8_t> bytes)
 {
-    const std::unique_ptr<pv_screen, void (*)(pv_screen*)> screen(pv_screen_create(), pv_screen_destroy);
-    require(screen != nullptr, "no screen");
-    const int rows = pv_render(screen.get(), kind, bytes.data(), bytes.size());
-    const std::uint8_t* shown = pv_levels(screen.get());
-    return {rows, pv_problem(), {shown, shown + std::size_t{planeview::frame::width} * planeview::frame::height}};
+    pv_screen* const screen = &new_screen(1);
+    const int rows = pv_render(screen, kind, bytes.data(), bytes.size());
+    return {rows, pv_problem(), pv_levels(screen)};
 }
 
-// The bytes the page says a picture's 225 rows need draw the same as all of them; when it says they
-// end first, the picture is short or refused.
-void check_bytes_needed(int kind, const std::vector<std::uint8_t>& bytes)
+// The bytes the page says a picture's 225 rows need draw the same as all of them (all: what the
+// page drew of them on a new screen); when it says they end first, the picture is short or refused.
+void check_bytes_needed(int kind, const std::vector<std::uint8_t>& bytes, const drawn& all)
 {
     const int needed = pv_bytes_needed(kind, bytes.data(), bytes.size());
-    const drawn all = render_on_its_own(kind, bytes);
     if (needed < 0) {
         require(all.rows < planeview::video_memory::height, "a whole picture said to need more bytes than it has");
         return;
     }
     require(static_cast<std::size_t>(needed) <= bytes.size(), "more bytes needed than there are");
-    require(render_on_its_own(kind, std::span(bytes).first(static_cast<std::size_t>(needed))) == all,
-            "the bytes said to be needed draw otherwise than all");
+    if (static_cast<std::size_t>(needed) < bytes.size())
+        require(same_drawing(render_on_its_own(kind, std::span(bytes).first(static_cast<std::size_t>(needed))), all),
+                "the bytes said to be needed draw otherwise than all");
 }
 
 } // namespace
@@ -107,13 +122,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::span<const std::uint8_t> input(data, size);
     if (input.empty())
         return 0;
-    const int pictures = 1 + input[0] % 3;
+    const int pictures = 1 + input[0] % 2;
     input = input.subspan(1);
 
-    const std::unique_ptr<pv_screen, void (*)(pv_screen*)> screen(pv_screen_create(), pv_screen_destroy);
-    require(screen != nullptr, "no screen");
-    const auto machine = std::make_unique<planeview::emulated_screen>();
-    std::vector<std::uint8_t> bytes;
+    pv_screen* const screen = &new_screen(0);
+    // The program's machine, made once and made new again for each input.
+    static const auto machine = std::make_unique<planeview::emulated_screen>();
+    planeview::clear_screen(*machine);
+    static std::vector<std::uint8_t> bytes;
 
     for (int i = 0; i < pictures && input.size() >= 3; ++i) {
         const std::uint8_t how = input[0];
@@ -123,9 +139,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         bytes.assign(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(length));
         input = input.subspan(length);
         // Repeated to a whole raw picture and a little beyond, so that 225 rows are reachable.
-        if (how & 0x80 && !bytes.empty() && bytes.size() < whole_raw_bytes)
-            for (std::size_t k = 0, n = bytes.size(); bytes.size() < whole_raw_bytes + 100; ++k)
-                bytes.push_back(bytes[k % n]);
+        if (how & 0x80 && !bytes.empty() && bytes.size() < whole_raw_bytes) {
+            const std::size_t n = bytes.size();
+            bytes.resize(whole_raw_bytes + 100);
+            for (std::size_t at = n; at < bytes.size(); at += n)
+                std::memcpy(&bytes[at], bytes.data(), std::min(n, bytes.size() - at));
+        }
 
         const int choice = how & 3;  // pv_read_auto, raw, stream, pgm
         const std::string name = "p" + std::to_string(i) + endings[(how >> 2) % std::size(endings)];
@@ -146,11 +165,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
         // The page.
         const int kind = pv_input_kind(choice, name.c_str(), bytes.data(), bytes.size());
-        if (i == 0)
-            check_bytes_needed(kind, bytes);
         const bool page_warns = pv_looks_like_stream(choice, name.c_str(), bytes.data(), bytes.size()) != 0;
-        const int page_rows = pv_render(screen.get(), kind, bytes.data(), bytes.size());
+        const int page_rows = pv_render(screen, kind, bytes.data(), bytes.size());
         const std::string page_problem = pv_problem();
+        if (i == 0) {  // drawn on a new screen
+            check_bytes_needed(kind, bytes, {page_rows, page_problem, pv_levels(screen)});
+        }
 
         // The program.
         planeview::picture_file file;
@@ -167,8 +187,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const int rows = planeview::render_picture(file.rows(), *machine);
         file.close();
         require(page_rows == rows, "the page and the program draw different numbers of rows");
-        const planeview::frame shown = planeview::read_frame(machine->memory);
-        require(std::memcmp(shown.levels.data(), pv_levels(screen.get()), shown.levels.size()) == 0,
+        static planeview::frame shown;
+        planeview::read_frame(machine->memory, shown);
+        require(std::memcmp(shown.levels.data(), pv_levels(screen), shown.levels.size()) == 0,
                 "the page's frame differs from the program's");
     }
     return 0;

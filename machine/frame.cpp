@@ -41,13 +41,17 @@ frame read_frame(const video_memory& memory)
 // the control register again.
 void read_frame(const video_memory& memory, frame& __restrict picture)
 {
+    const std::uint8_t* planes[video_memory::plane_count];
+    for (int p = 0; p < video_memory::plane_count; ++p)
+        planes[p] = memory.shown_plane(p);
     for (int y = 0; y < frame::height; ++y) {
         std::uint8_t* out = picture.levels.data() + static_cast<std::size_t>(y) * frame::width;
         for (int x = 0; x < frame::width; x += 8) {
             const std::uint16_t offset = video_memory::pixel_offset(x, y);
             std::uint64_t eight = 0;
             for (int p = 0; p < video_memory::plane_count; ++p)
-                eight |= spread[memory.shown_byte(p, offset)] << p;
+                if (planes[p])
+                    eight |= spread[planes[p][offset]] << p;
             std::memcpy(out, &eight, sizeof eight);
             out += 8;
         }

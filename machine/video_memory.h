@@ -74,6 +74,15 @@ public:
         return planes_[static_cast<std::size_t>(plane)][offset];
     }
 
+    // The bytes of plane as the screen shows them, plane_bytes of them; nullptr while the plane is hidden
+    // (it shows 0). For reading a whole frame with the control register looked at once.
+    const std::uint8_t* shown_plane(int plane) const
+    {
+        if (control_ & (show_plane_off << plane))
+            return nullptr;
+        return planes_[static_cast<std::size_t>(plane)].data();
+    }
+
     // Byte offset of pixel (x, y) in every plane.
     static constexpr std::uint16_t pixel_offset(int x, int y)
     {

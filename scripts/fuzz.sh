@@ -16,19 +16,19 @@ jobs=${FUZZ_JOBS:-$(nproc)}
 forks=${FUZZ_FORKS:-0}
 targets=(decoder_fuzz round_trip_fuzz row_render_fuzz path_split_fuzz pgm_header_fuzz terminal_answers_fuzz
          key_parser_fuzz escape_controls_fuzz snapshot_name_fuzz x11_probe_fuzz web_core_fuzz png_photo_fuzz
-         gdk_pixbuf_loader_fuzz qt_plugin_fuzz)
+         command_line_fuzz gdk_pixbuf_loader_fuzz qt_plugin_fuzz)
 [ $# -gt 0 ] && targets=("$@")
 
 # Longest input per target: several rows of stream or samples; four rows of samples; paths beyond 80
 # characters, where a fixed path buffer would have overflowed; headers beyond the 4096-byte limit; names
 # beyond a file name's 255 bytes; pictures that reach 225 rows through run codes or repetition; small
-# PNGs; a whole stream file in pieces, the picture reached through run codes (camera-runs.vis, 39399
-# bytes), for the gdk-pixbuf loader and the Qt plugin.
+# PNGs; a dozen arguments; a whole stream file in pieces, the picture reached through run codes
+# (camera-runs.vis, 39399 bytes), for the gdk-pixbuf loader and the Qt plugin.
 declare -A max_len=([decoder_fuzz]=16384 [round_trip_fuzz]=16384 [row_render_fuzz]=1100 [path_split_fuzz]=400
                     [pgm_header_fuzz]=4400 [terminal_answers_fuzz]=2048 [key_parser_fuzz]=2048
                     [escape_controls_fuzz]=1024 [snapshot_name_fuzz]=600 [x11_probe_fuzz]=256
-                    [web_core_fuzz]=8192 [png_photo_fuzz]=8192 [gdk_pixbuf_loader_fuzz]=40960
-                    [qt_plugin_fuzz]=40000)
+                    [web_core_fuzz]=8192 [png_photo_fuzz]=8192 [command_line_fuzz]=256
+                    [gdk_pixbuf_loader_fuzz]=40960 [qt_plugin_fuzz]=40000)
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLANEVIEW_FUZZ=ON \
   -DPLANEVIEW_TESTS=OFF -DPLANEVIEW_BENCHMARKS=OFF -DPLANEVIEW_WITH_TERMINAL=OFF -DPLANEVIEW_WITH_WINDOW=OFF \

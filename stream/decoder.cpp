@@ -7,11 +7,18 @@
 
 #include "stream/stream_format.h"
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#define PLANEVIEW_DECODER_SSSE3 1
+// PLANEVIEW_DECODER_PORTABLE: the byte loops alone, as a processor without vectors runs them;
+// PLANEVIEW_DECODER_WASM_NATIVE: the WebAssembly helper on another processor, its vector operations
+// defined by the file that includes this one. Both are built so only to be compared with the others.
+#if defined(PLANEVIEW_DECODER_PORTABLE)
 #elif defined(__wasm_simd128__)
 #include <wasm_simd128.h>
+#define PLANEVIEW_DECODER_WASM 1
+#elif defined(PLANEVIEW_DECODER_WASM_NATIVE)
+#define PLANEVIEW_DECODER_WASM 1
+#elif defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define PLANEVIEW_DECODER_SSSE3 1
 #endif
 
 namespace planeview::stream {
@@ -50,14 +57,14 @@ constexpr byte_tables tables = make_tables();
 // Bit k set when p[k] is not a sample, for the chunk at p.
 std::uint32_t non_samples(const std::uint8_t* p)
 {
-#if defined(__SSE2__)
+#if PLANEVIEW_DECODER_SSSE3 && defined(__SSE2__)
     // A saturating add of 0x40 sets the top bit of exactly the bytes from 0x40 up.
     const __m128i lift = _mm_set1_epi8(static_cast<char>(first_control));
     const __m128i low = _mm_adds_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), lift);
     const __m128i high = _mm_adds_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), lift);
     return static_cast<std::uint32_t>(_mm_movemask_epi8(low)) |
            static_cast<std::uint32_t>(_mm_movemask_epi8(high)) << 16;
-#elif defined(__wasm_simd128__)
+#elif PLANEVIEW_DECODER_WASM
     const v128_t control = wasm_u8x16_splat(first_control);
     const v128_t low = wasm_u8x16_ge(wasm_v128_load(p), control);
     const v128_t high = wasm_u8x16_ge(wasm_v128_load(p + 16), control);

@@ -78,6 +78,12 @@ pv_screen* pv_screen_create(void) { return new (std::nothrow) pv_screen; }
 
 void pv_screen_destroy(pv_screen* screen) { delete screen; }
 
+void pv_screen_clear(pv_screen* screen)
+{
+    planeview::clear_screen(screen->screen);
+    screen->shown.levels.fill(0);
+}
+
 int pv_render(pv_screen* screen, int kind, const uint8_t* bytes, size_t size)
 {
     last_problem.clear();

@@ -21,6 +21,8 @@ enum { pv_kind_raw = 0, pv_kind_stream = 1, pv_kind_pgm = 2 };
 // A machine at power-up: every plane 0. NULL when memory is short.
 pv_screen* pv_screen_create(void);
 void pv_screen_destroy(pv_screen* screen);
+// Makes screen a machine at power-up again, in its place, its frame read back all 0.
+void pv_screen_clear(pv_screen* screen);
 
 // Draws the picture held in bytes[0 .. size - 1], read as kind, on screen rows 0 to 224 until its rows
 // end, then reads the frame back. Returns the rows drawn: 225 for a whole picture, fewer for a short
