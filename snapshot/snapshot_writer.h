@@ -59,6 +59,15 @@ public:
     const std::string& directory() const { return directory_; }
 
 private:
+    // Where the search for a stem's next name stands.
+    struct stem_progress {
+        int next_suffix = 1;  // the first name not passed over yet: 1 is NAME.png, k NAME-k.png
+        std::string first_mine;  // the first of this run's snapshots passed over, and its picture
+        std::string first_mine_source;
+    };
+    // The stem's name with suffix, in the directory.
+    std::string candidate(const std::string& stem, int suffix) const;
+
     std::string directory_;
     palette colours_;
     snapshot_options options_;
@@ -68,6 +77,7 @@ private:
     png_encoder encoder_;  // save's, kept from one picture to the next
     std::vector<std::uint8_t> encoded_;
     std::unordered_map<std::string, std::string> written_;  // this run's snapshots: path -> source name
+    std::unordered_map<std::string, stem_progress> stems_;
 };
 
 } // namespace planeview
