@@ -200,11 +200,134 @@ __attribute__((target("ssse3"))) std::uint8_t* decode_span_ssse3(const std::uint
     last = static_cast<unsigned>(_mm_cvtsi128_si32(carry)) & 0xFF;
     return decode_bytes(p, end, q, last);
 }
+
+// Index vectors for the AVX-512 decoder, one byte a lane of 64.
+struct lane_indexes {
+    // Step k of carrying values forward by 1 << k lanes: lane j takes lane j - (1 << k) (the lanes
+    // before 1 << k, known by then, point at the second table).
+    alignas(64) std::array<std::array<std::uint8_t, 64>, 6> shift{};
+    // Byte j of a group's slots belongs to the group's lane j / 8.
+    alignas(64) std::array<std::uint8_t, 64> slot_lane{};
+    // The bytes of a slot that a length of 0 to 8 fills, as a mask: (1 << length) - 1, in each 16 lanes.
+    alignas(64) std::array<std::uint8_t, 64> slot_fill{};
+};
+
+constexpr lane_indexes make_lane_indexes()
+{
+    lane_indexes t;
+    for (std::size_t k = 0; k < t.shift.size(); ++k)
+        for (std::size_t j = 0; j < 64; ++j)
+            t.shift[k][j] = static_cast<std::uint8_t>(j >= (std::size_t{1} << k) ? j - (std::size_t{1} << k) : 64);
+    for (std::size_t j = 0; j < 64; ++j) {
+        t.slot_lane[j] = static_cast<std::uint8_t>(j / 8);
+        t.slot_fill[j] = static_cast<std::uint8_t>(j % 16 <= 8 ? (1U << (j % 16)) - 1 : 0);
+    }
+    return t;
+}
+
+constexpr lane_indexes lane_tables = make_lane_indexes();
+
+#define PLANEVIEW_DECODER_AVX512 "avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,popcnt"
+
+// The forms of these below that leave lanes undefined make g++ 12 warn inside its own headers.
+__attribute__((target(PLANEVIEW_DECODER_AVX512))) inline __m512i permute(__m512i from, __m512i table)
+{
+    return _mm512_maskz_permutexvar_epi8(~__mmask64{0}, from, table);
+}
+
+__attribute__((target(PLANEVIEW_DECODER_AVX512))) inline __m512i broadcast_lane(__m512i v, int lane)
+{
+    return permute(_mm512_set1_epi8(static_cast<char>(lane)), v);
+}
+
+__attribute__((target(PLANEVIEW_DECODER_AVX512))) inline unsigned lane_zero(__m512i v)
+{
+    return static_cast<unsigned>(_mm512_cvtsi512_si32(v)) & 0xFF;
+}
+
+// The same, 64 bytes at a time. A block without runs is its samples packed (compressed) together. In
+// a block with runs the value each byte repeats is carried forward across the lanes in up to six
+// steps; then every eight bytes whose runs give at most eight each are laid out in slots of eight
+// bytes, one a byte, filled with the byte's value, and the slots' first length bytes packed together:
+// the group's output in one store. A group with a longer run goes byte by byte.
+__attribute__((target(PLANEVIEW_DECODER_AVX512))) std::uint8_t* decode_span_avx512(const std::uint8_t* p,
+                                                                                    const std::uint8_t* end,
+                                                                                    std::uint8_t* q, unsigned& last)
+{
+    const __m512i control = _mm512_set1_epi8(static_cast<char>(first_control));
+    const __m512i low_bits = _mm512_set1_epi8(0x0F);
+    const __m512i scaled_bit = _mm512_set1_epi8(static_cast<char>(run_scaled_bit));
+    const __m512i ones = _mm512_set1_epi8(1);
+    const __m512i slot_bytes = _mm512_set1_epi8(8);
+    const __m512i slot_fill = _mm512_load_si512(lane_tables.slot_fill.data());
+    __m512i carry = _mm512_set1_epi8(static_cast<char>(last));
+    while (end - p >= 64) {
+        const __m512i x = _mm512_loadu_si512(p);
+        const __mmask64 samples = _mm512_cmplt_epu8_mask(x, control);
+        const __mmask64 runs = _mm512_movepi8_mask(x);
+        if (runs == 0) {
+            // Control bytes cleared first: a 16-bit shift would carry their top bits into the next lane.
+            const __m512i raw = _mm512_slli_epi16(_mm512_maskz_mov_epi8(samples, x), 2);
+            _mm512_storeu_si512(q, _mm512_maskz_compress_epi8(samples, raw));
+            const std::uint64_t sample_bits = _cvtmask64_u64(samples);
+            q += _mm_popcnt_u64(sample_bits);
+            if (sample_bits != 0)
+                carry = broadcast_lane(x, 63 - __builtin_clzll(sample_bits));
+            p += 64;
+            continue;
+        }
+        const unsigned before = lane_zero(carry);
+        // Lane 0 holds its sample or the value before the block; a lane whose value is known passes
+        // it on to the lanes 1, 2, 4, ... 32 after it that have none: 63 lanes on in six steps.
+        std::uint64_t known = _cvtmask64_u64(samples);
+        __m512i value = _mm512_mask_mov_epi8(_mm512_maskz_mov_epi8(samples, x), _cvtu64_mask64(~known & 1), carry);
+        known |= 1;
+#pragma GCC unroll 6
+        for (std::size_t k = 0; k < lane_tables.shift.size(); ++k) {
+            if (known == ~std::uint64_t{0})
+                break;
+            const __m512i from = _mm512_load_si512(lane_tables.shift[k].data());
+            value = _mm512_mask_permutex2var_epi8(value, _cvtu64_mask64(~known), from, carry);
+            known |= known << (1U << k);
+        }
+        carry = broadcast_lane(value, 63);
+        const __m512i raw = _mm512_slli_epi16(value, 2);
+        // The output bytes of each byte: 1 for a sample, 0 for a control byte, a run's count (scaled
+        // runs aside: their groups go byte by byte).
+        const __m512i run_length =
+            _mm512_mask_mov_epi8(_mm512_maskz_mov_epi8(runs, _mm512_and_si512(x, low_bits)), samples, ones);
+        const std::uint64_t long_lanes = _cvtmask64_u64(_mm512_mask_test_epi8_mask(runs, x, scaled_bit)) |
+                                         _cvtmask64_u64(_mm512_cmpgt_epu8_mask(run_length, slot_bytes));
+        alignas(64) std::array<std::uint64_t, 8> fills;
+        _mm512_store_si512(fills.data(), _mm512_shuffle_epi8(slot_fill, run_length));
+        alignas(64) std::array<std::uint8_t, 64> values;
+        if (long_lanes != 0)
+            _mm512_store_si512(values.data(), value);
+        __m512i lanes = _mm512_load_si512(lane_tables.slot_lane.data());
+        for (std::size_t g = 0; g < 8; ++g, lanes = _mm512_add_epi8(lanes, slot_bytes)) {
+            if ((long_lanes >> (8 * g) & 0xFF) != 0) {
+                unsigned group_last = g == 0 ? before : values[8 * g - 1];
+                q = decode_bytes(p + 8 * g, p + 8 * g + 8, q, group_last);
+                continue;
+            }
+            const __mmask64 fill = _cvtu64_mask64(fills[g]);
+            _mm512_storeu_si512(q, _mm512_maskz_compress_epi8(fill, permute(lanes, raw)));
+            q += _mm_popcnt_u64(fills[g]);
+        }
+        p += 64;
+    }
+    last = lane_zero(carry);
+    return decode_span_ssse3(p, end, q, last);
+}
 #endif
 
 span_decoder choose_span_decoder() noexcept
 {
 #if PLANEVIEW_DECODER_SSSE3
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
+        __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("popcnt"))
+        return decode_span_avx512;
     if (__builtin_cpu_supports("ssse3"))
         return decode_span_ssse3;
 #endif
