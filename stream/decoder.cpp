@@ -121,6 +121,9 @@ std::uint8_t* decode_span_bytes(const std::uint8_t* p, const std::uint8_t* end, 
     return decode_bytes(p, end, q, last);
 }
 
+// The input bytes that the widest of the span decoders below takes at once.
+constexpr std::size_t widest_block = 64;
+
 using span_decoder = std::uint8_t* (*)(const std::uint8_t* p, const std::uint8_t* end, std::uint8_t* q, unsigned& last);
 
 #if PLANEVIEW_DECODER_SSSE3
@@ -208,6 +211,8 @@ struct lane_indexes {
     alignas(64) std::array<std::array<std::uint8_t, 64>, 6> shift{};
     // Byte j of a group's slots belongs to the group's lane j / 8.
     alignas(64) std::array<std::uint8_t, 64> slot_lane{};
+    // The same for slots of sixteen bytes: lane j / 16.
+    alignas(64) std::array<std::uint8_t, 64> wide_slot_lane{};
     // The bytes of a slot that a length of 0 to 8 fills, as a mask: (1 << length) - 1, in each 16 lanes.
     alignas(64) std::array<std::uint8_t, 64> slot_fill{};
 };
@@ -220,6 +225,7 @@ constexpr lane_indexes make_lane_indexes()
             t.shift[k][j] = static_cast<std::uint8_t>(j >= (std::size_t{1} << k) ? j - (std::size_t{1} << k) : 64);
     for (std::size_t j = 0; j < 64; ++j) {
         t.slot_lane[j] = static_cast<std::uint8_t>(j / 8);
+        t.wide_slot_lane[j] = static_cast<std::uint8_t>(j / 16);
         t.slot_fill[j] = static_cast<std::uint8_t>(j % 16 <= 8 ? (1U << (j % 16)) - 1 : 0);
     }
     return t;
@@ -249,7 +255,8 @@ __attribute__((target(PLANEVIEW_DECODER_AVX512))) inline unsigned lane_zero(__m5
 // a block with runs the value each byte repeats is carried forward across the lanes in up to six
 // steps; then every eight bytes whose runs give at most eight each are laid out in slots of eight
 // bytes, one a byte, filled with the byte's value, and the slots' first length bytes packed together:
-// the group's output in one store. A group with a longer run goes byte by byte.
+// the group's output in one store; runs of up to 15 take slots of sixteen bytes, in two stores. A group
+// with a scaled run goes byte by byte.
 __attribute__((target(PLANEVIEW_DECODER_AVX512))) std::uint8_t* decode_span_avx512(const std::uint8_t* p,
                                                                                     const std::uint8_t* end,
                                                                                     std::uint8_t* q, unsigned& last)
@@ -296,23 +303,37 @@ __attribute__((target(PLANEVIEW_DECODER_AVX512))) std::uint8_t* decode_span_avx5
         // runs aside: their groups go byte by byte).
         const __m512i run_length =
             _mm512_mask_mov_epi8(_mm512_maskz_mov_epi8(runs, _mm512_and_si512(x, low_bits)), samples, ones);
-        const std::uint64_t long_lanes = _cvtmask64_u64(_mm512_mask_test_epi8_mask(runs, x, scaled_bit)) |
-                                         _cvtmask64_u64(_mm512_cmpgt_epu8_mask(run_length, slot_bytes));
+        const std::uint64_t scaled_lanes = _cvtmask64_u64(_mm512_mask_test_epi8_mask(runs, x, scaled_bit));
+        const std::uint64_t long_lanes = scaled_lanes | _cvtmask64_u64(_mm512_cmpgt_epu8_mask(run_length, slot_bytes));
         alignas(64) std::array<std::uint64_t, 8> fills;
         _mm512_store_si512(fills.data(), _mm512_shuffle_epi8(slot_fill, run_length));
         alignas(64) std::array<std::uint8_t, 64> values;
-        if (long_lanes != 0)
+        alignas(64) std::array<std::uint8_t, 64> lengths;
+        if (long_lanes != 0) {
             _mm512_store_si512(values.data(), value);
+            _mm512_store_si512(lengths.data(), run_length);
+        }
         __m512i lanes = _mm512_load_si512(lane_tables.slot_lane.data());
         for (std::size_t g = 0; g < 8; ++g, lanes = _mm512_add_epi8(lanes, slot_bytes)) {
-            if ((long_lanes >> (8 * g) & 0xFF) != 0) {
+            if ((long_lanes >> (8 * g) & 0xFF) == 0) {
+                _mm512_storeu_si512(q, _mm512_maskz_compress_epi8(_cvtu64_mask64(fills[g]), permute(lanes, raw)));
+                q += _mm_popcnt_u64(fills[g]);
+            } else if ((scaled_lanes >> (8 * g) & 0xFF) == 0) {
+                // Runs of up to 15: the same in slots of sixteen bytes, four lanes a store.
+                __m512i wide = _mm512_add_epi8(_mm512_load_si512(lane_tables.wide_slot_lane.data()),
+                                               _mm512_set1_epi8(static_cast<char>(8 * g)));
+                for (std::size_t half = 0; half < 2; ++half) {
+                    std::uint64_t fill = 0;
+                    for (std::size_t k = 0; k < 4; ++k)
+                        fill |= ((std::uint64_t{1} << lengths[8 * g + 4 * half + k]) - 1) << (16 * k);
+                    _mm512_storeu_si512(q, _mm512_maskz_compress_epi8(_cvtu64_mask64(fill), permute(wide, raw)));
+                    q += _mm_popcnt_u64(fill);
+                    wide = _mm512_add_epi8(wide, _mm512_set1_epi8(4));
+                }
+            } else {
                 unsigned group_last = g == 0 ? before : values[8 * g - 1];
                 q = decode_bytes(p + 8 * g, p + 8 * g + 8, q, group_last);
-                continue;
             }
-            const __mmask64 fill = _cvtu64_mask64(fills[g]);
-            _mm512_storeu_si512(q, _mm512_maskz_compress_epi8(fill, permute(lanes, raw)));
-            q += _mm_popcnt_u64(fills[g]);
         }
         p += 64;
     }
@@ -356,7 +377,12 @@ decode_result decoder::decode(std::span<const std::uint8_t> in, std::span<std::u
     while (p != in_end && static_cast<std::size_t>(out_end - q) >= min_output) {
         // Bytes that may be taken before the room is looked at again: none gives more than min_output.
         const std::size_t room_for = static_cast<std::size_t>(out_end - q) / min_output;
-        const std::uint8_t* const end = p + std::min(static_cast<std::size_t>(in_end - p), room_for);
+        std::size_t take = std::min(static_cast<std::size_t>(in_end - p), room_for);
+        // Whole blocks of the widest path where there are any, so that the narrower ones take only
+        // the input's end.
+        if (take >= widest_block)
+            take -= take % widest_block;
+        const std::uint8_t* const end = p + take;
         q = decode_span(p, end, q, last);
         p = end;
     }
