@@ -206,13 +206,14 @@ __attribute__((target("ssse3"))) std::uint8_t* decode_span_ssse3(const std::uint
 
 // Index vectors for the AVX-512 decoder, one byte a lane of 64.
 struct lane_indexes {
-    // Step k of carrying values forward by 1 << k lanes: lane j takes lane j - (1 << k) (the lanes
-    // before 1 << k, known by then, point at the second table).
+    // Step k of carrying values forward by 1 << k lanes: lane j takes lane j - (1 << k), the lanes
+    // before 1 << k their own.
     alignas(64) std::array<std::array<std::uint8_t, 64>, 6> shift{};
     // Byte j of a group's slots belongs to the group's lane j / 8.
     alignas(64) std::array<std::uint8_t, 64> slot_lane{};
     // The same for slots of sixteen bytes: lane j / 16.
     alignas(64) std::array<std::uint8_t, 64> wide_slot_lane{};
+
     // The bytes of a slot that a length of 0 to 8 fills, as a mask: (1 << length) - 1, in each 16 lanes.
     alignas(64) std::array<std::uint8_t, 64> slot_fill{};
 };
@@ -222,7 +223,7 @@ constexpr lane_indexes make_lane_indexes()
     lane_indexes t;
     for (std::size_t k = 0; k < t.shift.size(); ++k)
         for (std::size_t j = 0; j < 64; ++j)
-            t.shift[k][j] = static_cast<std::uint8_t>(j >= (std::size_t{1} << k) ? j - (std::size_t{1} << k) : 64);
+            t.shift[k][j] = static_cast<std::uint8_t>(j >= (std::size_t{1} << k) ? j - (std::size_t{1} << k) : j);
     for (std::size_t j = 0; j < 64; ++j) {
         t.slot_lane[j] = static_cast<std::uint8_t>(j / 8);
         t.wide_slot_lane[j] = static_cast<std::uint8_t>(j / 16);
@@ -255,8 +256,8 @@ __attribute__((target(PLANEVIEW_DECODER_AVX512))) inline unsigned lane_zero(__m5
 // a block with runs the value each byte repeats is carried forward across the lanes in up to six
 // steps; then every eight bytes whose runs give at most eight each are laid out in slots of eight
 // bytes, one a byte, filled with the byte's value, and the slots' first length bytes packed together:
-// the group's output in one store; runs of up to 15 take slots of sixteen bytes, in two stores. A group
-// with a scaled run goes byte by byte.
+// the group's output in one store. A block with runs of up to 15 takes slots of sixteen bytes instead,
+// four bytes a store; in a block with scaled runs their groups go byte by byte.
 __attribute__((target(PLANEVIEW_DECODER_AVX512))) std::uint8_t* decode_span_avx512(const std::uint8_t* p,
                                                                                     const std::uint8_t* end,
                                                                                     std::uint8_t* q, unsigned& last)
@@ -284,19 +285,23 @@ __attribute__((target(PLANEVIEW_DECODER_AVX512))) std::uint8_t* decode_span_avx5
             continue;
         }
         const unsigned before = lane_zero(carry);
-        // Lane 0 holds its sample or the value before the block; a lane whose value is known passes
-        // it on to the lanes 1, 2, 4, ... 32 after it that have none: 63 lanes on in six steps.
-        std::uint64_t known = _cvtmask64_u64(samples);
-        __m512i value = _mm512_mask_mov_epi8(_mm512_maskz_mov_epi8(samples, x), _cvtu64_mask64(~known & 1), carry);
-        known |= 1;
+        // A lane whose value is known (a sample's, at first) passes it on to the lanes 1, 2, 4, ... 32
+        // after it that have none: 63 lanes on in six steps, as far as the lanes from the block's
+        // first sample on. Those before it take the value before the block, which is all that waits
+        // for the block before this one.
+        const std::uint64_t sample_bits = _cvtmask64_u64(samples);
+        const std::uint64_t from_first_sample = sample_bits == 0 ? 0 : ~((sample_bits & (0 - sample_bits)) - 1);
+        std::uint64_t known = sample_bits;
+        __m512i value = _mm512_maskz_mov_epi8(samples, x);
 #pragma GCC unroll 6
         for (std::size_t k = 0; k < lane_tables.shift.size(); ++k) {
-            if (known == ~std::uint64_t{0})
+            if (known == from_first_sample)
                 break;
             const __m512i from = _mm512_load_si512(lane_tables.shift[k].data());
-            value = _mm512_mask_permutex2var_epi8(value, _cvtu64_mask64(~known), from, carry);
+            value = _mm512_mask_permutexvar_epi8(value, _cvtu64_mask64(~known), from, value);
             known |= known << (1U << k);
         }
+        value = _mm512_mask_mov_epi8(value, _cvtu64_mask64(~known), carry);
         carry = broadcast_lane(value, 63);
         const __m512i raw = _mm512_slli_epi16(value, 2);
         // The output bytes of each byte: 1 for a sample, 0 for a control byte, a run's count (scaled
@@ -304,35 +309,51 @@ __attribute__((target(PLANEVIEW_DECODER_AVX512))) std::uint8_t* decode_span_avx5
         const __m512i run_length =
             _mm512_mask_mov_epi8(_mm512_maskz_mov_epi8(runs, _mm512_and_si512(x, low_bits)), samples, ones);
         const std::uint64_t scaled_lanes = _cvtmask64_u64(_mm512_mask_test_epi8_mask(runs, x, scaled_bit));
-        const std::uint64_t long_lanes = scaled_lanes | _cvtmask64_u64(_mm512_cmpgt_epu8_mask(run_length, slot_bytes));
-        alignas(64) std::array<std::uint64_t, 8> fills;
-        _mm512_store_si512(fills.data(), _mm512_shuffle_epi8(slot_fill, run_length));
-        alignas(64) std::array<std::uint8_t, 64> values;
-        alignas(64) std::array<std::uint8_t, 64> lengths;
-        if (long_lanes != 0) {
+        const std::uint64_t long_lanes = _cvtmask64_u64(_mm512_cmpgt_epu8_mask(run_length, slot_bytes));
+        // One way for the whole block where it can, so that the branches follow the kind of stream.
+        if ((scaled_lanes | long_lanes) == 0) {
+            alignas(64) std::array<std::uint64_t, 8> fills;
+            _mm512_store_si512(fills.data(), _mm512_shuffle_epi8(slot_fill, run_length));
+            __m512i lanes = _mm512_load_si512(lane_tables.slot_lane.data());
+#pragma GCC unroll 8
+            for (const std::uint64_t fill : fills) {
+                _mm512_storeu_si512(q, _mm512_maskz_compress_epi8(_cvtu64_mask64(fill), permute(lanes, raw)));
+                q += _mm_popcnt_u64(fill);
+                lanes = _mm512_add_epi8(lanes, slot_bytes);
+            }
+        } else if (scaled_lanes == 0) {
+            // Runs of up to 15: slots of sixteen bytes, four lanes a store; a slot's fill is
+            // (1 << length) - 1 in a 16-bit lane.
+            const __m512i one = _mm512_set1_epi16(1);
+            const __m512i low_half = _mm512_cvtepu8_epi16(_mm512_maskz_extracti64x4_epi64(0xFF, run_length, 0));
+            const __m512i high_half = _mm512_cvtepu8_epi16(_mm512_maskz_extracti64x4_epi64(0xFF, run_length, 1));
+            alignas(64) std::array<std::uint64_t, 16> fills;
+            _mm512_store_si512(fills.data(), _mm512_sub_epi16(_mm512_sllv_epi16(one, low_half), one));
+            _mm512_store_si512(fills.data() + 8, _mm512_sub_epi16(_mm512_sllv_epi16(one, high_half), one));
+            __m512i lanes = _mm512_load_si512(lane_tables.wide_slot_lane.data());
+            const __m512i four_lanes = _mm512_set1_epi8(4);
+#pragma GCC unroll 16
+            for (const std::uint64_t fill : fills) {
+                _mm512_storeu_si512(q, _mm512_maskz_compress_epi8(_cvtu64_mask64(fill), permute(lanes, raw)));
+                q += _mm_popcnt_u64(fill);
+                lanes = _mm512_add_epi8(lanes, four_lanes);
+            }
+        } else {
+            // Scaled runs: their groups of eight byte by byte, the others in slots of eight.
+            alignas(64) std::array<std::uint64_t, 8> fills;
+            _mm512_store_si512(fills.data(), _mm512_shuffle_epi8(slot_fill, run_length));
+            alignas(64) std::array<std::uint8_t, 64> values;
             _mm512_store_si512(values.data(), value);
-            _mm512_store_si512(lengths.data(), run_length);
-        }
-        __m512i lanes = _mm512_load_si512(lane_tables.slot_lane.data());
-        for (std::size_t g = 0; g < 8; ++g, lanes = _mm512_add_epi8(lanes, slot_bytes)) {
-            if ((long_lanes >> (8 * g) & 0xFF) == 0) {
-                _mm512_storeu_si512(q, _mm512_maskz_compress_epi8(_cvtu64_mask64(fills[g]), permute(lanes, raw)));
-                q += _mm_popcnt_u64(fills[g]);
-            } else if ((scaled_lanes >> (8 * g) & 0xFF) == 0) {
-                // Runs of up to 15: the same in slots of sixteen bytes, four lanes a store.
-                __m512i wide = _mm512_add_epi8(_mm512_load_si512(lane_tables.wide_slot_lane.data()),
-                                               _mm512_set1_epi8(static_cast<char>(8 * g)));
-                for (std::size_t half = 0; half < 2; ++half) {
-                    std::uint64_t fill = 0;
-                    for (std::size_t k = 0; k < 4; ++k)
-                        fill |= ((std::uint64_t{1} << lengths[8 * g + 4 * half + k]) - 1) << (16 * k);
-                    _mm512_storeu_si512(q, _mm512_maskz_compress_epi8(_cvtu64_mask64(fill), permute(wide, raw)));
-                    q += _mm_popcnt_u64(fill);
-                    wide = _mm512_add_epi8(wide, _mm512_set1_epi8(4));
+            const std::uint64_t byte_lanes = scaled_lanes | long_lanes;
+            __m512i lanes = _mm512_load_si512(lane_tables.slot_lane.data());
+            for (std::size_t g = 0; g < 8; ++g, lanes = _mm512_add_epi8(lanes, slot_bytes)) {
+                if ((byte_lanes >> (8 * g) & 0xFF) == 0) {
+                    _mm512_storeu_si512(q, _mm512_maskz_compress_epi8(_cvtu64_mask64(fills[g]), permute(lanes, raw)));
+                    q += _mm_popcnt_u64(fills[g]);
+                } else {
+                    unsigned group_last = g == 0 ? before : values[8 * g - 1];
+                    q = decode_bytes(p + 8 * g, p + 8 * g + 8, q, group_last);
                 }
-            } else {
-                unsigned group_last = g == 0 ? before : values[8 * g - 1];
-                q = decode_bytes(p + 8 * g, p + 8 * g + 8, q, group_last);
             }
         }
         p += 64;
