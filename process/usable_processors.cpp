@@ -1,10 +1,12 @@
 #include "process/usable_processors.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <fstream>
-#include <sstream>
+#include <cstdio>
+#include <cstdlib>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <sched.h>
@@ -22,10 +24,29 @@ struct cgroup_mount {
 std::vector<std::string> words_of(const std::string& line, char separator)
 {
     std::vector<std::string> words;
-    std::istringstream in(line);
-    for (std::string word; std::getline(in, word, separator);)
-        words.push_back(word);
+    for (std::size_t start = 0; start <= line.size();) {
+        const std::size_t end = std::min(line.find(separator, start), line.size());
+        words.push_back(line.substr(start, end - start));
+        start = end + 1;
+    }
     return words;
+}
+
+// The file's lines without their newlines; none when it cannot be read. Read with stdio: file streams'
+// locale set-up adds half a megabyte to a converter's resident memory.
+std::vector<std::string> lines_of(const std::string& file)
+{
+    std::vector<std::string> lines;
+    std::FILE* in = std::fopen(file.c_str(), "re");
+    if (!in)
+        return lines;
+    char* line = nullptr;
+    std::size_t room = 0;
+    for (ssize_t got; (got = getline(&line, &room, in)) >= 0;)
+        lines.emplace_back(line, static_cast<std::size_t>(got) - (got > 0 && line[got - 1] == '\n' ? 1 : 0));
+    std::free(line);
+    std::fclose(in);
+    return lines;
 }
 
 bool has_item(const std::string& comma_list, std::string_view item)
@@ -56,8 +77,7 @@ std::string unescaped(const std::string& field)
 // The mount of the cgroup v2 hierarchy (cpu_controller false) or of v1's cpu controller.
 std::optional<cgroup_mount> find_mount(const std::string& root, bool cpu_controller)
 {
-    std::ifstream mounts(root + "/proc/self/mountinfo");
-    for (std::string line; std::getline(mounts, line);) {
+    for (const std::string& line : lines_of(root + "/proc/self/mountinfo")) {
         // ID PARENT MAJOR:MINOR ROOT MOUNT_POINT OPTIONS [OPTIONAL...] - TYPE SOURCE SUPER_OPTIONS
         const std::vector<std::string> fields = words_of(line, ' ');
         std::size_t dash = 6;
@@ -76,8 +96,7 @@ std::optional<cgroup_mount> find_mount(const std::string& root, bool cpu_control
 // The process's cgroup in the v2 hierarchy (cpu_controller false) or in v1's of the cpu controller.
 std::optional<std::string> own_cgroup(const std::string& root, bool cpu_controller)
 {
-    std::ifstream groups(root + "/proc/self/cgroup");
-    for (std::string line; std::getline(groups, line);) {
+    for (const std::string& line : lines_of(root + "/proc/self/cgroup")) {
         // HIERARCHY:CONTROLLERS:PATH; v2's line is "0::PATH". The path may hold colons itself.
         const std::size_t first = line.find(':');
         const std::size_t second = first == std::string::npos ? first : line.find(':', first + 1);
@@ -94,11 +113,10 @@ std::optional<std::string> own_cgroup(const std::string& root, bool cpu_controll
 
 std::optional<std::string> first_line(const std::string& file)
 {
-    std::ifstream in(file);
-    std::string line;
-    if (!std::getline(in, line))
+    std::vector<std::string> lines = lines_of(file);
+    if (lines.empty())
         return std::nullopt;
-    return line;
+    return std::move(lines.front());
 }
 
 std::optional<long long> whole_number(const std::string& text)
