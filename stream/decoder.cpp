@@ -363,22 +363,60 @@ __attribute__((target(PLANEVIEW_DECODER_AVX512))) std::uint8_t* decode_span_avx5
 }
 #endif
 
-span_decoder choose_span_decoder() noexcept
+bool processor_has(decoder_path path) noexcept
 {
+    switch (path) {
+    case decoder_path::bytes:
+        return true;
+    case decoder_path::ssse3:
 #if PLANEVIEW_DECODER_SSSE3
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
-        __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("popcnt"))
+        return __builtin_cpu_supports("ssse3");
+#else
+        return false;
+#endif
+    case decoder_path::avx512:
+#if PLANEVIEW_DECODER_SSSE3
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+               __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
+               __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("popcnt");
+#else
+        return false;
+#endif
+    }
+    return false;
+}
+
+span_decoder span_decoder_of(decoder_path path) noexcept
+{
+    switch (path) {
+#if PLANEVIEW_DECODER_SSSE3
+    case decoder_path::avx512:
         return decode_span_avx512;
-    if (__builtin_cpu_supports("ssse3"))
+    case decoder_path::ssse3:
         return decode_span_ssse3;
 #endif
+    default:
+        return decode_span_bytes;
+    }
+}
+
+span_decoder widest_span_decoder() noexcept
+{
+    for (const decoder_path path : {decoder_path::avx512, decoder_path::ssse3})
+        if (processor_has(path))
+            return span_decoder_of(path);
     return decode_span_bytes;
 }
 
-const span_decoder decode_span = choose_span_decoder();
+const span_decoder decode_span = widest_span_decoder();
 
 } // namespace
+
+decoder::decoder() : span_(decode_span) {}
+
+decoder::decoder(decoder_path path) : span_(span_decoder_of(path)) {}
+
+bool decoder::has(decoder_path path) { return processor_has(path); }
 
 void decoder::skip(std::span<const std::uint8_t> in)
 {
@@ -404,7 +442,7 @@ decode_result decoder::decode(std::span<const std::uint8_t> in, std::span<std::u
         if (take >= widest_block)
             take -= take % widest_block;
         const std::uint8_t* const end = p + take;
-        q = decode_span(p, end, q, last);
+        q = span_(p, end, q, last);
         p = end;
     }
     last_value_ = to_raw(static_cast<std::uint8_t>(last));
