@@ -185,7 +185,8 @@ std::optional<cpu_quota> hierarchy_quota(const std::string& root, bool cpu_contr
         below = group->substr(mount_root.size());
     std::optional<cpu_quota> tightest;
     for (;;) {
-        const std::string directory = root + mount->mount_point + below;
+        std::string directory = root;
+        directory.append(mount->mount_point).append(below);
         const std::optional<cpu_quota> q = cpu_controller ? v1_quota(directory) : v2_quota(directory);
         if (q && is_limit(*q) && tighter(*q, tightest))
             tightest = q;

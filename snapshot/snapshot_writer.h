@@ -45,8 +45,9 @@ public:
     // place). Without replace never over an existing file: if NAME.png exists, NAME-2.png, NAME-3.png,
     // ...; with replace the rename puts it in the place of NAME.png, which readers see whole, old or
     // new. Never over a snapshot that this writer wrote, with or without replace: the picture takes the
-    // next name instead, and note (when given) says so; else note is left empty. The directory and its
-    // parents are created when missing. On failure returns false with error holding "<file>: <reason>".
+    // next name instead, and note (when given) says so; else note is left empty. A name passed over
+    // stays passed over for the rest of the run (a file removed meanwhile leaves its name unused), so
+    // that each name is tried once. The directory and its parents are created when missing. On failure returns false with error holding "<file>: <reason>".
     bool save(const std::string& source_name, const frame& picture, std::string& error, std::string* note = nullptr);
 
     // The same for a picture encoded already (with encode(), on any thread).

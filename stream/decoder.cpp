@@ -209,10 +209,10 @@ struct lane_indexes {
     // Step k of carrying values forward by 1 << k lanes: lane j takes lane j - (1 << k), the lanes
     // before 1 << k their own.
     alignas(64) std::array<std::array<std::uint8_t, 64>, 6> shift{};
-    // Byte j of a group's slots belongs to the group's lane j / 8.
-    alignas(64) std::array<std::uint8_t, 64> slot_lane{};
-    // The same for slots of sixteen bytes: lane j / 16.
-    alignas(64) std::array<std::uint8_t, 64> wide_slot_lane{};
+    // Byte j of group g's slots belongs to lane 8g + j / 8 of the block; with slots of sixteen bytes,
+    // to lane 4g + j / 16.
+    alignas(64) std::array<std::array<std::uint8_t, 64>, 8> slot_lane{};
+    alignas(64) std::array<std::array<std::uint8_t, 64>, 16> wide_slot_lane{};
 
     // The bytes of a slot that a length of 0 to 8 fills, as a mask: (1 << length) - 1, in each 16 lanes.
     alignas(64) std::array<std::uint8_t, 64> slot_fill{};
@@ -225,8 +225,10 @@ constexpr lane_indexes make_lane_indexes()
         for (std::size_t j = 0; j < 64; ++j)
             t.shift[k][j] = static_cast<std::uint8_t>(j >= (std::size_t{1} << k) ? j - (std::size_t{1} << k) : j);
     for (std::size_t j = 0; j < 64; ++j) {
-        t.slot_lane[j] = static_cast<std::uint8_t>(j / 8);
-        t.wide_slot_lane[j] = static_cast<std::uint8_t>(j / 16);
+        for (std::size_t g = 0; g < t.slot_lane.size(); ++g)
+            t.slot_lane[g][j] = static_cast<std::uint8_t>(8 * g + j / 8);
+        for (std::size_t g = 0; g < t.wide_slot_lane.size(); ++g)
+            t.wide_slot_lane[g][j] = static_cast<std::uint8_t>(4 * g + j / 16);
         t.slot_fill[j] = static_cast<std::uint8_t>(j % 16 <= 8 ? (1U << (j % 16)) - 1 : 0);
     }
     return t;
@@ -314,29 +316,26 @@ __attribute__((target(PLANEVIEW_DECODER_AVX512))) std::uint8_t* decode_span_avx5
         if ((scaled_lanes | long_lanes) == 0) {
             alignas(64) std::array<std::uint64_t, 8> fills;
             _mm512_store_si512(fills.data(), _mm512_shuffle_epi8(slot_fill, run_length));
-            __m512i lanes = _mm512_load_si512(lane_tables.slot_lane.data());
 #pragma GCC unroll 8
-            for (const std::uint64_t fill : fills) {
-                _mm512_storeu_si512(q, _mm512_maskz_compress_epi8(_cvtu64_mask64(fill), permute(lanes, raw)));
-                q += _mm_popcnt_u64(fill);
-                lanes = _mm512_add_epi8(lanes, slot_bytes);
+            for (std::size_t g = 0; g < fills.size(); ++g) {
+                const __m512i lanes = _mm512_load_si512(lane_tables.slot_lane[g].data());
+                _mm512_storeu_si512(q, _mm512_maskz_compress_epi8(_cvtu64_mask64(fills[g]), permute(lanes, raw)));
+                q += _mm_popcnt_u64(fills[g]);
             }
         } else if (scaled_lanes == 0) {
             // Runs of up to 15: slots of sixteen bytes, four lanes a store; a slot's fill is
-            // (1 << length) - 1 in a 16-bit lane.
-            const __m512i one = _mm512_set1_epi16(1);
+            // (1 << length) - 1 in a 16-bit lane, the bits that a shift by length leaves clear.
+            const __m512i all_bits = _mm512_set1_epi16(-1);
             const __m512i low_half = _mm512_cvtepu8_epi16(_mm512_maskz_extracti64x4_epi64(0xFF, run_length, 0));
             const __m512i high_half = _mm512_cvtepu8_epi16(_mm512_maskz_extracti64x4_epi64(0xFF, run_length, 1));
             alignas(64) std::array<std::uint64_t, 16> fills;
-            _mm512_store_si512(fills.data(), _mm512_sub_epi16(_mm512_sllv_epi16(one, low_half), one));
-            _mm512_store_si512(fills.data() + 8, _mm512_sub_epi16(_mm512_sllv_epi16(one, high_half), one));
-            __m512i lanes = _mm512_load_si512(lane_tables.wide_slot_lane.data());
-            const __m512i four_lanes = _mm512_set1_epi8(4);
+            _mm512_store_si512(fills.data(), _mm512_xor_si512(_mm512_sllv_epi16(all_bits, low_half), all_bits));
+            _mm512_store_si512(fills.data() + 8, _mm512_xor_si512(_mm512_sllv_epi16(all_bits, high_half), all_bits));
 #pragma GCC unroll 16
-            for (const std::uint64_t fill : fills) {
-                _mm512_storeu_si512(q, _mm512_maskz_compress_epi8(_cvtu64_mask64(fill), permute(lanes, raw)));
-                q += _mm_popcnt_u64(fill);
-                lanes = _mm512_add_epi8(lanes, four_lanes);
+            for (std::size_t g = 0; g < fills.size(); ++g) {
+                const __m512i lanes = _mm512_load_si512(lane_tables.wide_slot_lane[g].data());
+                _mm512_storeu_si512(q, _mm512_maskz_compress_epi8(_cvtu64_mask64(fills[g]), permute(lanes, raw)));
+                q += _mm_popcnt_u64(fills[g]);
             }
         } else {
             // Scaled runs: their groups of eight byte by byte, the others in slots of eight.
@@ -345,9 +344,9 @@ __attribute__((target(PLANEVIEW_DECODER_AVX512))) std::uint8_t* decode_span_avx5
             alignas(64) std::array<std::uint8_t, 64> values;
             _mm512_store_si512(values.data(), value);
             const std::uint64_t byte_lanes = scaled_lanes | long_lanes;
-            __m512i lanes = _mm512_load_si512(lane_tables.slot_lane.data());
-            for (std::size_t g = 0; g < 8; ++g, lanes = _mm512_add_epi8(lanes, slot_bytes)) {
+            for (std::size_t g = 0; g < fills.size(); ++g) {
                 if ((byte_lanes >> (8 * g) & 0xFF) == 0) {
+                    const __m512i lanes = _mm512_load_si512(lane_tables.slot_lane[g].data());
                     _mm512_storeu_si512(q, _mm512_maskz_compress_epi8(_cvtu64_mask64(fills[g]), permute(lanes, raw)));
                     q += _mm_popcnt_u64(fills[g]);
                 } else {
