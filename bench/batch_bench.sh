@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Whole-process wall time of one batch over a folder of stream files, saving every picture:
 #   planeview --batch --save=OUT 'DIR/*.vis'
-# per picture, with one job and with one job a processor (the default), beside ImageMagick's
-# mogrify turning the same pictures, as raw images, into PNGs in one run, and the same batch without
-# --save (the files checked only), all measured here in one go; and the page faults a picture of the one
-# job's run (with GNU time, /usr/bin/time). The files are the stream samples in turn, in the page cache;
-# the snapshots go to tmpfs (/dev/shm). BEFORE=path/to/another/planeview runs its two saving batches
-# beside these, for a before and after, with the ratios of the times and of the snapshots' bytes.
+# per picture, with one job and with the default (one job for each processor the process may keep
+# busy: its affinity mask, fewer under a cgroup's CPU quota; bench/processors counts them as planeview
+# does), beside ImageMagick's mogrify turning the same pictures, as raw images, into PNGs in one run,
+# and the same batch without --save (the files checked only), all measured here in one go; and the page
+# faults a picture of the one job's run (with GNU time, /usr/bin/time). The files are the stream
+# samples in turn, in the page cache; the snapshots go to tmpfs (/dev/shm). BEFORE=path/to/another/planeview
+# runs its two saving batches beside these, for a before and after, with the ratios of the times and of
+# the snapshots' bytes.
 #   bench/batch_bench.sh [BUILD_DIR] [FILES]
 set -euo pipefail
 build=${1:-build}
@@ -14,10 +16,12 @@ files=${2:-1000}
 runs=${RUNS:-5}
 planeview=$build/viewer/planeview
 strip=$build/strip/strip
-{ [ -x "$planeview" ] && [ -x "$strip" ]; } || { echo "build first: $planeview, $strip" >&2; exit 1; }
+processors=$build/bench/processors/usable_processors
+{ [ -x "$planeview" ] && [ -x "$strip" ] && [ -x "$processors" ]; } ||
+  { echo "build first: $planeview, $strip, $processors" >&2; exit 1; }
 command -v mogrify >/dev/null || { echo "ImageMagick's mogrify is needed for the baseline" >&2; exit 1; }
 samples=$(cd "$(dirname "$0")/../samples" && pwd)
-jobs=$(getconf _NPROCESSORS_ONLN)
+jobs=$("$processors")
 
 work=$(mktemp -d "${TMPDIR:-/var/tmp}/planeview-bench-XXXXXX")
 out=$(mktemp -d /dev/shm/planeview-bench-XXXXXX)
@@ -86,7 +90,7 @@ checked=$(best_us "$planeview" --batch "$work/vis/*.vis")
 
 per() { awk -v t="$1" -v n="$files" 'BEGIN { printf "%.3f", t / n / 1000 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-echo "$files pictures in one run, best of $runs runs; outputs on /dev/shm; $jobs processors online"
+echo "$files pictures in one run, best of $runs runs; outputs on /dev/shm; $jobs processors usable"
 printf '%-52s %7s ms a picture' "planeview --batch --jobs=1, saved" "$(per "$one_job")"
 if [ -n "$one_job_faults" ]; then printf '   %s page faults a picture\n' "$one_job_faults"; else echo; fi
 printf '%-52s %7s ms a picture   one job / these %s\n' "planeview --batch ($jobs jobs), saved (the bound: 1)" \

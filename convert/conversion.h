@@ -76,8 +76,8 @@ public:
     // Takes in without converting it, into the state converting it would have left. For codecs that
     // copy().
     virtual void skip(std::span<const std::uint8_t> in) { static_cast<void>(in); }
-    // Whether converting input like sample costs several times copying it, so that pieces pay even
-    // with a single thread converting beside the writing one. For codecs that copy().
+    // Whether converting input like sample costs several times copying it, so that converting pieces
+    // on other threads pays. For codecs that copy().
     virtual bool costly(std::span<const std::uint8_t> sample) const
     {
         static_cast<void>(sample);

@@ -9,13 +9,13 @@
 #include <mutex>
 #include <new>
 #include <optional>
-#include <sched.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "convert/block_io.h"
+#include "process/usable_processors.h"
 
 namespace planeview::convert {
 namespace {
@@ -292,10 +292,10 @@ unsigned piece_workers(std::uint64_t input_bytes, const block_codec& codec)
     } catch (const std::bad_alloc&) {
         return 0;
     }
-    cpu_set_t cpus;
-    if (sched_getaffinity(0, sizeof cpus, &cpus) != 0 || CPU_COUNT(&cpus) < 2)
+    const unsigned processors = process::usable_processors();
+    if (processors < 2)
         return 0;
-    return std::min(static_cast<unsigned>(CPU_COUNT(&cpus) - 1), most_workers);
+    return std::min(processors - 1, most_workers);
 }
 
 std::optional<pieces_end> convert_in_pieces(int fd, std::uint64_t file_size, std::uint64_t& left, block_codec& codec,
@@ -305,17 +305,15 @@ std::optional<pieces_end> convert_in_pieces(int fd, std::uint64_t file_size, std
     if (start < 0 || static_cast<std::uint64_t>(start) >= file_size)
         return std::nullopt;
     const std::uint64_t length = std::min(left, file_size - static_cast<std::uint64_t>(start));
-    if (workers < 2) {
-        // With one thread converting beside the writing one, the handing over costs more than it saves
-        // unless the converting is slow: the file's start tells.
-        try {
-            std::vector<std::uint8_t> sample(static_cast<std::size_t>(std::min<std::uint64_t>(sample_bytes, length)));
-            const read_result got = read_block_at(fd, sample, start);
-            if (got.error != 0 || !codec.costly(std::span(sample).first(got.count)))
-                return std::nullopt;
-        } catch (const std::bad_alloc&) {
+    // The handing over and the workers' CPU time pay only where converting is slow next to reading and
+    // writing: the file's start tells. Elsewhere one thread keeps up with the system's copying.
+    try {
+        std::vector<std::uint8_t> sample(static_cast<std::size_t>(std::min<std::uint64_t>(sample_bytes, length)));
+        const read_result got = read_block_at(fd, sample, start);
+        if (got.error != 0 || !codec.costly(std::span(sample).first(got.count)))
             return std::nullopt;
-        }
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
     }
     pipeline line(fd, start, length, codec, out);
     const std::optional<pieces_end> end = line.run(std::max(workers, 1U));

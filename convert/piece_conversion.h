@@ -22,7 +22,8 @@ struct pieces_end {
     int error = 0;  // the failure's errno
 };
 
-// Threads worth converting a file of input_bytes on, this one among them: none (convert block by block)
+// Threads worth converting a file of input_bytes on, this one among them: one fewer than the processors
+// the process may keep busy (process/usable_processors.h), at most three; none (convert block by block)
 // for a small file, a codec that cannot be copied, or a single processor.
 unsigned piece_workers(std::uint64_t input_bytes, const block_codec& codec);
 
@@ -32,7 +33,7 @@ unsigned piece_workers(std::uint64_t input_bytes, const block_codec& codec);
 // taken, for reading to go on from there. Ends at the end of the input, at a read failure once what came
 // before it is written, or at a write failure; codec is left in the state after the bytes taken.
 // Nothing, with nothing converted or written, when the file's offset or the pieces' memory cannot be
-// had, or when a single worker would gain nothing (block_codec::costly).
+// had, or when converting the file's start is no slower than copying it (block_codec::costly).
 std::optional<pieces_end> convert_in_pieces(int fd, std::uint64_t file_size, std::uint64_t& left, block_codec& codec,
                                             output_buffer& out, unsigned workers);
 

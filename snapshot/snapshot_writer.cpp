@@ -171,13 +171,23 @@ bool snapshot_writer::save(const std::string& source_name, const frame& picture,
     return save_encoded(source_name, encoded_, error, note);
 }
 
+std::string snapshot_writer::candidate(const std::string& stem, int suffix) const
+{
+    return join(directory_, suffix == 1 ? stem + ".png" : stem + "-" + std::to_string(suffix) + ".png");
+}
+
 bool snapshot_writer::save_encoded(const std::string& source_name, std::span<const std::uint8_t> png,
                                    std::string& error, std::string* note)
 {
     if (note)
         note->clear();
     const std::string stem = snapshot_stem(source_name);
-    std::string target = join(directory_, stem + ".png");
+    // NAME.png, then NAME-2.png, NAME-3.png, ...: the first that is neither this run's nor, without
+    // replace, taken at all. The names passed over stay passed over for the rest of the run, so that the
+    // search goes on where the stem's last one ended instead of asking the system about every name
+    // again. The attempts are bounded only to stop a runaway loop.
+    constexpr int most_suffixes = 100000;
+    std::string target = candidate(stem, 1);
     const auto fail = [&](int code) {
         error = target + ": " + std::strerror(code);
         return false;
@@ -196,46 +206,49 @@ bool snapshot_writer::save_encoded(const std::string& source_name, std::span<con
     const std::string& temporary = temporary_file.path();
     int code = fill_temporary(temporary_file, png, file_mode_);
 
-    // NAME.png, then NAME-2.png, NAME-3.png, ...: the first that is neither this run's nor, without
-    // replace, taken at all. The attempts are bounded only to stop a runaway loop.
-    constexpr int most_suffixes = 100000;
-    const std::string* earlier_source = nullptr;  // of this run's snapshot passed over first
-    std::string first_passed;
-    for (int suffix = 2; code == 0; ++suffix) {
+    stem_progress& progress = stems_[stem];
+    if (code == 0)
+        target = candidate(stem, progress.next_suffix);
+    while (code == 0) {
         const auto mine = written_.find(target);
         if (mine != written_.end()) {
-            if (!earlier_source) {
-                earlier_source = &mine->second;
-                first_passed = target;
+            if (progress.first_mine.empty()) {
+                progress.first_mine = target;
+                progress.first_mine_source = mine->second;
             }
-            code = 0;
         } else {
+            // Created only where no file is: one that another program made meanwhile is passed over.
             if (options_.replace)
                 code = std::rename(temporary.c_str(), target.c_str()) == 0 ? 0 : errno;
             else
                 code = publish_no_replace(temporary, target);
             if (code == 0) {
                 temporary_file.release();
-                if (note && earlier_source)
+                if (note && !progress.first_mine.empty())
                     note->append("saved as ")
                         .append(target)
                         .append(", since ")
-                        .append(first_passed)
+                        .append(progress.first_mine)
                         .append(" holds ")
-                        .append(*earlier_source)
+                        .append(progress.first_mine_source)
                         .append(" from this run");
+                if (progress.first_mine.empty()) {
+                    progress.first_mine = target;
+                    progress.first_mine_source = source_name;
+                }
                 written_.emplace(target, source_name);
+                ++progress.next_suffix;
                 return true;
             }
             if (code != EEXIST)
                 break;
             code = 0;
         }
-        if (suffix > most_suffixes) {
+        if (progress.next_suffix >= most_suffixes) {
             code = EEXIST;
             break;
         }
-        target = join(directory_, stem + "-" + std::to_string(suffix) + ".png");
+        target = candidate(stem, ++progress.next_suffix);
     }
     temporary_file.remove();
     return fail(code);

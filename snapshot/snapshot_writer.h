@@ -50,8 +50,9 @@ public:
     // place). Without replace never over an existing file: if NAME.png exists, NAME-2.png, NAME-3.png,
     // ...; with replace the rename puts it in the place of NAME.png, which readers see whole, old or
     // new. Never over a snapshot that this writer wrote, with or without replace: the picture takes the
-    // next name instead, and note (when given) says so; else note is left empty. The directory and its
-    // parents are created when missing. On failure returns false with error holding "<file>: <reason>".
+    // next name instead, and note (when given) says so; else note is left empty. A name passed over
+    // stays passed over for the rest of the run (a file removed meanwhile leaves its name unused), so
+    // that each name is tried once. The directory and its parents are created when missing. On failure returns false with error holding "<file>: <reason>".
     bool save(const std::string& source_name, const frame& picture, std::string& error, std::string* note = nullptr);
 
     // The same for a picture encoded already (with encode(), on any thread).
@@ -64,6 +65,15 @@ public:
     const std::string& directory() const { return directory_; }
 
 private:
+    // Where the search for a stem's next name stands.
+    struct stem_progress {
+        int next_suffix = 1;  // the first name not passed over yet: 1 is NAME.png, k NAME-k.png
+        std::string first_mine;  // the first of this run's snapshots passed over, and its picture
+        std::string first_mine_source;
+    };
+    // The stem's name with suffix, in the directory.
+    std::string candidate(const std::string& stem, int suffix) const;
+
     std::string directory_;
     palette colours_;
     snapshot_options options_;
@@ -73,6 +83,7 @@ private:
     png_encoder encoder_;  // save's, kept from one picture to the next
     std::vector<std::uint8_t> encoded_;
     std::unordered_map<std::string, std::string> written_;  // this run's snapshots: path -> source name
+    std::unordered_map<std::string, stem_progress> stems_;
 };
 
 } // namespace planeview

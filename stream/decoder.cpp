@@ -128,6 +128,9 @@ std::uint8_t* decode_span_bytes(const std::uint8_t* p, const std::uint8_t* end, 
     return decode_bytes(p, end, q, last);
 }
 
+// The input bytes that the widest of the span decoders below takes at once.
+constexpr std::size_t widest_block = 64;
+
 using span_decoder = std::uint8_t* (*)(const std::uint8_t* p, const std::uint8_t* end, std::uint8_t* q, unsigned& last);
 
 #if PLANEVIEW_DECODER_SSSE3
@@ -207,20 +210,219 @@ __attribute__((target("ssse3"))) std::uint8_t* decode_span_ssse3(const std::uint
     last = static_cast<unsigned>(_mm_cvtsi128_si32(carry)) & 0xFF;
     return decode_bytes(p, end, q, last);
 }
+
+// Index vectors for the AVX-512 decoder, one byte a lane of 64.
+struct lane_indexes {
+    // Step k of carrying values forward by 1 << k lanes: lane j takes lane j - (1 << k), the lanes
+    // before 1 << k their own.
+    alignas(64) std::array<std::array<std::uint8_t, 64>, 6> shift{};
+    // Byte j of group g's slots belongs to lane 8g + j / 8 of the block; with slots of sixteen bytes,
+    // to lane 4g + j / 16.
+    alignas(64) std::array<std::array<std::uint8_t, 64>, 8> slot_lane{};
+    alignas(64) std::array<std::array<std::uint8_t, 64>, 16> wide_slot_lane{};
+
+    // The bytes of a slot that a length of 0 to 8 fills, as a mask: (1 << length) - 1, in each 16 lanes.
+    alignas(64) std::array<std::uint8_t, 64> slot_fill{};
+};
+
+constexpr lane_indexes make_lane_indexes()
+{
+    lane_indexes t;
+    for (std::size_t k = 0; k < t.shift.size(); ++k)
+        for (std::size_t j = 0; j < 64; ++j)
+            t.shift[k][j] = static_cast<std::uint8_t>(j >= (std::size_t{1} << k) ? j - (std::size_t{1} << k) : j);
+    for (std::size_t j = 0; j < 64; ++j) {
+        for (std::size_t g = 0; g < t.slot_lane.size(); ++g)
+            t.slot_lane[g][j] = static_cast<std::uint8_t>(8 * g + j / 8);
+        for (std::size_t g = 0; g < t.wide_slot_lane.size(); ++g)
+            t.wide_slot_lane[g][j] = static_cast<std::uint8_t>(4 * g + j / 16);
+        t.slot_fill[j] = static_cast<std::uint8_t>(j % 16 <= 8 ? (1U << (j % 16)) - 1 : 0);
+    }
+    return t;
+}
+
+constexpr lane_indexes lane_tables = make_lane_indexes();
+
+#define PLANEVIEW_DECODER_AVX512 "avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,popcnt"
+
+// The forms of these below that leave lanes undefined make g++ 12 warn inside its own headers.
+__attribute__((target(PLANEVIEW_DECODER_AVX512))) inline __m512i permute(__m512i from, __m512i table)
+{
+    return _mm512_maskz_permutexvar_epi8(~__mmask64{0}, from, table);
+}
+
+__attribute__((target(PLANEVIEW_DECODER_AVX512))) inline __m512i broadcast_lane(__m512i v, int lane)
+{
+    return permute(_mm512_set1_epi8(static_cast<char>(lane)), v);
+}
+
+__attribute__((target(PLANEVIEW_DECODER_AVX512))) inline unsigned lane_zero(__m512i v)
+{
+    return static_cast<unsigned>(_mm512_cvtsi512_si32(v)) & 0xFF;
+}
+
+// The same, 64 bytes at a time. A block without runs is its samples packed (compressed) together. In
+// a block with runs the value each byte repeats is carried forward across the lanes in up to six
+// steps; then every eight bytes whose runs give at most eight each are laid out in slots of eight
+// bytes, one a byte, filled with the byte's value, and the slots' first length bytes packed together:
+// the group's output in one store. A block with runs of up to 15 takes slots of sixteen bytes instead,
+// four bytes a store; in a block with scaled runs their groups go byte by byte.
+__attribute__((target(PLANEVIEW_DECODER_AVX512))) std::uint8_t* decode_span_avx512(const std::uint8_t* p,
+                                                                                    const std::uint8_t* end,
+                                                                                    std::uint8_t* q, unsigned& last)
+{
+    const __m512i control = _mm512_set1_epi8(static_cast<char>(first_control));
+    const __m512i low_bits = _mm512_set1_epi8(0x0F);
+    const __m512i scaled_bit = _mm512_set1_epi8(static_cast<char>(run_scaled_bit));
+    const __m512i ones = _mm512_set1_epi8(1);
+    const __m512i slot_bytes = _mm512_set1_epi8(8);
+    const __m512i slot_fill = _mm512_load_si512(lane_tables.slot_fill.data());
+    __m512i carry = _mm512_set1_epi8(static_cast<char>(last));
+    while (end - p >= 64) {
+        const __m512i x = _mm512_loadu_si512(p);
+        const __mmask64 samples = _mm512_cmplt_epu8_mask(x, control);
+        const __mmask64 runs = _mm512_movepi8_mask(x);
+        if (runs == 0) {
+            // Control bytes cleared first: a 16-bit shift would carry their top bits into the next lane.
+            const __m512i raw = _mm512_slli_epi16(_mm512_maskz_mov_epi8(samples, x), 2);
+            _mm512_storeu_si512(q, _mm512_maskz_compress_epi8(samples, raw));
+            const std::uint64_t sample_bits = _cvtmask64_u64(samples);
+            q += _mm_popcnt_u64(sample_bits);
+            if (sample_bits != 0)
+                carry = broadcast_lane(x, 63 - __builtin_clzll(sample_bits));
+            p += 64;
+            continue;
+        }
+        const unsigned before = lane_zero(carry);
+        // A lane whose value is known (a sample's, at first) passes it on to the lanes 1, 2, 4, ... 32
+        // after it that have none: 63 lanes on in six steps, as far as the lanes from the block's
+        // first sample on. Those before it take the value before the block, which is all that waits
+        // for the block before this one.
+        const std::uint64_t sample_bits = _cvtmask64_u64(samples);
+        const std::uint64_t from_first_sample = sample_bits == 0 ? 0 : ~((sample_bits & (0 - sample_bits)) - 1);
+        std::uint64_t known = sample_bits;
+        __m512i value = _mm512_maskz_mov_epi8(samples, x);
+#pragma GCC unroll 6
+        for (std::size_t k = 0; k < lane_tables.shift.size(); ++k) {
+            if (known == from_first_sample)
+                break;
+            const __m512i from = _mm512_load_si512(lane_tables.shift[k].data());
+            value = _mm512_mask_permutexvar_epi8(value, _cvtu64_mask64(~known), from, value);
+            known |= known << (1U << k);
+        }
+        value = _mm512_mask_mov_epi8(value, _cvtu64_mask64(~known), carry);
+        carry = broadcast_lane(value, 63);
+        const __m512i raw = _mm512_slli_epi16(value, 2);
+        // The output bytes of each byte: 1 for a sample, 0 for a control byte, a run's count (scaled
+        // runs aside: their groups go byte by byte).
+        const __m512i run_length =
+            _mm512_mask_mov_epi8(_mm512_maskz_mov_epi8(runs, _mm512_and_si512(x, low_bits)), samples, ones);
+        const std::uint64_t scaled_lanes = _cvtmask64_u64(_mm512_mask_test_epi8_mask(runs, x, scaled_bit));
+        const std::uint64_t long_lanes = _cvtmask64_u64(_mm512_cmpgt_epu8_mask(run_length, slot_bytes));
+        // One way for the whole block where it can, so that the branches follow the kind of stream.
+        if ((scaled_lanes | long_lanes) == 0) {
+            alignas(64) std::array<std::uint64_t, 8> fills;
+            _mm512_store_si512(fills.data(), _mm512_shuffle_epi8(slot_fill, run_length));
+#pragma GCC unroll 8
+            for (std::size_t g = 0; g < fills.size(); ++g) {
+                const __m512i lanes = _mm512_load_si512(lane_tables.slot_lane[g].data());
+                _mm512_storeu_si512(q, _mm512_maskz_compress_epi8(_cvtu64_mask64(fills[g]), permute(lanes, raw)));
+                q += _mm_popcnt_u64(fills[g]);
+            }
+        } else if (scaled_lanes == 0) {
+            // Runs of up to 15: slots of sixteen bytes, four lanes a store; a slot's fill is
+            // (1 << length) - 1 in a 16-bit lane, the bits that a shift by length leaves clear.
+            const __m512i all_bits = _mm512_set1_epi16(-1);
+            const __m512i low_half = _mm512_cvtepu8_epi16(_mm512_maskz_extracti64x4_epi64(0xFF, run_length, 0));
+            const __m512i high_half = _mm512_cvtepu8_epi16(_mm512_maskz_extracti64x4_epi64(0xFF, run_length, 1));
+            alignas(64) std::array<std::uint64_t, 16> fills;
+            _mm512_store_si512(fills.data(), _mm512_xor_si512(_mm512_sllv_epi16(all_bits, low_half), all_bits));
+            _mm512_store_si512(fills.data() + 8, _mm512_xor_si512(_mm512_sllv_epi16(all_bits, high_half), all_bits));
+#pragma GCC unroll 16
+            for (std::size_t g = 0; g < fills.size(); ++g) {
+                const __m512i lanes = _mm512_load_si512(lane_tables.wide_slot_lane[g].data());
+                _mm512_storeu_si512(q, _mm512_maskz_compress_epi8(_cvtu64_mask64(fills[g]), permute(lanes, raw)));
+                q += _mm_popcnt_u64(fills[g]);
+            }
+        } else {
+            // Scaled runs: their groups of eight byte by byte, the others in slots of eight.
+            alignas(64) std::array<std::uint64_t, 8> fills;
+            _mm512_store_si512(fills.data(), _mm512_shuffle_epi8(slot_fill, run_length));
+            alignas(64) std::array<std::uint8_t, 64> values;
+            _mm512_store_si512(values.data(), value);
+            const std::uint64_t byte_lanes = scaled_lanes | long_lanes;
+            for (std::size_t g = 0; g < fills.size(); ++g) {
+                if ((byte_lanes >> (8 * g) & 0xFF) == 0) {
+                    const __m512i lanes = _mm512_load_si512(lane_tables.slot_lane[g].data());
+                    _mm512_storeu_si512(q, _mm512_maskz_compress_epi8(_cvtu64_mask64(fills[g]), permute(lanes, raw)));
+                    q += _mm_popcnt_u64(fills[g]);
+                } else {
+                    unsigned group_last = g == 0 ? before : values[8 * g - 1];
+                    q = decode_bytes(p + 8 * g, p + 8 * g + 8, q, group_last);
+                }
+            }
+        }
+        p += 64;
+    }
+    last = lane_zero(carry);
+    return decode_span_ssse3(p, end, q, last);
+}
 #endif
 
-span_decoder choose_span_decoder() noexcept
+bool processor_has(decoder_path path) noexcept
 {
+    switch (path) {
+    case decoder_path::bytes:
+        return true;
+    case decoder_path::ssse3:
 #if PLANEVIEW_DECODER_SSSE3
-    if (__builtin_cpu_supports("ssse3"))
+        return __builtin_cpu_supports("ssse3");
+#else
+        return false;
+#endif
+    case decoder_path::avx512:
+#if PLANEVIEW_DECODER_SSSE3
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+               __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
+               __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("popcnt");
+#else
+        return false;
+#endif
+    }
+    return false;
+}
+
+span_decoder span_decoder_of(decoder_path path) noexcept
+{
+    switch (path) {
+#if PLANEVIEW_DECODER_SSSE3
+    case decoder_path::avx512:
+        return decode_span_avx512;
+    case decoder_path::ssse3:
         return decode_span_ssse3;
 #endif
+    default:
+        return decode_span_bytes;
+    }
+}
+
+span_decoder widest_span_decoder() noexcept
+{
+    for (const decoder_path path : {decoder_path::avx512, decoder_path::ssse3})
+        if (processor_has(path))
+            return span_decoder_of(path);
     return decode_span_bytes;
 }
 
-const span_decoder decode_span = choose_span_decoder();
+const span_decoder decode_span = widest_span_decoder();
 
 } // namespace
+
+decoder::decoder() : span_(decode_span) {}
+
+decoder::decoder(decoder_path path) : span_(span_decoder_of(path)) {}
+
+bool decoder::has(decoder_path path) { return processor_has(path); }
 
 void decoder::skip(std::span<const std::uint8_t> in)
 {
@@ -240,8 +442,13 @@ decode_result decoder::decode(std::span<const std::uint8_t> in, std::span<std::u
     while (p != in_end && static_cast<std::size_t>(out_end - q) >= min_output) {
         // Bytes that may be taken before the room is looked at again: none gives more than min_output.
         const std::size_t room_for = static_cast<std::size_t>(out_end - q) / min_output;
-        const std::uint8_t* const end = p + std::min(static_cast<std::size_t>(in_end - p), room_for);
-        q = decode_span(p, end, q, last);
+        std::size_t take = std::min(static_cast<std::size_t>(in_end - p), room_for);
+        // Whole blocks of the widest path where there are any, so that the narrower ones take only
+        // the input's end.
+        if (take >= widest_block)
+            take -= take % widest_block;
+        const std::uint8_t* const end = p + take;
+        q = span_(p, end, q, last);
         p = end;
     }
     last_value_ = to_raw(static_cast<std::uint8_t>(last));

@@ -14,8 +14,19 @@ struct decode_result {
     std::size_t produced;  // raw samples written
 };
 
+// The ways the decoder has of going through its input, narrowest first: byte by byte, sixteen bytes at
+// a time (SSSE3), 64 at a time (AVX-512 with VBMI2). All give the same output.
+enum class decoder_path { bytes, ssse3, avx512 };
+
 class decoder {
 public:
+    // Takes the widest path the processor has.
+    decoder();
+    // Held to path, which the processor must have (has), for the tests that hold every path to the
+    // same output.
+    explicit decoder(decoder_path path);
+    static bool has(decoder_path path);
+
     // Output room the decoder needs to take one more input byte, whatever it is: the most that one byte
     // gives is the longest run.
     static constexpr std::size_t min_output = max_run;
@@ -32,6 +43,9 @@ public:
     std::uint8_t last_value() const { return last_value_; }
 
 private:
+    using span_function = std::uint8_t* (*)(const std::uint8_t* p, const std::uint8_t* end, std::uint8_t* q,
+                                            unsigned& last);
+    span_function span_;
     std::uint8_t last_value_ = 0;
 };
 

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include "process/usable_processors.h"
 #include "viewer/batch.h"
 #include "viewer/idle_options.h"
 #include "viewer/option_table.h"
@@ -13,13 +14,13 @@ namespace planeview {
 
 namespace {
 
-// Pictures drawn at once in a batch: as asked, else one for each online processor.
+// Pictures drawn at once in a batch: as asked, else one for each processor the process may keep busy.
 int batch_jobs(int asked)
 {
     if (asked > 0)
         return asked;
-    const long online = sysconf(_SC_NPROCESSORS_ONLN);
-    return online < 1 ? 1 : online > most_jobs ? most_jobs : static_cast<int>(online);
+    const unsigned usable = process::usable_processors();
+    return usable > static_cast<unsigned>(most_jobs) ? most_jobs : static_cast<int>(usable);
 }
 
 } // namespace

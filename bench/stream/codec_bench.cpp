@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -77,12 +78,12 @@ void BM_decode_runs(benchmark::State& state)
 }
 
 // A real digitizer file with run codes (23% of its bytes, mostly short runs), repeated to a block.
-void BM_decode_photo_runs(benchmark::State& state)
+std::vector<std::uint8_t> photo_block(benchmark::State& state)
 {
     std::FILE* f = std::fopen(SAMPLES_DIR "/camera-runs.vis", "rb");
     if (!f) {
         state.SkipWithError("cannot open " SAMPLES_DIR "/camera-runs.vis");
-        return;
+        return {};
     }
     std::vector<std::uint8_t> in(block);
     std::size_t n = 0;
@@ -93,10 +94,36 @@ void BM_decode_photo_runs(benchmark::State& state)
         n += got;
     }
     std::fclose(f);
+    return in;
+}
+
+void BM_decode_photo_runs(benchmark::State& state)
+{
+    const auto in = photo_block(state);
+    if (in.empty())
+        return;
     std::vector<std::uint8_t> out(block * 2);
     planeview::stream::decoder d;
     for (auto _ : state) {
         benchmark::DoNotOptimize(d.decode(in, out));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * in.size()));
+}
+
+// The baseline beside it: copying what decoding the photo gives (memcpy), counted by the same input
+// bytes, so that the two throughputs compare as the decoder's cost over a copy of its output.
+void BM_copy_photo_output(benchmark::State& state)
+{
+    const auto in = photo_block(state);
+    if (in.empty())
+        return;
+    std::vector<std::uint8_t> decoded(block * 2);
+    planeview::stream::decoder d;
+    decoded.resize(d.decode(in, decoded).produced);
+    std::vector<std::uint8_t> out(decoded.size());
+    for (auto _ : state) {
+        std::memcpy(out.data(), decoded.data(), decoded.size());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * in.size()));
@@ -121,6 +148,7 @@ BENCHMARK(BM_encode);
 BENCHMARK(BM_decode_samples);
 BENCHMARK(BM_decode_runs);
 BENCHMARK(BM_decode_photo_runs);
+BENCHMARK(BM_copy_photo_output);
 BENCHMARK(BM_decode_longest_runs);
 
 } // namespace

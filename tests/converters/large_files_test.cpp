@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/converters/converter_programs.h"
 #include "tests/stream/decode_by_rules.h"
+#include "tests/support/processor_mask.h"
+#include "tests/support/skip.h"
 
 namespace {
 
@@ -85,6 +88,41 @@ TEST(large_stream_input, from_standard_input_at_an_offset_to_its_end)
     EXPECT_EQ(0, r.status) << r.err;
     EXPECT_TRUE(read_file(dir / "out.raw") == decoded(in.substr(1000)));
     EXPECT_EQ("", read_file(dir / "rest"));
+}
+
+// Samples and row markers alone, as rawtovis writes them: decoding them costs no more than copying.
+std::string run_free(std::size_t size)
+{
+    std::string s(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        s[i] = i % 257 == 256 ? '\x41' : static_cast<char>((i * 7) % 64);
+    return s;
+}
+
+// Worker threads only where decoding is slow (run codes), and only with a processor to spare: on a
+// stream without runs, or on one processor, strip converts block by block on its one thread.
+TEST(large_stream_threads, pieces_only_for_run_codes_and_a_second_processor)
+{
+    if (testing_support::allowed_processors() < 2)
+        PLANEVIEW_SKIP("strip may run on one processor only here: no worker threads to see");
+    temp_dir dir;
+    write_file(dir / "runs.vis", photo(std::size_t{4} << 20));
+    write_file(dir / "plain.vis", run_free(std::size_t{4} << 20));
+    const auto threads_of = [&](const std::string& input) {
+        const std::string count = dir / "threads";
+        std::filesystem::remove(count);
+        const auto r = run_program({"/usr/bin/env", std::string("LD_PRELOAD=") + THREAD_COUNT_SHIM,
+                                    "ASAN_OPTIONS=verify_asan_link_order=0", "PLANEVIEW_THREADS_FILE=" + count,
+                                    strip_program, dir / input, dir / "out.raw"});
+        EXPECT_EQ(0, r.status) << r.err;
+        EXPECT_TRUE(read_file(dir / "out.raw") == decoded(read_file(dir / input))) << input;
+        return testing_support::threads_started(count);
+    };
+    EXPECT_GT(threads_of("runs.vis"), 0);
+    EXPECT_EQ(0, threads_of("plain.vis"));
+    const testing_support::narrowed_processors one(1);
+    ASSERT_TRUE(one.ok());
+    EXPECT_EQ(0, threads_of("runs.vis"));
 }
 
 // A read that fails part way, at a piece's edge or inside one: all that came before it is written, then

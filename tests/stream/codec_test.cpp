@@ -16,9 +16,9 @@ namespace {
 using bytes = std::vector<std::uint8_t>;
 
 // Decodes in blocks of block_size input bytes into an output of out_size, as a program would.
-bytes decode_all(const bytes& in, std::size_t block_size = 65536, std::size_t out_size = 4096)
+bytes decode_all(const bytes& in, std::size_t block_size = 65536, std::size_t out_size = 4096,
+                 planeview::stream::decoder d = {})
 {
-    planeview::stream::decoder d;
     bytes result;
     bytes out(out_size);
     for (std::size_t start = 0; start < in.size(); start += block_size) {
@@ -192,6 +192,52 @@ TEST(Decode, MixedStreamsAsTheRulesSayWhateverTheBlocksAndRoom)
         EXPECT_EQ(expected, decode_all(in, 17, planeview::stream::decoder::min_output + 15)) << round;
         EXPECT_EQ(expected, decode_all(in, 1, planeview::stream::decoder::min_output)) << round;
     }
+}
+
+// Stretches that take each path's ways apart: dense short runs, runs longer than eight and than 16,
+// long stretches without a sample, markers among samples.
+bytes path_stream(std::mt19937& rng, std::size_t size)
+{
+    bytes in;
+    while (in.size() < size) {
+        const unsigned kind = rng() % 5;
+        const std::size_t n = rng() % 300 + 1;
+        for (std::size_t k = 0; k < n; ++k) {
+            const unsigned r = rng();
+            const unsigned sample = (r >> 8) % 64;
+            switch (kind) {
+            case 0: in.push_back(static_cast<std::uint8_t>(r % 4 ? sample : 0x80 | (r >> 16) % 9)); break;
+            case 1: in.push_back(static_cast<std::uint8_t>(r % 3 ? sample : 0x80 | (r >> 16) % 16)); break;
+            case 2: in.push_back(static_cast<std::uint8_t>(r % 5 ? 0x80 | (r >> 16) % 128 : sample)); break;
+            case 3: in.push_back(static_cast<std::uint8_t>(r % 100 ? 0x80 | (r >> 16) % 8 : sample)); break;
+            default: in.push_back(static_cast<std::uint8_t>(r % 50 ? sample : 0x41)); break;
+            }
+        }
+    }
+    return in;
+}
+
+// Every path the processor has gives what the rules give, whatever the blocks and the room.
+TEST(Decode, EveryPathGivesWhatTheRulesGive)
+{
+    using planeview::stream::decoder;
+    using planeview::stream::decoder_path;
+    for (const decoder_path path : {decoder_path::bytes, decoder_path::ssse3, decoder_path::avx512}) {
+        SCOPED_TRACE(static_cast<int>(path));
+        if (!decoder::has(path))
+            continue;
+        std::mt19937 rng(31);
+        for (int round = 0; round < 20; ++round) {
+            const bytes in = round % 2 ? path_stream(rng, 6000) : mixed_stream(rng, 6000);
+            const bytes expected = planeview::testing_stream::decode_by_rules(in);
+            // The room sets how much a call takes at once (min_output a byte): room for whole inputs, for
+            // a few blocks of 64 bytes, and for one byte.
+            EXPECT_EQ(expected, decode_all(in, 65536, in.size() * decoder::min_output, decoder(path))) << round;
+            EXPECT_EQ(expected, decode_all(in, 1000, 200 * decoder::min_output + 7, decoder(path))) << round;
+            EXPECT_EQ(expected, decode_all(in, 1, decoder::min_output, decoder(path))) << round;
+        }
+    }
+    EXPECT_TRUE(decoder::has(decoder_path::bytes));
 }
 
 // A copy of the decoder that skipped a stream's start decodes the rest as the whole would: the start
