@@ -176,7 +176,7 @@ std::string joined_words(const option_spec& row, const std::string& separator, c
 
 std::string option_synopsis(const option_spec& row)
 {
-    const std::string head =
+    std::string head =
         (row.letter != 0 ? std::string{'-', row.letter} + ", " : std::string()) + "--" + row.name;
     switch (row.kind) {
     case value_kind::none:
