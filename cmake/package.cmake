@@ -83,22 +83,23 @@ install(DIRECTORY "${PLANEVIEW_PACKAGE_COMPLETIONS}/" DESTINATION share/bash-com
         COMPONENT debian_package EXCLUDE_FROM_ALL OPTIONAL)
 
 # The gdk-pixbuf loader of stream files, where the build has it, into gdk-pixbuf's folder of loaders; the
-# trigger of Debian's libgdk-pixbuf on that folder registers it in the loaders' cache. The module is
-# loaded only by gdk-pixbuf, which brings its own libraries, and is not linked against them
-# (loaders/gdk_pixbuf/host_functions.h), so dpkg-shlibdeps finds no dependency on gdk-pixbuf in it and
-# the programs need none: the package enhances gdk-pixbuf instead of depending on it.
+# trigger of Debian's libgdk-pixbuf on that folder registers it in the loaders' cache. Only gdk-pixbuf
+# loads it, into a process that has gdk-pixbuf's libraries already; the package's own programs never
+# do. So, as for the Qt plugin below, its libraries are kept out of Depends, and Enhances names
+# gdk-pixbuf.
 if(TARGET planeview_gdk_pixbuf_loader)
   install(TARGETS planeview_gdk_pixbuf_loader LIBRARY DESTINATION "${PLANEVIEW_GDK_PIXBUF_MODULEDIR}"
           COMPONENT debian_package EXCLUDE_FROM_ALL)
   planeview_install_stripped("${PLANEVIEW_GDK_PIXBUF_MODULEDIR}/$<TARGET_FILE_NAME:planeview_gdk_pixbuf_loader>"
                              debian_package EXCLUDE_FROM_ALL)
+  list(APPEND PLANEVIEW_PACKAGE_LOADER_DIRS "usr/${PLANEVIEW_GDK_PIXBUF_MODULEDIR}")
   list(APPEND package_enhances libgdk-pixbuf-2.0-0)
 endif()
 # The Qt image plugin (loaders/qt/), in Qt 5's imageformats folder. Only a Qt program loads it, and
 # that program has the Qt libraries loaded already; the package's own programs never load Qt. So the
-# plugin's libraries are kept out of Depends (dpkg-shlibdeps runs without it: the wrapper below takes
-# CPack's dpkg-shlibdeps' place), and Enhances names the package of Qt's image reading, which it adds a
-# format to.
+# plugin's libraries, as the gdk-pixbuf loader's, are kept out of Depends (dpkg-shlibdeps runs without
+# them: the wrapper below takes CPack's dpkg-shlibdeps' place), and Enhances names the package of Qt's
+# image reading, which it adds a format to.
 if(TARGET planeview_qt_plugin)
   install(TARGETS planeview_qt_plugin LIBRARY DESTINATION "${PLANEVIEW_INSTALL_QT_PLUGINDIR}"
           COMPONENT debian_package EXCLUDE_FROM_ALL)

@@ -9,7 +9,10 @@
 #include <cstdint>
 #include <span>
 
-#include "loaders/gdk_pixbuf/host_functions.h"
+#define GDK_PIXBUF_ENABLE_BACKEND
+#include <gdk-pixbuf/gdk-pixbuf-io.h>
+#undef GDK_PIXBUF_ENABLE_BACKEND
+
 #include "loaders/stream_image.h"
 
 namespace planeview {

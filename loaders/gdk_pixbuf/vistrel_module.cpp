@@ -9,7 +9,6 @@
 #include <new>
 #include <span>
 
-#include "loaders/gdk_pixbuf/host_functions.h"
 #include "loaders/gdk_pixbuf/pixbuf_load.h"
 #include "stream/stream_format.h"
 
@@ -61,9 +60,6 @@ void set_memory_error(GError** error)
 gpointer begin_load(GdkPixbufModuleSizeFunc size_func, GdkPixbufModulePreparedFunc prepared_func,
                     GdkPixbufModuleUpdatedFunc updated_func, gpointer user_data, GError** error)
 {
-    // Without gdk-pixbuf's functions there is no way to give even an error.
-    if (!planeview::host_has_gdk_pixbuf())
-        return nullptr;
     auto* load = new (std::nothrow) pixbuf_load(size_func, prepared_func, updated_func, user_data);
     if (load == nullptr)
         set_memory_error(error);

@@ -80,8 +80,8 @@ $expected"
   objects=()
   for p in "${programs[@]}"; do objects+=("$work/root/usr/bin/pv-$p"); done
   for m in "${modules[@]}"; do objects+=("$work/root/usr/lib/planeview/modules/$m"); done
-  [ -z "$pixbuf_loader" ] || objects+=("$work/root$pixbuf_loader")
-  for object in "${objects[@]}" ${qt_plugin:+"$work/root$qt_plugin"}; do
+  # The loaders are stripped too; their libraries are their hosts' (below), not the package's needs.
+  for object in "${objects[@]}" ${pixbuf_loader:+"$work/root$pixbuf_loader"} ${qt_plugin:+"$work/root$qt_plugin"}; do
     ! readelf -S "$object" | grep -q -e '\.symtab' -e '\.comment' ||
       fail "$(basename "$object") is not stripped: $(readelf -S "$object" | grep -o -e '\.symtab' -e '\.comment' | tr '\n' ' ')"
   done
