@@ -1,0 +1,144 @@
+#include "viewer/sheet_run.h"
+
+#include <optional>
+#include <utility>
+#include <string>
+#include <vector>
+
+#include "png/png_encoder.h"
+#include "sheet/sheet_page.h"
+#include "snapshot/snapshot_writer.h"
+#include "viewer/batch_cells.h"
+#include "viewer/batch_run.h"
+#include "viewer/report.h"
+#include "viewer/sheet_name.h"
+
+namespace planeview {
+
+namespace {
+
+// The stem --save gives the pages: sheet.png, sheet-2.png, ...
+constexpr char saved_sheet_name[] = "sheet";
+
+std::string counted_pages(int n) { return std::to_string(n) + (n == 1 ? " sheet page" : " sheet pages"); }
+
+// Lays the cells out a page at a time and writes each page once it is full: memory holds one page.
+class sheet_writer final : public batch_cell_sink {
+public:
+    // To output (pages output, output-2, ...), or through snapshots into their directory.
+    sheet_writer(palette colours, std::string output, snapshot_writer* snapshots) :
+        colours_(colours), output_(std::move(output)), snapshots_(snapshots)
+    {
+    }
+
+    palette colours() const override { return colours_; }
+
+    bool add(const char* name, const batch_cell& cell) override
+    {
+        const std::string shown = sheet_name(name, cell_text_columns);
+        sheet_tile tile;
+        tile.name = shown;
+        tile.cell = cell.pixels.empty() ? nullptr : cell.pixels.data();
+        tile.mark = cell.result == batch_cell::state::whole        ? cell_mark::none
+                    : cell.result == batch_cell::state::short_file ? cell_mark::short_file
+                                                                  : cell_mark::not_read;
+        tile.why = cell.problem;
+        page_.place(placed_++, tile);
+        return placed_ < sheet_page::tiles || write_page();
+    }
+
+    bool finish() override { return placed_ == 0 && pages_ > 0 ? true : write_page(); }
+
+    std::string written() const override
+    {
+        std::string line = counted_pages(written_);
+        if (unwritten_ > 0)
+            line += " written, " + std::to_string(unwritten_) + " not";
+        if (snapshots_)
+            return line + " in " + snapshots_->directory();
+        if (written_ == 0)
+            return line;
+        return line + ": " + first_ + (last_ != first_ ? " to " + last_ : "");
+    }
+
+private:
+    bool write_page()
+    {
+        ++pages_;
+        png_description image;
+        image.width = sheet_page::width;
+        image.height = sheet_page::height;
+        image.colour = png_colour::rgb;
+        const bool encoded = encoder_.encode(page_.pixels(), image, png_);
+        page_.clear();
+        placed_ = 0;
+        std::string error;
+        bool saved = false;
+        std::string target;
+        if (!encoded) {
+            error = "the PNG encoder failed";
+        } else if (snapshots_) {
+            saved = snapshots_->save_encoded(saved_sheet_name, png_, error);
+        } else {
+            target = sheet_page_name(output_, pages_);
+            saved = replace_file(target, png_, error);
+        }
+        if (!saved) {
+            report("cannot write sheet page " + std::to_string(pages_) + ": " + error);
+            ++unwritten_;
+            return false;
+        }
+        if (written_++ == 0)
+            first_ = target;
+        last_ = target;
+        return true;
+    }
+
+    palette colours_;
+    std::string output_;
+    snapshot_writer* snapshots_;
+    sheet_page page_;
+    int placed_ = 0;  // cells on the page being filled
+    int pages_ = 0;   // pages ended, written or not
+    int written_ = 0;
+    int unwritten_ = 0;
+    std::string first_;
+    std::string last_;
+    png_encoder encoder_;
+    std::vector<std::uint8_t> png_;
+};
+
+} // namespace
+
+std::string sheet_page_name(const std::string& file, int page)
+{
+    if (page <= 1)
+        return file;
+    const std::string number = std::string(1, '-').append(std::to_string(page));
+    const std::size_t slash = file.find_last_of('/');
+    const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+    constexpr std::size_t extension = 4;  // ".png"
+    if (file.size() >= base + extension + 1) {
+        std::string tail = file.substr(file.size() - extension);
+        for (char& c : tail)
+            c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        if (tail == ".png") {
+            std::string name = file;
+            name.insert(file.size() - extension, number);
+            return name;
+        }
+    }
+    return file + number;
+}
+
+exit_status run_sheet_of(const viewer_options& options, const std::vector<char*>& names)
+{
+    std::optional<snapshot_writer> snapshots;
+    if (!options.save_directory.empty())
+        snapshots.emplace(options.save_directory, options.display.colours,
+                          snapshot_options{png_shape::screen, options.replace});
+    sheet_writer sheet(options.display.colours, options.output_file, snapshots ? &*snapshots : nullptr);
+    return run_batch_of(options, names, nullptr, &sheet);
+}
+
+} // namespace planeview
