@@ -25,7 +25,8 @@ streams=("$samples"/*.vis)
 for i in $(seq -w 1 "$files"); do
   cp "${streams[$((10#$i % ${#streams[@]}))]}" "$work/vis/pic$i.vis"
 done
-cp $(ls "$work"/vis/*.vis | head -n $((files / 10))) "$work/few/"
+all_files=("$work"/vis/*.vis)
+cp "${all_files[@]:0:$((files / 10))}" "$work/few/"
 cat "$work"/vis/* >/dev/null
 
 # run_us CMD...: one run's wall time in microseconds, the outputs removed before it.

@@ -13,11 +13,14 @@ std::string sheet_name(std::string_view path, std::size_t columns)
         base.remove_prefix(slash + 1);
     const std::string escaped = text::escape_controls(base);
     std::string ascii;
-    for (std::string_view rest = escaped; !rest.empty();) {
-        const text::utf8_char c = text::decode_utf8(rest);
-        const std::size_t length = c.status == text::utf8_char::invalid ? 1 : c.length;
-        ascii += static_cast<unsigned char>(rest.front()) < 0x80 ? rest.front() : '?';
-        rest.remove_prefix(length);
+    for (std::size_t at = 0; at < escaped.size();) {
+        if (static_cast<unsigned char>(escaped[at]) < 0x80) {
+            ascii += escaped[at++];
+            continue;
+        }
+        const text::utf8_char c = text::decode_utf8(std::string_view(escaped).substr(at));
+        ascii += '?';
+        at += c.status == text::utf8_char::invalid ? 1 : c.length;
     }
     constexpr std::string_view cut = "...";
     if (ascii.size() <= columns || columns <= cut.size())

@@ -197,6 +197,17 @@ TEST_F(sheet, a_page_holds_thirty_cells_and_later_pages_take_numbered_names)
     }
 }
 
+TEST_F(sheet, a_page_that_cannot_be_written_is_said_and_fails_the_run)
+{
+    write_file(path("p.raw"), worked::uniform_raw(100));
+    const program_result r = sheet_run({"--output=" + path("missing/s.png")}, {path("p.raw")});
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ("planeview: cannot write sheet page 1: " + path("missing/s.png") +
+                  ": No such file or directory\n"
+                  "planeview: 1 file, none failed; 0 sheet pages written, 1 not\n",
+              r.err);
+}
+
 TEST_F(sheet, refuses_what_it_cannot_write)
 {
     write_file(path("p.raw"), worked::uniform_raw(100));
