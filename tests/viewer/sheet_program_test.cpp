@@ -218,6 +218,7 @@ TEST_F(sheet, refuses_what_it_cannot_write)
     const std::vector<refusal> cases{
         {{}, "--sheet writes the sheet as PNG pages: give --output=FILE or --save=DIR"},
         {{"--display=window"}, "the window has no sheet yet: --sheet --output=FILE writes the sheet as PNG pages"},
+        {{"--display=terminal"}, "the terminal has no sheet yet: --sheet --output=FILE writes the sheet as PNG pages"},
         {{"--output=-"}, "--sheet may write several pages: --output needs a file name, not -"},
         {{"--tall", "--output=" + path("s.png")}, "--tall does not go with it"},
         {{"--output=" + path("s.png"), "--save=" + path("out")}, "not to both"},
