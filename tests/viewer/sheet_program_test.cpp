@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "sheet/sheet_page.h"
-#include "snapshot/snapshot_writer.h"
 #include "tests/viewer/program_fixture.h"
 
 namespace planeview {
@@ -195,6 +194,31 @@ TEST_F(sheet, a_page_holds_thirty_cells_and_later_pages_take_numbered_names)
         const std::vector<std::uint8_t> blank(3 * cell_pixels, page::background.r);
         EXPECT_EQ(blank, cell_at(second, 1));
     }
+}
+
+TEST_F(sheet, the_pages_are_the_same_for_any_number_of_jobs)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < page::tiles + 5; ++i) {
+        names.push_back(path(worked::numbered("q", 100 + i, ".raw")));
+        write_file(names.back(), i % 7 == 3 ? worked::uniform_raw(i * 7, 90) : worked::uniform_raw(i * 7));
+    }
+    names.push_back(path("missing.raw"));
+    std::vector<std::string> pages;
+    std::string said;
+    for (const char* jobs : {"--jobs=1", "--jobs=7"}) {
+        SCOPED_TRACE(jobs);
+        const program_result r = sheet_run({"--no-limit", jobs, "--output=" + path(std::string(jobs + 2) + ".png")},
+                                           names);
+        EXPECT_EQ(1, r.status) << r.err;
+        const std::string stem = jobs + 2;
+        pages.push_back(read_file(path(stem + ".png")) + read_file(path(stem + "-2.png")));
+        if (said.empty())
+            said = r.err;
+        // The same lines, but for the pages' names in the summary.
+        EXPECT_EQ(said.substr(0, said.rfind("sheet pages")), r.err.substr(0, r.err.rfind("sheet pages")));
+    }
+    EXPECT_EQ(pages[0], pages[1]);
 }
 
 TEST_F(sheet, a_page_that_cannot_be_written_is_said_and_fails_the_run)
