@@ -63,9 +63,6 @@ public:
 
 private:
     void fill(int x, int y, int w, int h, rgb colour);
-    // text from (x, y), at most columns characters.
-    void write(int x, int y, std::string_view text, std::size_t columns, rgb colour);
-    void write_wrapped(int x, int y, std::string_view text, rgb colour);
 
     std::vector<std::uint8_t> pixels_;
 };

@@ -197,7 +197,11 @@ public:
         clear_progress();
         if (cells_ && !cells_->finish())
             sheet_failed_ = true;
-        std::string line = counted(total_, "file", "files") + ", ";
+        for (const std::string& held : held_)
+            report(held);
+        // A sheet ended early says how far it came.
+        std::string line = (done_ < total_ ? std::to_string(done_) + " of " : "") +
+                           counted(total_, "file", "files") + ", ";
         if (failed_ == 0) {
             line += "none failed";
         } else {
@@ -273,7 +277,10 @@ private:
     void say(const char* name, const std::string& what)
     {
         clear_progress();
-        report_file(name, what);
+        if (cells_ && cells_->on_screen())
+            held_.emplace_back(std::string(name) + ": " + what);
+        else
+            report_file(name, what);
     }
 
     // At most a few times a second, and not before the run has taken a moment.
@@ -325,6 +332,7 @@ private:
     std::size_t unsaved_ = 0;
     std::size_t saved_ = 0;
     bool sheet_failed_ = false;  // a page of the sheet was not written
+    std::vector<std::string> held_;  // the messages of a sheet on the terminal, said once it is gone
 };
 
 // Workers take the names in order and leave their outcomes in slots; the writer takes them in order.
@@ -448,9 +456,14 @@ exit_status record_all(std::span<char* const> names, const batch_settings& setti
     }
     std::unique_ptr<worker_tools> tools;  // this thread's, when it draws the pictures itself
     for (std::size_t i = 0; i < names.size(); ++i) {
-        picture_outcome outcome =
-            workers.empty() ? examine(names[i], settings.inputs, settings.snapshots, settings.cells, tools) : queue.collect(i);
+        picture_outcome outcome = workers.empty()
+                                      ? examine(names[i], settings.inputs, settings.snapshots, settings.cells, tools)
+                                      : queue.collect(i);
         tally.record(names[i], outcome, settings.snapshots);
+        if (settings.cells && settings.cells->stopped()) {
+            queue.abandon();  // the workers take no more names
+            break;
+        }
     }
     tally.finish();
     return tally.any_failed() ? exit_status::failure : exit_status::success;

@@ -29,6 +29,10 @@ public:
     virtual bool finish() = 0;
     // What was written where, for the end of the summary line.
     virtual std::string written() const = 0;
+    // The sheet was ended before its last cell (the user asked): the run takes no more files.
+    virtual bool stopped() const { return false; }
+    // The cells are shown on the terminal: no progress line, and the messages wait for finish().
+    virtual bool on_screen() const { return false; }
 };
 
 } // namespace planeview

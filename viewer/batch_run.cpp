@@ -34,7 +34,7 @@ exit_status run_batch_of(const viewer_options& options, const std::vector<char*>
     batch.jobs = batch_jobs(options.jobs);
     batch.snapshots = snapshots;
     batch.cells = cells;
-    batch.progress = isatty(STDERR_FILENO) != 0;
+    batch.progress = isatty(STDERR_FILENO) != 0 && !(cells && cells->on_screen());
     return run_batch(std::span<char* const>(names).subspan(1), batch);
 }
 

@@ -68,7 +68,7 @@ int main(int argc, char** argv)
     if (const std::string idle = jobs_without_batch(options); !idle.empty())
         report(idle);
     if (mode == run_mode::sheet)
-        return final_status(run_sheet_of(options, files.names));
+        return final_status(run_sheet_of(options, files));
     std::optional<snapshot_writer> snapshots;
     if (!options.save_directory.empty())
         snapshots.emplace(options.save_directory, options.display.colours,

@@ -28,10 +28,11 @@ std::string sheet_conflict(const viewer_options& options)
     if (options.output_file == "-")
         return "--sheet may write several pages: --output needs a file name, not -";
     if (options.output_file.empty() && options.save_directory.empty()) {
-        if (options.display_value == "window" || options.display_value == "terminal")
-            return "the " + options.display_value +
-                   " has no sheet yet: --sheet --output=FILE writes the sheet as PNG pages";
-        return "--sheet writes the sheet as PNG pages: give --output=FILE or --save=DIR";
+        // The terminal shows the sheet; the window has none yet, and none shows nothing.
+        if (options.display_value == "window")
+            return "the window has no sheet yet: --sheet --output=FILE writes the sheet as PNG pages";
+        if (options.display_value == "none")
+            return "--sheet with --display=none shows nothing: --output=FILE or --save=DIR writes the sheet";
     }
     return "";
 }

@@ -11,7 +11,9 @@
 #include "viewer/batch_cells.h"
 #include "viewer/batch_run.h"
 #include "viewer/report.h"
+#include "viewer/sheet_display.h"
 #include "viewer/sheet_name.h"
+#include "viewer/show_run.h"
 
 namespace planeview {
 
@@ -131,8 +133,29 @@ std::string sheet_page_name(const std::string& file, int page)
     return file + number;
 }
 
-exit_status run_sheet_of(const viewer_options& options, const std::vector<char*>& names)
+exit_status run_sheet_of(const viewer_options& options, const command_names& files)
 {
+    const std::vector<char*>& names = files.names;
+    if (options.output_file.empty() && options.save_directory.empty()) {
+        std::string error;
+        const display_entry* chosen = nullptr;
+        std::unique_ptr<display> screen =
+            make_display(options.display, gather_host_facts(files.reads_standard_input), error, &chosen);
+        if (!screen) {
+            report(error);
+            return exit_status::failure;
+        }
+        if (!screen->sheet_rows()) {
+            report(chosen->shows_pictures
+                       ? std::string("the ") + chosen->name + " display has no sheet yet: --sheet --output=FILE "
+                                                              "writes the sheet as PNG pages"
+                       : std::string("--sheet has no display to show the sheet on: --output=FILE or --save=DIR "
+                                     "writes it as PNG pages"));
+            return exit_status::usage;
+        }
+        display_sheet sheet(std::move(screen), options.display.colours);
+        return run_batch_of(options, names, nullptr, &sheet);
+    }
     std::optional<snapshot_writer> snapshots;
     if (!options.save_directory.empty())
         snapshots.emplace(options.save_directory, options.display.colours,
