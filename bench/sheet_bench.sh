@@ -5,8 +5,8 @@
 #   planeview --batch --save=OUT 'DIR/*.vis'    (every picture's snapshot)
 # over the same stream files (the stream samples in turn, in the page cache; outputs on tmpfs), with
 # the default jobs, best of RUNS runs each, taken in turn; and the sheet's peak memory (GNU time) over
-# FILES and a tenth of them, which a sheet that keeps cells a page at a time holds alike. Fails when the
-# sheet takes more than 1.5 times the batch.
+# FILES and a quarter of them (past the pages encoded at once either way), which a sheet that keeps its
+# cells a few pages at a time holds alike. Fails when the sheet takes more than 1.5 times the batch.
 #   bench/sheet_bench.sh [BUILD_DIR] [FILES]
 set -euo pipefail
 build=${1:-build}
@@ -26,7 +26,7 @@ for i in $(seq -w 1 "$files"); do
   cp "${streams[$((10#$i % ${#streams[@]}))]}" "$work/vis/pic$i.vis"
 done
 all_files=("$work"/vis/*.vis)
-cp "${all_files[@]:0:$((files / 10))}" "$work/few/"
+cp "${all_files[@]:0:$((files / 4))}" "$work/few/"
 cat "$work"/vis/* >/dev/null
 
 # run_us CMD...: one run's wall time in microseconds, the outputs removed before it.
@@ -68,5 +68,5 @@ printf '%-44s %9s ms\n' "planeview --batch --save (a PNG a picture)" "$(ms "$bes
 echo "sheet / batch: $ratio"
 few=$(peak_kib "$work/few")
 all=$(peak_kib "$work/vis")
-[ -n "$all" ] && echo "sheet's peak resident memory: $((files / 10)) files $few KiB, $files files $all KiB"
+[ -n "$all" ] && echo "sheet's peak resident memory: $((files / 4)) files $few KiB, $files files $all KiB"
 awk -v r="$ratio" 'BEGIN { exit !(r <= 1.5) }' || { echo "the sheet takes more than 1.5 times the batch" >&2; exit 1; }

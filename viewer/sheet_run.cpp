@@ -1,6 +1,12 @@
 #include "viewer/sheet_run.h"
 
+#include <algorithm>
+#include <deque>
+#include <future>
+#include <memory>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <string>
 #include <vector>
@@ -24,14 +30,45 @@ constexpr char saved_sheet_name[] = "sheet";
 
 std::string counted_pages(int n) { return std::to_string(n) + (n == 1 ? " sheet page" : " sheet pages"); }
 
-// Lays the cells out a page at a time and writes each page once it is full: memory holds one page.
+// A page's PNG, or the failure to encode it.
+struct encoded_page {
+    bool encoded = false;
+    std::vector<std::uint8_t> png;
+};
+
+encoded_page encode_page(const sheet_page& page)
+{
+    png_encoder encoder;
+    png_description image;
+    image.width = sheet_page::width;
+    image.height = sheet_page::height;
+    image.colour = png_colour::rgb;
+    encoded_page out;
+    out.encoded = encoder.encode(page.pixels(), image, out.png);
+    return out;
+}
+
+// Lays the cells out a page at a time. A full page is encoded on a thread of its own, up to encoders at
+// once, while the next one fills, and the pages are written in order: memory holds those pages.
 class sheet_writer final : public batch_cell_sink {
 public:
     // To output (pages output, output-2, ...), or through snapshots into their directory.
-    sheet_writer(palette colours, std::string output, snapshot_writer* snapshots) :
-        colours_(colours), output_(std::move(output)), snapshots_(snapshots)
+    sheet_writer(palette colours, std::string output, snapshot_writer* snapshots, int encoders) :
+        colours_(colours), output_(std::move(output)), snapshots_(snapshots),
+        encoders_(static_cast<std::size_t>(std::clamp(encoders, 1, most_encoders)))
     {
     }
+
+    ~sheet_writer() override
+    {
+        // Pages still being encoded when the run ended early: waited for, not written.
+        for (std::future<encoded_page>& page : in_flight_)
+            if (page.valid())
+                page.wait();
+    }
+
+    sheet_writer(const sheet_writer&) = delete;
+    sheet_writer& operator=(const sheet_writer&) = delete;
 
     palette colours() const override { return colours_; }
 
@@ -45,11 +82,19 @@ public:
                     : cell.result == batch_cell::state::short_file ? cell_mark::short_file
                                                                   : cell_mark::not_read;
         tile.why = cell.problem;
-        page_.place(placed_++, tile);
-        return placed_ < sheet_page::tiles || write_page();
+        page_->place(placed_++, tile);
+        return placed_ < sheet_page::tiles || end_page();
     }
 
-    bool finish() override { return placed_ == 0 && pages_ > 0 ? true : write_page(); }
+    bool finish() override
+    {
+        bool all_written = true;
+        if (placed_ > 0 || ended_ == 0)
+            all_written = end_page();
+        while (!in_flight_.empty())
+            all_written = write_oldest() && all_written;
+        return all_written;
+    }
 
     std::string written() const override
     {
@@ -64,26 +109,40 @@ public:
     }
 
 private:
-    bool write_page()
+    static constexpr int most_encoders = 4;
+
+    // Hands the full page to an encoder and starts the next; writes the oldest page when encoders are
+    // all busy. False when a page written now failed.
+    bool end_page()
     {
-        ++pages_;
-        png_description image;
-        image.width = sheet_page::width;
-        image.height = sheet_page::height;
-        image.colour = png_colour::rgb;
-        const bool encoded = encoder_.encode(page_.pixels(), image, png_);
-        page_.clear();
+        auto page = std::make_unique<sheet_page>();
+        page.swap(page_);
         placed_ = 0;
+        ++ended_;
+        const auto encode = [full = std::shared_ptr<const sheet_page>(std::move(page))] { return encode_page(*full); };
+        try {
+            in_flight_.push_back(std::async(std::launch::async, encode));
+        } catch (const std::system_error&) {
+            in_flight_.push_back(std::async(std::launch::deferred, encode));  // no thread: encoded when written
+        }
+        return in_flight_.size() < encoders_ || write_oldest();
+    }
+
+    bool write_oldest()
+    {
+        const encoded_page page = in_flight_.front().get();
+        in_flight_.pop_front();
+        ++pages_;
         std::string error;
         bool saved = false;
         std::string target;
-        if (!encoded) {
+        if (!page.encoded) {
             error = "the PNG encoder failed";
         } else if (snapshots_) {
-            saved = snapshots_->save_encoded(saved_sheet_name, png_, error);
+            saved = snapshots_->save_encoded(saved_sheet_name, page.png, error);
         } else {
             target = sheet_page_name(output_, pages_);
-            saved = replace_file(target, png_, error);
+            saved = replace_file(target, page.png, error);
         }
         if (!saved) {
             report("cannot write sheet page " + std::to_string(pages_) + ": " + error);
@@ -99,15 +158,16 @@ private:
     palette colours_;
     std::string output_;
     snapshot_writer* snapshots_;
-    sheet_page page_;
+    std::size_t encoders_;
+    std::unique_ptr<sheet_page> page_ = std::make_unique<sheet_page>();
     int placed_ = 0;  // cells on the page being filled
-    int pages_ = 0;   // pages ended, written or not
+    int ended_ = 0;   // pages filled and handed on
+    int pages_ = 0;   // pages written or failed, in order
     int written_ = 0;
     int unwritten_ = 0;
     std::string first_;
     std::string last_;
-    png_encoder encoder_;
-    std::vector<std::uint8_t> png_;
+    std::deque<std::future<encoded_page>> in_flight_;
 };
 
 } // namespace
@@ -160,7 +220,9 @@ exit_status run_sheet_of(const viewer_options& options, const command_names& fil
     if (!options.save_directory.empty())
         snapshots.emplace(options.save_directory, options.display.colours,
                           snapshot_options{png_shape::screen, options.replace});
-    sheet_writer sheet(options.display.colours, options.output_file, snapshots ? &*snapshots : nullptr);
+    // As many pages encoded at once as pictures drawn, by default one for each processor.
+    const int encoders = options.jobs > 0 ? options.jobs : static_cast<int>(std::thread::hardware_concurrency());
+    sheet_writer sheet(options.display.colours, options.output_file, snapshots ? &*snapshots : nullptr, encoders);
     return run_batch_of(options, names, nullptr, &sheet);
 }
 
