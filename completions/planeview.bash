@@ -122,7 +122,7 @@ _planeview_viewer() {
         esac
     done
     if [[ $options && $_planeview_word == -* ]]; then
-        _planeview_words "--display= --graphics= --input= --batch --jobs= --no-limit --save= --output= --replace --tall
+        _planeview_words "--display= --graphics= --input= --batch --sheet --jobs= --no-limit --save= --output= --replace --tall
                           --thumbnail= --palette= --help --version --" "$_planeview_word" ""
         [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
         return 0

@@ -10,6 +10,8 @@
 
 namespace planeview {
 
+class cell_rows;
+
 class display {
 public:
     virtual ~display() = default;
@@ -35,6 +37,8 @@ public:
     // Whether the messages share the screen with the pictures (and so were cleared by prepare_screen):
     // then a note written before the first picture is repeated under the last.
     virtual bool shares_screen_with_messages() const { return false; }
+    // How the display shows a contact sheet (hosts/cell_rows.h), owned by the display; none by default.
+    virtual cell_rows* sheet_rows() { return nullptr; }
 };
 
 } // namespace planeview

@@ -21,6 +21,7 @@
 #include "process/malloc_arenas.h"
 #include "process/signals_blocked.h"
 #include "render/picture_render.h"
+#include "sheet/sheet_cell.h"
 #include "viewer/batch_test_hook.h"
 #include "viewer/examine_turns.h"
 #include "viewer/picture_file.h"
@@ -41,6 +42,7 @@ struct picture_outcome {
     bool encoded = false;  // png holds the snapshot
     bool out_of_memory = false;  // memory ran out: the picture may pass with the memory to itself
     std::vector<std::uint8_t> png;
+    std::vector<std::uint8_t> cell;  // drawing a sheet: the picture's cell, RGB
 };
 
 // The rows a picture holds, of the 225 that would be drawn.
@@ -76,7 +78,7 @@ bool encoded(const snapshot_writer& snapshots, worker_tools& tools, const char* 
 // Opens, draws on a cleared screen and, when saving, encodes one picture with the worker's tools (made
 // here when the worker has none yet). Safe on any thread, each with its own tools.
 picture_outcome examine(const char* name, input_choice inputs, const snapshot_writer* snapshots,
-                        std::unique_ptr<worker_tools>& tools)
+                        const batch_cell_sink* cells, std::unique_ptr<worker_tools>& tools)
 {
     if (batch_test_hook)
         batch_test_hook(batch_step::examine, name);
@@ -94,15 +96,16 @@ picture_outcome examine(const char* name, input_choice inputs, const snapshot_wr
             break;
         }
         out.looks_like_stream = file.looks_like_stream();
-        // Drawn on a cleared screen, each picture alone; only counted when nothing is saved, since
-        // nothing would show the drawing.
-        if (snapshots) {
+        // Drawn on a cleared screen, each picture alone; only counted when nothing is saved or drawn on
+        // a sheet, since nothing would show the drawing.
+        const bool drawn = snapshots || cells;
+        if (drawn) {
             if (tools)
                 clear_screen(tools->screen);
             else
                 tools = std::make_unique<worker_tools>();
         }
-        const int rows = snapshots ? render_picture(file.rows(), tools->screen) : count_rows(file.rows());
+        const int rows = drawn ? render_picture(file.rows(), tools->screen) : count_rows(file.rows());
         const std::string read_error = file.read_error();
         file.close();
         // Not one row (a text file among the pictures): no picture to save, the file not read.
@@ -113,10 +116,15 @@ picture_outcome examine(const char* name, input_choice inputs, const snapshot_wr
         out.result = rows == video_memory::height ? picture_outcome::state::whole : picture_outcome::state::short_file;
         if (out.result == picture_outcome::state::short_file)
             out.problem = rows_problem(rows, read_error);
-        if (snapshots) {
+        if (drawn)
             read_frame(tools->screen.memory, tools->picture);
+        if (snapshots) {
             out.encoded = encoded(*snapshots, *tools, name, out.png);
             out.out_of_memory = !out.encoded;
+        }
+        if (cells) {
+            out.cell.resize(3 * cell_pixels);
+            draw_cell(tools->picture.levels, cells->colours(), pixel_format::rgb8, out.cell.data());
         }
     } catch (const std::bad_alloc&) {
         out = {};
@@ -133,12 +141,12 @@ picture_outcome examine_in_turn(const char* name, const batch_settings& settings
 {
     {
         const examine_turns::beside turn(turns);
-        picture_outcome out = examine(name, settings.inputs, settings.snapshots, tools);
+        picture_outcome out = examine(name, settings.inputs, settings.snapshots, settings.cells, tools);
         if (!out.out_of_memory)
             return out;
     }
     const examine_turns::alone turn(turns);
-    return examine(name, settings.inputs, settings.snapshots, tools);
+    return examine(name, settings.inputs, settings.snapshots, settings.cells, tools);
 }
 
 std::string counted(std::size_t n, const char* one, const char* many)
@@ -149,8 +157,9 @@ std::string counted(std::size_t n, const char* one, const char* many)
 // The tally of a run, and the progress line that shows it on a terminal.
 class batch_tally {
 public:
-    batch_tally(std::size_t total, const snapshot_writer* snapshots, bool progress) :
-        total_(total), snapshots_(snapshots), progress_(progress), last_shown_(std::chrono::steady_clock::now())
+    batch_tally(std::size_t total, const snapshot_writer* snapshots, batch_cell_sink* cells, bool progress) :
+        total_(total), snapshots_(snapshots), cells_(cells), progress_(progress),
+        last_shown_(std::chrono::steady_clock::now())
     {
     }
 
@@ -175,6 +184,8 @@ public:
             if (snapshots && !save(name, outcome, *snapshots))
                 failed = true;
         }
+        if (cells_)
+            add_cell(name, outcome);
         failed_ += failed ? 1 : 0;
         ++done_;
         show_progress();
@@ -184,7 +195,13 @@ public:
     void finish()
     {
         clear_progress();
-        std::string line = counted(total_, "file", "files") + ", ";
+        if (cells_ && !cells_->finish())
+            sheet_failed_ = true;
+        for (const std::string& held : held_)
+            report(held);
+        // A sheet ended early says how far it came.
+        std::string line = (done_ < total_ ? std::to_string(done_) + " of " : "") +
+                           counted(total_, "file", "files") + ", ";
         if (failed_ == 0) {
             line += "none failed";
         } else {
@@ -200,7 +217,9 @@ public:
                 line += (i ? ", " : "") + parts[i];
             line += ")";
         }
-        if (snapshots_)
+        if (cells_)
+            line += "; " + cells_->written();
+        else if (snapshots_)
             line += "; " + counted(saved_, "snapshot", "snapshots") + " in " + snapshots_->directory();
         else
             line += "; checked only, nothing saved (--save=DIR saves the pictures)";
@@ -214,9 +233,22 @@ public:
         report("the batch stopped: " + reason);
     }
 
-    bool any_failed() const { return failed_ > 0; }
+    bool any_failed() const { return failed_ > 0 || sheet_failed_; }
 
 private:
+    void add_cell(const char* name, const picture_outcome& outcome)
+    {
+        batch_cell cell;
+        cell.result = outcome.result == picture_outcome::state::whole        ? batch_cell::state::whole
+                      : outcome.result == picture_outcome::state::short_file ? batch_cell::state::short_file
+                                                                            : batch_cell::state::not_read;
+        cell.problem = outcome.problem;
+        if (cell.result != batch_cell::state::not_read)
+            cell.pixels = outcome.cell;
+        if (!cells_->add(name, cell))
+            sheet_failed_ = true;
+    }
+
     bool save(const char* name, picture_outcome& outcome, snapshot_writer& snapshots)
     {
         std::string error;
@@ -245,7 +277,10 @@ private:
     void say(const char* name, const std::string& what)
     {
         clear_progress();
-        report_file(name, what);
+        if (cells_ && cells_->on_screen())
+            held_.emplace_back(std::string(name) + ": " + what);
+        else
+            report_file(name, what);
     }
 
     // At most a few times a second, and not before the run has taken a moment.
@@ -286,6 +321,7 @@ private:
 
     std::size_t total_;
     const snapshot_writer* snapshots_;
+    batch_cell_sink* cells_;
     bool progress_;
     std::chrono::steady_clock::time_point last_shown_;
     std::size_t shown_width_ = 0;  // of the progress line on the terminal; 0: none shown
@@ -295,6 +331,8 @@ private:
     std::size_t short_ = 0;
     std::size_t unsaved_ = 0;
     std::size_t saved_ = 0;
+    bool sheet_failed_ = false;  // a page of the sheet was not written
+    std::vector<std::string> held_;  // the messages of a sheet on the terminal, said once it is gone
 };
 
 // Workers take the names in order and leave their outcomes in slots; the writer takes them in order.
@@ -418,9 +456,14 @@ exit_status record_all(std::span<char* const> names, const batch_settings& setti
     }
     std::unique_ptr<worker_tools> tools;  // this thread's, when it draws the pictures itself
     for (std::size_t i = 0; i < names.size(); ++i) {
-        picture_outcome outcome =
-            workers.empty() ? examine(names[i], settings.inputs, settings.snapshots, tools) : queue.collect(i);
+        picture_outcome outcome = workers.empty()
+                                      ? examine(names[i], settings.inputs, settings.snapshots, settings.cells, tools)
+                                      : queue.collect(i);
         tally.record(names[i], outcome, settings.snapshots);
+        if (settings.cells && settings.cells->stopped()) {
+            queue.abandon();  // the workers take no more names
+            break;
+        }
     }
     tally.finish();
     return tally.any_failed() ? exit_status::failure : exit_status::success;
@@ -430,7 +473,7 @@ exit_status record_all(std::span<char* const> names, const batch_settings& setti
 
 exit_status run_batch(std::span<char* const> names, const batch_settings& settings)
 {
-    batch_tally tally(names.size(), settings.snapshots, settings.progress);
+    batch_tally tally(names.size(), settings.snapshots, settings.cells, settings.progress);
     try {
         return record_all(names, settings, tally);
     } catch (...) {

@@ -8,6 +8,7 @@
 
 #include "render/input_kind.h"
 #include "snapshot/snapshot_writer.h"
+#include "viewer/batch_cells.h"
 #include "viewer/exit_status.h"
 
 namespace planeview {
@@ -16,6 +17,7 @@ struct batch_settings {
     input_choice inputs = input_choice::automatic;
     int jobs = 1;                          // pictures drawn at once
     snapshot_writer* snapshots = nullptr;  // null: the files are only checked
+    batch_cell_sink* cells = nullptr;      // set: each picture's cell goes there (no snapshots then)
     bool progress = false;                 // a progress line on standard error (a terminal), in place
 };
 

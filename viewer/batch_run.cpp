@@ -25,15 +25,17 @@ int batch_jobs(int asked)
 
 } // namespace
 
-exit_status run_batch_of(const viewer_options& options, const std::vector<char*>& names, snapshot_writer* snapshots)
+exit_status run_batch_of(const viewer_options& options, const std::vector<char*>& names, snapshot_writer* snapshots,
+                         batch_cell_sink* cells)
 {
-    if (const std::string idle = snapshot_options_without_save(options, run_mode::batch); !idle.empty())
+    if (const std::string idle = snapshot_options_without_save(options, run_mode::batch); !idle.empty() && !cells)
         report(idle);
     batch_settings batch;
     batch.inputs = options.inputs;
     batch.jobs = batch_jobs(options.jobs);
     batch.snapshots = snapshots;
-    batch.progress = isatty(STDERR_FILENO) != 0;
+    batch.cells = cells;
+    batch.progress = isatty(STDERR_FILENO) != 0 && !(cells && cells->on_screen());
     return run_batch(std::span<char* const>(names).subspan(1), batch);
 }
 

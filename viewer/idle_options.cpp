@@ -4,7 +4,7 @@ namespace planeview {
 
 std::string jobs_without_batch(const viewer_options& options)
 {
-    if (options.jobs > 0 && !options.batch)
+    if (options.jobs > 0 && !options.batch && !options.sheet)
         return "--jobs acts on --batch, and without it the pictures are shown one by one";
     return "";
 }

@@ -8,7 +8,7 @@
 
 namespace planeview {
 
-// --jobs without --batch; empty when there is nothing to say.
+// --jobs without --batch or --sheet; empty when there is nothing to say.
 std::string jobs_without_batch(const viewer_options& options);
 
 // --tall or --replace without --save, in a batch or a run that shows; empty when there is nothing to say.

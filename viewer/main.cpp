@@ -18,6 +18,7 @@
 #include "viewer/output_status.h"
 #include "viewer/report.h"
 #include "viewer/run_mode.h"
+#include "viewer/sheet_run.h"
 #include "viewer/show_run.h"
 #include "viewer/single_png.h"
 
@@ -66,6 +67,8 @@ int main(int argc, char** argv)
     }
     if (const std::string idle = jobs_without_batch(options); !idle.empty())
         report(idle);
+    if (mode == run_mode::sheet)
+        return final_status(run_sheet_of(options, files));
     std::optional<snapshot_writer> snapshots;
     if (!options.save_directory.empty())
         snapshots.emplace(options.save_directory, options.display.colours,

@@ -16,6 +16,27 @@ bool asks_for_a_run(const viewer_options& options)
            options.display.graphics != graphics_choice::automatic;
 }
 
+// What keeps --sheet from writing its pages.
+std::string sheet_conflict(const viewer_options& options)
+{
+    if (options.thumbnail_size > 0)
+        return "--sheet does not go with --thumbnail";
+    if (options.tall)
+        return "--sheet's pages are of square pixels: --tall does not go with it";
+    if (!options.output_file.empty() && !options.save_directory.empty())
+        return "--sheet writes its pages to --output=FILE or to --save=DIR, not to both";
+    if (options.output_file == "-")
+        return "--sheet may write several pages: --output needs a file name, not -";
+    if (options.output_file.empty() && options.save_directory.empty()) {
+        // The terminal shows the sheet; the window has none yet, and none shows nothing.
+        if (options.display_value == "window")
+            return "the window has no sheet yet: --sheet --output=FILE writes the sheet as PNG pages";
+        if (options.display_value == "none")
+            return "--sheet with --display=none shows nothing: --output=FILE or --save=DIR writes the sheet";
+    }
+    return "";
+}
+
 } // namespace
 
 std::string option_conflict(const viewer_options& options, int names)
@@ -23,6 +44,8 @@ std::string option_conflict(const viewer_options& options, int names)
     if (options.batch && !options.display_value.empty() && options.display_value != "none")
         return "--batch shows nothing: it does not go with --display=" + options.display_value;
     switch (chosen_mode(options)) {
+    case run_mode::sheet:
+        return sheet_conflict(options);
     case run_mode::thumbnail:
         if (names != 2)
             return "--thumbnail=SIZE takes two file names, the picture and the PNG to write";

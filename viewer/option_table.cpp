@@ -119,9 +119,16 @@ std::vector<option_spec> make_table()
              "drawn on a cleared screen (and saved, with --save); a file\n"
              "that fails is named on standard error and the run goes on;\n"
              "a summary at the end; status 1 when any failed\n"),
+        flag(option_id::sheet, "sheet",
+             "a contact sheet of the pictures named, with --output=FILE\n"
+             "(FILE, then FILE-2, ... : 30 a page) or --save=DIR\n"
+             "(DIR/sheet.png, sheet-2.png, ...), else on the terminal a\n"
+             "page at a time (space: the next, Return: the end): each\n"
+             "picture's 160 x 113 cell drawn as a batch draws, its name\n"
+             "under it, a failed file marked; status 1 when any failed\n"),
         taking_count(option_id::jobs, "jobs", {1, most_jobs, "a count from"}, {}, "N",
-                     "pictures drawn at once in a batch (default: one for each\n"
-                     "processor); the output is the same for any N\n"),
+                     "pictures drawn at once in a batch or a sheet (default: one\n"
+                     "for each processor); the output is the same for any N\n"),
         flag(option_id::no_limit, "no-limit",
              "take every name and every match of a pattern; without it\n"
              "the list stops at 19 files, with a warning\n"),

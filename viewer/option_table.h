@@ -12,7 +12,8 @@
 namespace planeview {
 
 enum class option_id {
-    display, graphics, input, batch, jobs, no_limit, save, output, replace, tall, thumbnail, palette, help, version
+    display, graphics, input, batch, sheet, jobs, no_limit, save, output, replace, tall, thumbnail, palette, help,
+    version
 };
 
 enum class value_kind {

@@ -132,6 +132,9 @@ void store(const option_spec& row, const std::string& value, int number, viewer_
     case option_id::batch:
         options.batch = true;
         break;
+    case option_id::sheet:
+        options.sheet = true;
+        break;
     case option_id::no_limit:
         options.no_limit = true;
         break;

@@ -18,6 +18,7 @@ struct viewer_options {
     bool tall = false;           // snapshots of 640 x 450
     int thumbnail_size = 0;      // above 0: --thumbnail=SIZE IN OUT instead of showing
     bool batch = false;          // no display, no keys, every name; failures reported, the run goes on
+    bool sheet = false;          // every picture's cell on pages of PNG, drawn as a batch draws
     std::string display_value;   // as --display gave it; empty without
     int jobs = 0;                // --jobs: pictures at once in a batch; 0: one a processor
     int first_name = 1;          // index in argv of the first argument after the options

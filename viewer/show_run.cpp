@@ -17,10 +17,6 @@
 
 namespace planeview {
 
-namespace {
-
-// The host as the display factory needs it: the environment, which streams are terminals, and whether
-// standard input is a picture rather than the keys.
 host_facts gather_host_facts(bool stdin_is_picture)
 {
     host_facts host;
@@ -31,6 +27,8 @@ host_facts gather_host_facts(bool stdin_is_picture)
     host.stdout_is_terminal = isatty(STDOUT_FILENO) != 0;
     return host;
 }
+
+namespace {
 
 // The emulated screen lives as long as the program, like the machine's video memory, and so does the
 // picture read back from it, which the display may keep to draw again.

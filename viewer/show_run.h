@@ -2,6 +2,7 @@
 // in between.
 #pragma once
 
+#include "hosts/display_factory.h"
 #include "snapshot/snapshot_writer.h"
 #include "viewer/command_names.h"
 #include "viewer/exit_status.h"
@@ -12,6 +13,10 @@ namespace planeview {
 // Opens the display (a reason on standard error and failure when it cannot), says when nothing will be
 // shown or an option has nothing to act on, and shows the names; the names left out are said again
 // after the pictures where these cleared the first saying.
+// The host as the display factory needs it: the environment, which streams are terminals, and whether
+// standard input is a picture rather than the keys.
+host_facts gather_host_facts(bool stdin_is_picture);
+
 exit_status show_named_files(const viewer_options& options, command_names& files, snapshot_writer* snapshots);
 
 } // namespace planeview

@@ -14,5 +14,7 @@ namespace planeview {
 
 // Nothing when the PNG cannot be made.
 std::optional<std::string> iterm2_image(const level_image& image, const std::array<rgb, 8>& colours);
+// The same for a PNG file's bytes, of width x height pixels.
+std::string iterm2_png(const std::string& png, int width, int height);
 
 } // namespace planeview

@@ -18,7 +18,12 @@ std::optional<std::string> kitty_image(const level_image& image, const std::arra
     const std::optional<std::string> png = indexed_png(image, colours);
     if (!png)
         return std::nullopt;
-    const std::string data = base64(*png);
+    return kitty_png(*png, image_id);
+}
+
+std::string kitty_png(const std::string& png, int image_id)
+{
+    const std::string data = base64(png);
     std::string out;
     out.reserve(data.size() + data.size() / chunk_size * 16 + 64);
     for (std::size_t at = 0; at < data.size() || at == 0; at += chunk_size) {

@@ -16,6 +16,8 @@ namespace planeview {
 
 // Nothing when the PNG cannot be made.
 std::optional<std::string> kitty_image(const level_image& image, const std::array<rgb, 8>& colours, int image_id);
+// The same for a PNG file's bytes.
+std::string kitty_png(const std::string& png, int image_id);
 
 // ESC _ G a=d,d=I,i=ID,q=2 ESC \ : the image and its placements gone.
 std::string kitty_delete(int image_id);

@@ -8,7 +8,6 @@ namespace planeview {
 namespace {
 
 constexpr int band_rows = 6;
-constexpr int colour_count = 8;
 constexpr char first_sixel = 63;  // '?': no bit set
 // Runs shorter than this are cheaper written out.
 constexpr int least_run = 4;
@@ -46,7 +45,13 @@ int sixel_percentage(int channel) { return (channel * 100 + 127) / 255; }
 
 std::string sixel_image(const level_image& image, const std::array<rgb, 8>& colours)
 {
-    std::string out = "\033P0;1;0q\"1;1;" + std::to_string(image.width) + ";" + std::to_string(image.height);
+    return sixel_indexed(image.levels, image.width, image.height, colours);
+}
+
+std::string sixel_indexed(std::span<const std::uint8_t> indices, int width, int height, std::span<const rgb> colours)
+{
+    const int colour_count = static_cast<int>(colours.size());
+    std::string out = "\033P0;1;0q\"1;1;" + std::to_string(width) + ";" + std::to_string(height);
     for (int c = 0; c < colour_count; ++c) {
         const rgb& colour = colours[static_cast<std::size_t>(c)];
         out += '#';
@@ -58,31 +63,32 @@ std::string sixel_image(const level_image& image, const std::array<rgb, 8>& colo
         }
     }
 
-    const auto width = static_cast<std::size_t>(image.width);
-    std::vector<std::uint8_t> bits(colour_count * width);  // per colour, per column: the band's six bits
-    for (int top = 0; top < image.height; top += band_rows) {
+    const auto columns = static_cast<std::size_t>(width);
+    std::vector<std::uint8_t> bits(colours.size() * columns);  // per colour, per column: the band's six bits
+    std::vector<bool> present(colours.size());
+    for (int top = 0; top < height; top += band_rows) {
         std::fill(bits.begin(), bits.end(), 0);
-        bool present[colour_count] = {};
-        const int rows = std::min(band_rows, image.height - top);
+        std::fill(present.begin(), present.end(), false);
+        const int rows = std::min(band_rows, height - top);
         for (int r = 0; r < rows; ++r) {
-            const std::uint8_t* levels = &image.levels[static_cast<std::size_t>(top + r) * width];
-            for (std::size_t x = 0; x < width; ++x) {
-                bits[levels[x] * width + x] |= static_cast<std::uint8_t>(1u << r);
-                present[levels[x]] = true;
+            const std::uint8_t* row = &indices[static_cast<std::size_t>(top + r) * columns];
+            for (std::size_t x = 0; x < columns; ++x) {
+                bits[row[x] * columns + x] |= static_cast<std::uint8_t>(1u << r);
+                present[row[x]] = true;
             }
         }
         if (top > 0)
             out += '-';
         bool first = true;
         for (int c = 0; c < colour_count; ++c) {
-            if (!present[c])
+            if (!present[static_cast<std::size_t>(c)])
                 continue;
             if (!first)
                 out += '$';
             first = false;
             out += '#';
             out += std::to_string(c);
-            put_colour_line(out, &bits[static_cast<std::size_t>(c) * width], image.width);
+            put_colour_line(out, &bits[static_cast<std::size_t>(c) * columns], width);
         }
     }
     out += "\033\\";

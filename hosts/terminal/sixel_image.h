@@ -8,6 +8,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <span>
 #include <string>
 
 #include "hosts/terminal/level_image.h"
@@ -16,6 +18,8 @@
 namespace planeview {
 
 std::string sixel_image(const level_image& image, const std::array<rgb, 8>& colours);
+// The same for width x height indices into colours (at most 256 of them), row by row.
+std::string sixel_indexed(std::span<const std::uint8_t> indices, int width, int height, std::span<const rgb> colours);
 
 // A channel 0 to 255 as the nearest whole percentage.
 int sixel_percentage(int channel);

@@ -14,6 +14,7 @@
 #include "hosts/terminal/kitty_image.h"
 #include "hosts/terminal/name_line.h"
 #include "hosts/terminal/terminal_picture.h"
+#include "hosts/terminal/terminal_sheet.h"
 #include "hosts/terminal/tmux_passthrough.h"
 #include "process/bounded_command.h"
 #include "process/ending_signals.h"
@@ -125,6 +126,15 @@ terminal_size terminal_display::measure()
     const terminal_answers answers = query_ ? query_->answers(input_) : terminal_answers{};
     return size_of_terminal(ws.ws_col, ws.ws_row, ws.ws_xpixel, ws.ws_ypixel, answers);
 }
+
+cell_rows* terminal_display::sheet_rows()
+{
+    if (!sheet_)
+        sheet_ = std::make_unique<terminal_sheet>(*this);
+    return sheet_.get();
+}
+
+void terminal_display::write_output(const std::string& text) { write_whole(text); }
 
 void terminal_display::prepare_screen()
 {

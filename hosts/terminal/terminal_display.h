@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/cell_rows.h"
 #include "hosts/display.h"
 #include "hosts/terminal/terminal_choice.h"
 #include "hosts/terminal/terminal_layout.h"
@@ -52,6 +53,14 @@ public:
     // Ends the name line: the messages go under the picture and stay there after the program.
     void message_follows() override;
     bool shares_screen_with_messages() const override { return true; }
+    // Rows of a contact sheet's cells (hosts/terminal/terminal_sheet.h), made at the first call.
+    cell_rows* sheet_rows() override;
+    // The terminal's size now.
+    terminal_size current_size() { return measure(); }
+    // Text for the terminal, written whole with the ending and stopping signals held back.
+    static void write_output(const std::string& text);
+    // What leaves the terminal clean at the end (keyboard/terminal_input.h).
+    static void set_farewell(const std::string& bytes) { terminal_input::set_farewell(bytes); }
 
     // The graphics in use, settled by the first call (which waits for the terminal's answers).
     const terminal_choice& choice();
@@ -71,6 +80,7 @@ private:
     terminal_graphics drawn_ = terminal_graphics::symbols;  // what that picture was drawn in
     int name_row_ = 1;             // the line of the name under the picture shown
     bool messages_below_ = false;  // messages were written under that picture
+    std::unique_ptr<cell_rows> sheet_;
 };
 
 } // namespace planeview

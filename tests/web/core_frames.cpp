@@ -1,7 +1,8 @@
 // The web core's C interface built natively: for each argument KIND:FILE (KIND raw, stream, pgm or
 // auto), renders the file on one machine kept from file to file and writes to standard output the
 // kind chosen (1 byte), the rows drawn (4 bytes, little-endian, -1 for no picture) and then the
-// 640 x 225 levels, or the problem's length (2 bytes) and text. The WebAssembly build must give the same.
+// 640 x 225 levels and the sheet's cell of them in the gray and the Z-100 palette (RGBA each), or the
+// problem's length (2 bytes) and text. The WebAssembly build must give the same.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -70,6 +71,12 @@ int main(int argc, char** argv)
             const std::size_t levels =
                 static_cast<std::size_t>(pv_frame_width()) * static_cast<std::size_t>(pv_frame_height());
             std::fwrite(pv_levels(screen), 1, levels, stdout);
+            std::vector<std::uint8_t> cell(static_cast<std::size_t>(pv_cell_width()) *
+                                           static_cast<std::size_t>(pv_cell_height()) * 4);
+            for (const int palette : {0, 1}) {
+                pv_cell(pv_levels(screen), palette, cell.data());
+                std::fwrite(cell.data(), 1, cell.size(), stdout);
+            }
         } else {
             const std::size_t length = std::strlen(pv_problem());
             const std::uint8_t length_bytes[2] = {static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(length >> 8)};

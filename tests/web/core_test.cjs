@@ -1,6 +1,6 @@
 // The WebAssembly core against the same C interface built natively (core_frames): random raw images,
 // stream files and PGMs, and the samples, rendered in one order on one machine by both, must give the
-// same kinds, rows and levels byte for byte. The bytes a picture needs, as the core counts them, must
+// same kinds, rows, levels and sheet cells (both palettes) byte for byte. The bytes a picture needs, as the core counts them, must
 // draw it as the whole file does. Photos framed by the core must give the samples of the native
 // framing (frame_photo), and their stream files rawtovis's.
 //   node core_test.cjs SITE_DIR CORE_FRAMES SAMPLES_DIR FRAME_PHOTO RAWTOVIS
@@ -221,6 +221,17 @@ async function main() {
           const y = Math.floor(first / core.width);
           console.error(`FAIL ${where}: level ${got[first]} at (${x}, ${y}), native ${want[first]}`);
           ++failures;
+        }
+        for (const palette of ["gray", "z100"]) {
+          const cellBytes = core.cellWidth * core.cellHeight * 4;
+          const wantCell = expected.subarray(at, at + cellBytes);
+          at += cellBytes;
+          const gotCell = core.cellPixels(got, palette);
+          const apart = gotCell.findIndex((value, i) => value !== wantCell[i]);
+          if (result.rows >= 0 && apart >= 0) {
+            console.error(`FAIL ${where}: ${palette} cell byte ${apart} is ${gotCell[apart]}, native ${wantCell[apart]}`);
+            ++failures;
+          }
         }
       } else {
         const length = expected.readUInt16LE(at);

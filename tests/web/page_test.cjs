@@ -1,6 +1,7 @@
 // The page in Debian's Chromium, headless, driven by Playwright, against the program itself: each
 // picture on the canvas must be `planeview --display=none --save` of the same files with its rows
-// doubled, pixel for pixel, and each small picture of the sheet the mean of that snapshot's blocks.
+// doubled, pixel for pixel, and each small picture of the sheet the mean of that snapshot's blocks and
+// the cell of `planeview --sheet`.
 //   node page_test.cjs CASE SITE_DIR PLANEVIEW SAMPLES_DIR FRAME_PHOTO RAWTOVIS
 // CASE: pictures | z100 | save | keyboard | touch | sheet | photo | reading | audit | drop | read_as |
 // from_disk | fit. Status 77 (skipped) when Chromium cannot start.
@@ -10,7 +11,7 @@ const assert = require("assert/strict");
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
-const { execFileSync } = require("child_process");
+const { execFileSync, spawnSync } = require("child_process");
 const { serve, launch, skipped } = require("./browser.cjs");
 const { programs, decodePng, canvasPixels, expectCanvasShows, shownCount, waitShown } = require("./frames.cjs");
 
@@ -112,6 +113,23 @@ function thumbOf(frame) {
         out[(ty * 160 + tx) * 4 + c] = Math.floor((2 * sum + 4 * rows) / (8 * rows));
       }
       out[(ty * 160 + tx) * 4 + 3] = 255;
+    }
+  }
+  return out;
+}
+
+// The cell of slot on the first page of `planeview --sheet --output` (RGB, as decodePng gives the
+// page), as RGBA: the page's tiles are 168 x 142 pixels from (4, 4), each cell 4 pixels into its tile.
+function sheetCell(sheetRgb, slot) {
+  const pageWidth = 1016;
+  const left = 8 + 168 * (slot % 6);
+  const top = 8 + 142 * Math.floor(slot / 6);
+  const out = Buffer.alloc(160 * 113 * 4);
+  for (let y = 0; y < 113; ++y) {
+    for (let x = 0; x < 160; ++x) {
+      const from = ((top + y) * pageWidth + left + x) * 3;
+      sheetRgb.copy(out, (y * 160 + x) * 4, from, from + 3);
+      out[(y * 160 + x) * 4 + 3] = 255;
     }
   }
   return out;
@@ -439,11 +457,22 @@ const cases = {
         await page.check("input[value=z100]");
         await settled(page);
       }
+      // The program's own sheet of the same files: each on a cleared screen, so the short file's cell,
+      // drawn over the picture before it on the page, is left out of this comparison.
+      const sheetFile = path.join(work, `sheet-${palette}.png`);
+      const sheetRun = spawnSync(planeview, ["--sheet", "--palette=" + palette, "--output=" + sheetFile,
+        ...order.map((n) => files[n])], { encoding: "utf8" });
+      assert.equal(sheetRun.status, 1, `planeview --sheet: status 1 for the short file: ${sheetRun.stderr}`);
+      const programSheet = decodePng(sheetFile);
       for (const [i, name] of order.entries()) {
         const want = thumbOf(expected[palette].frames[name]);
         const got = await thumbPixels(page, i);
         const apart = got.findIndex((value, at) => value !== want[at]);
         assert.equal(apart, -1, `${palette} small picture of ${name}: byte ${apart} is ${got[apart]}, not ${want[apart]}`);
+        if (name === "short.vis") continue;
+        const cell = sheetCell(programSheet, i);
+        const off = got.findIndex((value, at) => value !== cell[at]);
+        assert.equal(off, -1, `${palette} small picture of ${name} against planeview --sheet: byte ${off} is ${got[off]}, not ${cell[off]}`);
       }
     }
     assert.equal(await page.evaluate(() => document.querySelectorAll("#sheet .file-status")[3].textContent), "ERR found");

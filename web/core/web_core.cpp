@@ -16,6 +16,7 @@
 #include "render/photo_frame.h"
 #include "render/picture_render.h"
 #include "render/row_source_factory.h"
+#include "sheet/sheet_cell.h"
 #include "stream/encoder.h"
 
 struct pv_screen {
@@ -150,6 +151,16 @@ void pv_pixels(const uint8_t* levels, int palette, int format, int row_repeat, u
             std::copy_n(row, row_bytes, row + r * row_bytes);
     }
 }
+
+void pv_cell(const uint8_t* levels, int palette, uint8_t* out)
+{
+    planeview::draw_cell(std::span<const std::uint8_t>(levels, std::size_t{planeview::frame::width} * planeview::frame::height), colours_of(palette),
+                         planeview::pixel_format::rgba8, out);
+}
+
+int pv_cell_width(void) { return planeview::cell_width; }
+
+int pv_cell_height(void) { return planeview::cell_height; }
 
 int pv_input_kind(int choice, const char* name, const uint8_t* bytes, size_t size)
 {

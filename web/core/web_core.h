@@ -54,6 +54,13 @@ enum { pv_gray8 = 0, pv_rgb8 = 1, pv_rgba8 = 2 };
 // row_repeat pixels.
 void pv_pixels(const uint8_t* levels, int palette, int format, int row_repeat, uint8_t* out);
 
+// A picture's small cell on a sheet of files, as the program's --sheet draws it: pv_cell_width() x
+// pv_cell_height() pixels of red, green, blue and 255, each the rounded mean of a 4 x 2 block of the
+// frame's colours in palette (the last row of blocks one row high), from levels (as pv_levels gives).
+void pv_cell(const uint8_t* levels, int palette, uint8_t* out);
+int pv_cell_width(void);
+int pv_cell_height(void);
+
 // How a file is read, as the program's --input: auto (by its name and first bytes), or one kind.
 enum { pv_read_auto = 0, pv_read_raw = 1, pv_read_stream = 2, pv_read_pgm = 3 };
 

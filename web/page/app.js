@@ -16,8 +16,6 @@
   const photoStripBytes = 4 * 1024 * 1024;
   // Work between two yields to the browser, in milliseconds.
   const sliceMs = 12;
-  const thumbWidth = 160;
-  const thumbHeight = 113;
 
   const $ = (id) => document.getElementById(id);
   const body = document.body;
@@ -345,44 +343,15 @@
 
   // --- The sheet ---
 
-  // The small picture: each pixel the mean colour of a 4 x 2 block of the frame (the last row of
-  // blocks one frame row high), rounded.
-  function thumbPixels(levels, palette) {
-    const colours = page.core.palette(palette);
-    const { width, height } = page.core;
-    const out = new Uint8ClampedArray(thumbWidth * thumbHeight * 4);
-    for (let ty = 0; ty < thumbHeight; ++ty) {
-      const rows = Math.min(2, height - 2 * ty);
-      for (let tx = 0; tx < thumbWidth; ++tx) {
-        let r = 0;
-        let g = 0;
-        let b = 0;
-        for (let y = 2 * ty; y < 2 * ty + rows; ++y) {
-          for (let x = 4 * tx; x < 4 * tx + 4; ++x) {
-            const c = 3 * levels[y * width + x];
-            r += colours[c];
-            g += colours[c + 1];
-            b += colours[c + 2];
-          }
-        }
-        const n = 4 * rows;
-        const at = 4 * (ty * thumbWidth + tx);
-        out[at] = Math.floor((2 * r + n) / (2 * n));
-        out[at + 1] = Math.floor((2 * g + n) / (2 * n));
-        out[at + 2] = Math.floor((2 * b + n) / (2 * n));
-        out[at + 3] = 255;
-      }
-    }
-    return out;
-  }
-
+  // The small picture: the core's cell of the frame, as the program's --sheet draws it.
   function paintThumb(entry) {
     const thumb = entry.button.querySelector("canvas").getContext("2d");
+    const { cellWidth, cellHeight } = page.core;
     if (!entry.levels) {
-      thumb.clearRect(0, 0, thumbWidth, thumbHeight);
+      thumb.clearRect(0, 0, cellWidth, cellHeight);
       return;
     }
-    thumb.putImageData(new ImageData(thumbPixels(unpackLevels(entry.levels), page.palette), thumbWidth, thumbHeight), 0, 0);
+    thumb.putImageData(new ImageData(page.core.cellPixels(unpackLevels(entry.levels), page.palette), cellWidth, cellHeight), 0, 0);
   }
 
   // The small pictures in another palette, a slice at a time; a newer choice takes over.
@@ -429,8 +398,8 @@
     button.type = "button";
     button.dataset.index = String(index);
     const thumb = document.createElement("canvas");
-    thumb.width = thumbWidth;
-    thumb.height = thumbHeight;
+    thumb.width = page.core.cellWidth;
+    thumb.height = page.core.cellHeight;
     const name = document.createElement("span");
     name.className = "file-name";
     name.textContent = entry.name;

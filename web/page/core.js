@@ -12,6 +12,8 @@
     const width = module._pv_frame_width();
     const height = module._pv_frame_height();
     const rowRepeat = module._pv_row_repeat();
+    const cellWidth = module._pv_cell_width();
+    const cellHeight = module._pv_cell_height();
 
     // Copies bytes into the core's memory for the length of one call.
     function withBytes(bytes, call) {
@@ -34,6 +36,12 @@
     const mostRepeat = rowRepeat;
     let pixelsAt = 0;
     let levelsAt = 0;
+    let cellAt = 0;
+    function copyLevels(levels) {
+      if (!levelsAt) levelsAt = allocate(width * height);
+      module.HEAPU8.set(levels, levelsAt);
+      return levelsAt;
+    }
     function pixels(levelsPointer, palette, format, repeat) {
       const layout = formats[format];
       if (!layout) throw new Error("no pixel format " + format);
@@ -47,6 +55,8 @@
       width,
       height,
       rowRepeat,
+      cellWidth,
+      cellHeight,
       kinds,
       // A machine at power-up; free it with destroyScreen.
       createScreen() {
@@ -110,9 +120,15 @@
         return pixels(module._pv_levels(screen), palette, format, repeat);
       },
       levelsPixels(levels, palette, format, repeat) {
-        if (!levelsAt) levelsAt = allocate(width * height);
-        module.HEAPU8.set(levels, levelsAt);
-        return pixels(levelsAt, palette, format, repeat);
+        return pixels(copyLevels(levels), palette, format, repeat);
+      },
+      // The small picture of levels on the sheet of files (cellWidth x cellHeight, RGBA), as the
+      // program's --sheet draws it: a copy.
+      cellPixels(levels, palette) {
+        const at = copyLevels(levels);
+        if (!cellAt) cellAt = allocate(cellWidth * cellHeight * 4);
+        module._pv_cell(at, palette === "z100" ? 1 : 0, cellAt);
+        return new Uint8ClampedArray(module.HEAPU8.slice(cellAt, cellAt + cellWidth * cellHeight * 4).buffer);
       },
       // 24 bytes: red, green, blue of levels 0 to 7. palette: "gray" or "z100".
       palette(name) {

@@ -1,0 +1,130 @@
+// planeview --sheet on the terminal, in each kind of graphics, on a pseudo-terminal that the test plays:
+// rows of cells with the names under them, a page at a time with its question, space for the next,
+// a key after the last, Return ending at once; the messages after the terminal is given back.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/faults/played_terminal.h"
+#include "tests/hosts/case_name.h"
+#include "tests/support/run_program.h"
+#include "tests/support/skip.h"
+#include "tests/viewer/worked_pictures.h"
+
+namespace {
+
+using faults::played_terminal;
+using testing_support::temp_dir;
+using testing_support::write_file;
+
+struct graphics_case {
+    const char* graphics;
+    const char* image;   // what starts one of its images; empty for symbols
+    int second_column;   // where the second tile of a row starts: 170 pixels in guessed cells of 10, or
+                         // symbols' 20 columns and a gap of 2
+};
+
+void PrintTo(const graphics_case& c, std::ostream* os) { *os << c.graphics; }
+
+constexpr char next_question[] = "space: the next page, Return: the end";
+constexpr char last_question[] = "the end of the sheet: any key";
+// Two pages in every graphics (20 or 16 cells a page on 100 x 40), and enough for three.
+constexpr int two_pages = 25;
+constexpr int three_pages = 45;
+
+class terminal_sheet : public testing::TestWithParam<graphics_case> {
+protected:
+    // The program and count pictures, p100.raw on, the last one missing.
+    std::vector<std::string> files(int count) const
+    {
+        std::vector<std::string> names{PLANEVIEW_PATH, "--sheet", "--display=terminal", "--no-limit",
+                                       std::string("--graphics=") + GetParam().graphics};
+        for (int i = 0; i < count - 1; ++i) {
+            names.push_back(dir / planeview::worked::numbered("p", 100 + i, ".raw"));
+            write_file(names.back(), planeview::worked::uniform_raw(i * 6));
+        }
+        names.push_back(dir / "missing.raw");
+        return names;
+    }
+
+    temp_dir dir;
+};
+
+TEST_P(terminal_sheet, shows_a_page_at_a_time_with_the_names_under_the_cells)
+{
+    played_terminal terminal(100, 40);
+    if (!terminal.ready())
+        PLANEVIEW_SKIP("no pseudo-terminal to open");
+    terminal.start(files(two_pages));
+    ASSERT_TRUE(terminal.pump([&] { return terminal.output.find(next_question) != std::string::npos; }, 20))
+        << terminal.output.size() << " bytes, no question";
+    const std::string first_page = terminal.output;
+    EXPECT_NE(std::string::npos, first_page.find("p100.raw"));
+    EXPECT_EQ(std::string::npos, first_page.find("p123.raw")) << "the last files wait for the next page";
+    const std::string image = GetParam().image;
+    if (image.empty()) {
+        for (const char* pixels : {"\033_Ga=T", "\033P0;1;0q", "\033]1337;File="})
+            EXPECT_EQ(std::string::npos, first_page.find(pixels));
+    } else {
+        EXPECT_NE(std::string::npos, first_page.find(image));
+    }
+    // The names stand at their tiles' columns on one line, under the cells.
+    const std::size_t name = first_page.find(";1Hp100.raw");
+    ASSERT_NE(std::string::npos, name);
+    const std::size_t line_start = first_page.rfind("\033[", name);
+    const std::string line = first_page.substr(line_start + 2, name - line_start - 2);
+    EXPECT_NE(std::string::npos,
+              first_page.find("\033[" + line + ";" + std::to_string(GetParam().second_column) + "Hp101.raw"))
+        << "p101.raw at line " << line << ", column " << GetParam().second_column;
+
+    terminal.type(" ");
+    ASSERT_TRUE(terminal.pump([&] { return terminal.output.find(last_question) != std::string::npos; }, 20))
+        << "no end of the sheet";
+    const std::string later = terminal.output.substr(first_page.size());
+    EXPECT_NE(std::string::npos, later.find("p123.raw"));
+    EXPECT_NE(std::string::npos, later.find("missing.raw"));
+    EXPECT_NE(std::string::npos, later.find("not read"));
+    EXPECT_EQ(std::string::npos, terminal.output.find("missing.raw: No such file"))
+        << "no message while the sheet is shown";
+
+    terminal.type("x");
+    const auto ended = terminal.finish(20);
+    ASSERT_TRUE(ended) << "still running after the last key";
+    EXPECT_EQ(1, ended->end.status);
+    // What it wrote last may still be on its way when it has ended.
+    const std::string summary = "25 files, 1 failed (1 not read); 25 cells shown on the terminal";
+    terminal.pump([&] { return terminal.output.find(summary) != std::string::npos; }, 5);
+    const std::string after = terminal.output.substr(terminal.output.find(last_question));
+    EXPECT_NE(std::string::npos, after.find("missing.raw: No such file or directory"));
+    EXPECT_NE(std::string::npos, after.find(summary)) << after;
+    EXPECT_TRUE(terminal.settings_restored());
+}
+
+TEST_P(terminal_sheet, return_ends_it_at_once)
+{
+    played_terminal terminal(100, 40);
+    if (!terminal.ready())
+        PLANEVIEW_SKIP("no pseudo-terminal to open");
+    terminal.start(files(three_pages));
+    ASSERT_TRUE(terminal.pump([&] { return terminal.output.find(next_question) != std::string::npos; }, 20));
+    terminal.type("\r");
+    const auto ended = terminal.finish(20);
+    ASSERT_TRUE(ended) << "still running after Return";
+    EXPECT_EQ(0, ended->end.status) << "the missing file was never reached";
+    terminal.pump([&] { return terminal.output.find(" cells shown on the terminal") != std::string::npos; }, 5);
+    EXPECT_EQ(std::string::npos, terminal.output.find("missing.raw"));
+    EXPECT_NE(std::string::npos, terminal.output.find(" of 45 files, none failed; "));
+    EXPECT_TRUE(terminal.settings_restored());
+}
+
+INSTANTIATE_TEST_SUITE_P(graphics, terminal_sheet,
+                         testing::Values(graphics_case{"kitty", "\033_Ga=T,f=100,", 18},
+                                         graphics_case{"sixels", "\033P0;1;0q", 18},
+                                         graphics_case{"iterm2", "\033]1337;File=inline=1;", 18},
+                                         graphics_case{"symbols", "", 23}),
+                         [](const testing::TestParamInfo<graphics_case>& info) {
+                             return case_name(info.param.graphics);
+                         });
+
+} // namespace

@@ -1,0 +1,38 @@
+// A batch that draws a sheet: each picture's cell, handed on in the order of the names instead of a
+// snapshot. The workers draw the cells; what takes them lays them out and writes them.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "machine/frame.h"
+
+namespace planeview {
+
+struct batch_cell {
+    enum class state { whole, short_file, not_read };
+    state result = state::not_read;
+    std::string_view problem;             // not read: why
+    std::span<const std::uint8_t> pixels; // the cell (sheet/sheet_cell.h), RGB; empty when not read
+};
+
+class batch_cell_sink {
+public:
+    virtual ~batch_cell_sink() = default;
+    // The palette the cells are drawn in.
+    virtual palette colours() const = 0;
+    // Takes the cell of name, the next in order; false when writing what it holds failed (said already).
+    virtual bool add(const char* name, const batch_cell& cell) = 0;
+    // After the last cell: writes what is left; false when that failed (said already).
+    virtual bool finish() = 0;
+    // What was written where, for the end of the summary line.
+    virtual std::string written() const = 0;
+    // The sheet was ended before its last cell (the user asked): the run takes no more files.
+    virtual bool stopped() const { return false; }
+    // The cells are shown on the terminal: no progress line, and the messages wait for finish().
+    virtual bool on_screen() const { return false; }
+};
+
+} // namespace planeview

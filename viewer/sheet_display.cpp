@@ -1,0 +1,57 @@
+#include "viewer/sheet_display.h"
+
+#include <utility>
+
+#include "viewer/sheet_name.h"
+
+namespace planeview {
+
+display_sheet::display_sheet(std::unique_ptr<display> screen, palette colours) :
+    screen_(std::move(screen)), rows_(screen_->sheet_rows()), colours_(colours)
+{
+}
+
+bool display_sheet::add(const char* name, const batch_cell& cell)
+{
+    held_tile tile;
+    tile.pixels.assign(cell.pixels.begin(), cell.pixels.end());
+    tile.name = sheet_name(name, static_cast<std::size_t>(rows_->name_columns()));
+    tile.mark = cell.result == batch_cell::state::whole        ? cell_mark::none
+                : cell.result == batch_cell::state::short_file ? cell_mark::short_file
+                                                              : cell_mark::not_read;
+    tile.why = cell.problem;
+    row_.push_back(std::move(tile));
+    if (static_cast<int>(row_.size()) >= rows_->across())
+        stopped_ = !draw_row();
+    return true;
+}
+
+bool display_sheet::draw_row()
+{
+    std::vector<sheet_tile> tiles;
+    for (const held_tile& held : row_)
+        tiles.push_back({held.pixels.empty() ? nullptr : held.pixels.data(), held.name, held.mark, held.why});
+    const bool going_on = rows_->add_row(tiles);
+    if (going_on)
+        shown_ += row_.size();
+    row_.clear();
+    return going_on;
+}
+
+bool display_sheet::finish()
+{
+    if (!stopped_ && !row_.empty())
+        stopped_ = !draw_row();
+    if (!stopped_)
+        rows_->end();
+    rows_ = nullptr;
+    screen_.reset();
+    return true;
+}
+
+std::string display_sheet::written() const
+{
+    return std::to_string(shown_) + (shown_ == 1 ? " cell" : " cells") + " shown on the terminal";
+}
+
+} // namespace planeview
