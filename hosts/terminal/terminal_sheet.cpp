@@ -196,9 +196,10 @@ std::string terminal_sheet::cells_output(std::span<const sheet_tile> tiles, cons
             std::vector<std::uint8_t> png;
             if (encoder.encode(pixels, description, png)) {
                 const std::string bytes(png.begin(), png.end());
-                image = chosen.graphics == terminal_graphics::kitty
-                            ? kitty_png(bytes, kitty_picture_id + 1 + image_id_++)
-                            : iterm2_png(bytes, width, cell_height);
+                // Each row of cells a kitty image without an id (0): none replaces another, and none can
+                // take the id of another run's picture left in the scrollback.
+                image = chosen.graphics == terminal_graphics::kitty ? kitty_png(bytes, 0)
+                                                                    : iterm2_png(bytes, width, cell_height);
             }
         }
         if (image && chosen.tmux_wrap)
@@ -253,10 +254,10 @@ bool terminal_sheet::add_row(std::span<const sheet_tile> tiles)
         if (styled)
             out += clear_screen;
         line_ = 1;
-        image_id_ = 0;
-        std::string farewell = kitty ? through(kitty_delete_all) : "";
-        farewell += chosen.tmux_wrap ? clear_screen : "\r\n";
-        terminal_display::set_farewell(farewell);
+        // The last page stays on the screen, as a picture does; through tmux, which knows nothing of a
+        // kitty image and would leave it over other text, its images go, the names and the prompt
+        // under them stay.
+        terminal_display::set_farewell((kitty && chosen.tmux_wrap ? through(kitty_delete_all) : "") + "\r\n");
     } else if (!styled) {
         out = "\r\n";
     }

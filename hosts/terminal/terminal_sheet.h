@@ -43,7 +43,6 @@ private:
     terminal_display& terminal_;
     int line_ = 1;          // where the next row starts
     int rows_on_page_ = 0;
-    int image_id_ = 0;      // kitty: the last image's id on this page
 };
 
 } // namespace planeview
