@@ -241,11 +241,8 @@ extern "C" __attribute__((visibility("default"))) photo_decode_result
 planeview_jpeg_decode(planeview::byte_input& input, planeview::photo_sink& sink, std::string& problem)
 {
     static_assert(std::is_same_v<decltype(&planeview_jpeg_decode), planeview::photo_decode_function>);
-    try {
+    return planeview::decode_within_module(problem, [&] {
         jpeg_reading reading(input);
         return reading.decode(sink, problem);
-    } catch (const std::bad_alloc&) {
-        problem = "out of memory";
-        return photo_decode_result::out_of_memory;
-    }
+    });
 }

@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
+#include <new>
 #include <span>
 #include <string>
 
@@ -74,6 +76,22 @@ enum class photo_decode_result {
 // damaged, or is larger than photo_most_file_bytes, photo_most_pixels or the framing
 // (photo_framer::fits) allows.
 using photo_decode_function = photo_decode_result (*)(byte_input& input, photo_sink& sink, std::string& problem);
+
+// A module's entry runs its decoding through this, so that no exception leaves the module: memory that
+// runs out is an outcome of its own, anything else thrown a refusal.
+template <typename Decode>
+photo_decode_result decode_within_module(std::string& problem, Decode&& decode) noexcept
+{
+    try {
+        return decode();
+    } catch (const std::bad_alloc&) {
+        problem = "out of memory";
+        return photo_decode_result::out_of_memory;
+    } catch (const std::exception&) {
+        problem = "cannot be read";
+        return photo_decode_result::refused;
+    }
+}
 
 // The reason for a photo of width x height that is over the limits, or empty when it is within them.
 inline std::string photo_size_problem(std::uint32_t width, std::uint32_t height)

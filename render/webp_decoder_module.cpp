@@ -118,13 +118,5 @@ extern "C" __attribute__((visibility("default"))) photo_decode_result
 planeview_webp_decode(planeview::byte_input& input, planeview::photo_sink& sink, std::string& problem)
 {
     static_assert(std::is_same_v<decltype(&planeview_webp_decode), planeview::photo_decode_function>);
-    try {
-        return decode(input, sink, problem);
-    } catch (const std::bad_alloc&) {
-        problem = "out of memory";
-        return photo_decode_result::out_of_memory;
-    } catch (const std::exception&) {
-        problem = "cannot be read";
-        return photo_decode_result::refused;
-    }
+    return planeview::decode_within_module(problem, [&] { return decode(input, sink, problem); });
 }
