@@ -139,8 +139,9 @@ done
 uri_list="[$(IFS=,; echo "${uris[*]}")]" type_list="[$(IFS=,; echo "${types[*]}")]"
 
 # In the session: the service, started by D-Bus on the first call, is asked for one flavour at a time
-# (tumbler may drop one of two requests for the same files made at once) and given at most 60 s for
-# each, its start included (that takes many seconds on a busy machine); its own log (G_MESSAGES_DEBUG)
+# (tumbler may drop one of two requests for the same files made at once); the first call waits up to
+# 120 s for the service to start (on a busy machine that takes tens of seconds, beyond gdbus's own 25),
+# and each flavour's thumbnails are given at most 60 s after its call; its own log (G_MESSAGES_DEBUG)
 # says what it ran and what failed. The last argument, the request to unqueue, is typed: before the
 # service is up gdbus cannot look its signature up, and an untyped 0 goes as an int32 that the call
 # refuses. A thumbnail counts once it has its own name, the MD5 of its URI: tumbler writes each to a
@@ -149,7 +150,7 @@ cat >"$work/session.sh" <<EOF
 set -u
 dest=org.freedesktop.thumbnails.Thumbnailer1
 for flavour in normal large; do
-  gdbus call --session --dest \$dest --object-path /org/freedesktop/thumbnails/Thumbnailer1 \
+  gdbus call --session --timeout 120 --dest \$dest --object-path /org/freedesktop/thumbnails/Thumbnailer1 \
     --method \$dest.Queue "$uri_list" "$type_list" \$flavour default 'uint32 0' || exit 1
   deadline=\$((SECONDS + 60))
   for hash in ${hashes[*]}; do
@@ -160,7 +161,7 @@ for flavour in normal large; do
   done
 done
 EOF
-G_MESSAGES_DEBUG="tumblerd tumbler-desktop-thumbnailer" timeout 150 dbus-run-session -- bash "$work/session.sh" \
+G_MESSAGES_DEBUG="tumblerd tumbler-desktop-thumbnailer" timeout 300 dbus-run-session -- bash "$work/session.sh" \
   >"$work/session.log" 2>&1 || { cat "$work/session.log" >&2; fail "the D-Bus session or its calls to tumbler failed"; }
 
 for i in "${!files[@]}"; do
