@@ -195,7 +195,7 @@ await_marker() {
         if import -window "$win" "$work/shot.png" 2>/dev/null; then
             box=$(convert "$work/shot.png" -fill black +opaque "$marker_colour" -format '%@' info: 2>/dev/null)
             case $box in
-            24x24+*) marker_top=${box##*+}; return 0 ;;
+            24x24+*) marker_top=${box##*+}; marker_left=${box#24x24+}; marker_left=${marker_left%%+*}; return 0 ;;
             esac
         fi
         i=$((i + 1))
@@ -244,9 +244,18 @@ expect_pane_lines() {
 # corner of the grid, within the case's tolerance.
 await_picture() {
     convert "$1" -sample 100%x200% "$work/expected.png" || fail "cannot scale $1"
+    # Through tmux the shell's marker lands where tmux last left the outer terminal's cursor, which may
+    # be over the picture: its box, once seen, is no part of what the program left.
+    mask=
+    case $case in
+    tmux-*) [ -z "${marker_left:-}" ] ||
+        mask="rectangle $marker_left,$marker_top $((marker_left + 23)),$((marker_top + 23))" ;;
+    esac
+    [ -z "$mask" ] || convert "$work/expected.png" -fill black -draw "$mask" "$work/expected.png"
     i=0
     while :; do
         if import -window "$win" "$work/shot.png" 2>/dev/null; then
+            [ -z "$mask" ] || convert "$work/shot.png" -fill black -draw "$mask" "$work/shot.png"
             found=$("$find_picture" "$work/shot.png" "$work/expected.png" 0 0 "$tolerance" 2>&1) && return 0
         fi
         i=$((i + 1))
