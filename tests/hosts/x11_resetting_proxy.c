@@ -6,6 +6,7 @@
  * a line once it listens and "reset" each time it resets one, and serves until it is killed. */
 #include <errno.h>
 #include <poll.h>
+#include <signal.h>
 #include <stddef.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -22,6 +23,45 @@ static socklen_t unix_address(struct sockaddr_un* address, const char* path)
     address->sun_family = AF_UNIX;
     snprintf(address->sun_path, sizeof address->sun_path, "%s", path);
     return (socklen_t)(offsetof(struct sockaddr_un, sun_path) + strlen(path) + 1);
+}
+
+/* The socket file listened on, removed when the proxy is ended (the test ends it with SIGTERM), so that
+ * runs leave no files that hold the numbers. */
+static char listened_path[108];
+
+static void end_on_signal(int signal_number)
+{
+    (void)signal_number;
+    unlink(listened_path);
+    _exit(0);
+}
+
+/* Binds and listens on path; a socket file there that nothing listens on (left by a proxy that was
+ * killed) is removed first. -1 when another listens there. */
+static int listen_at(const char* path)
+{
+    struct sockaddr_un address;
+    const socklen_t length = unix_address(&address, path);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        if (fd < 0)
+            return -1;
+        if (bind(fd, (struct sockaddr*)&address, length) == 0 && listen(fd, 16) == 0)
+            return fd;
+        const int bind_error = errno;
+        close(fd);
+        if (bind_error != EADDRINUSE || attempt > 0)
+            return -1;
+        const int probe = socket(AF_UNIX, SOCK_STREAM, 0);
+        const int refused = probe >= 0 && connect(probe, (struct sockaddr*)&address, length) != 0 &&
+                            errno == ECONNREFUSED;
+        if (probe >= 0)
+            close(probe);
+        if (!refused)
+            return -1;
+        unlink(path);
+    }
+    return -1;
 }
 
 /* A connection to the real server's socket file. */
@@ -57,22 +97,21 @@ int main(int argc, char** argv)
         return 2;
     }
     int listener = -1;
-    char path[108];
+    char* const path = listened_path;
     int number = 200;
     for (; number < 300 && listener < 0; ++number) {
-        snprintf(path, sizeof path, "/tmp/.X11-unix/X%d", number);
-        struct sockaddr_un address;
-        const socklen_t length = unix_address(&address, path);
-        listener = socket(AF_UNIX, SOCK_STREAM, 0);
-        if (bind(listener, (struct sockaddr*)&address, length) != 0 || listen(listener, 16) != 0) {
-            close(listener);
-            listener = -1;
-        }
+        snprintf(path, sizeof listened_path, "/tmp/.X11-unix/X%d", number);
+        listener = listen_at(path);
     }
     if (listener < 0) {
         fputs("x11_resetting_proxy: no free display\n", stderr);
         return 1;
     }
+    struct sigaction ending;
+    memset(&ending, 0, sizeof ending);
+    ending.sa_handler = end_on_signal;
+    sigaction(SIGTERM, &ending, NULL);
+    sigaction(SIGINT, &ending, NULL);
     printf(":%d\n", number - 1);
     fflush(stdout);
 
