@@ -371,24 +371,17 @@ __attribute__((target(PLANEVIEW_DECODER_AVX512))) std::uint8_t* decode_span_avx5
 
 bool processor_has(decoder_path path) noexcept
 {
-    switch (path) {
-    case decoder_path::bytes:
+    if (path == decoder_path::bytes)
         return true;
-    case decoder_path::ssse3:
 #if PLANEVIEW_DECODER_SSSE3
+    if (path == decoder_path::ssse3)
         return __builtin_cpu_supports("ssse3");
-#else
-        return false;
-#endif
-    case decoder_path::avx512:
-#if PLANEVIEW_DECODER_SSSE3
+    if (path == decoder_path::avx512)
         return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
                __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
                __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("popcnt");
-#else
-        return false;
 #endif
-    }
+    // Built without the vector paths (the portable and the WebAssembly builds).
     return false;
 }
 
