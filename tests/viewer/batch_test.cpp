@@ -563,24 +563,28 @@ std::string terminal_stderr(const std::vector<std::string>& args, int& status)
 
 TEST_F(batch, progress_is_shown_in_place_on_a_terminal_only)
 {
-    // Long enough, drawn by one job, for the line's first update (a quarter of a second in).
-    const std::string camera = read_file(std::string(SAMPLES_DIR) + "/camera.vis");
+    // Long enough, drawn by one job, for the line's first update (a quarter of a second in): a picture
+    // takes about a millisecond, so 1,500 of them, one file under as many names, take several times that
+    // on a fast machine.
     std::vector<std::string> args{PLANEVIEW_PATH, "--batch", "--jobs=1", "--save=" + path("out")};
-    const int files = 400;
+    const int files = 1500;
     for (int i = 0; i < files; ++i) {
         args.push_back(path(worked::numbered("p", i, ".vis")));
-        write_file(args.back(), camera);
+        if (i == 0)
+            write_file(args.back(), read_file(std::string(SAMPLES_DIR) + "/camera.vis"));
+        else
+            fs::create_hard_link(args[4], args.back());
     }
     int status = -1;
     const std::string seen = terminal_stderr(args, status);
     EXPECT_EQ(0, status);
-    const std::string summary = "planeview: 400 files, none failed; 400 snapshots in " + path("out");
+    const std::string summary = "planeview: 1500 files, none failed; 1500 snapshots in " + path("out");
     // The terminal turns the program's line end into CR LF.
     ASSERT_GE(seen.size(), summary.size() + 2);
     EXPECT_EQ(summary + "\r\n", seen.substr(seen.size() - summary.size() - 2)) << seen;
     const std::string updates = seen.substr(0, seen.size() - summary.size() - 2);
     EXPECT_NE(std::string::npos, updates.find("\rplaneview: ")) << seen;
-    EXPECT_NE(std::string::npos, updates.find(" of 400 files\r")) << seen;
+    EXPECT_NE(std::string::npos, updates.find(" of 1500 files\r")) << seen;
     EXPECT_EQ(std::string::npos, updates.find('\n')) << "the progress takes one line: " << seen;
     // Cleared before the summary: blanks back to the line's start.
     EXPECT_EQ('\r', updates.back());
