@@ -1,5 +1,5 @@
-// The four WebAssembly SIMD operations the decoder's helper uses, one lane at a time, as the
-// WebAssembly specification defines them, so that the helper runs on this processor.
+// The four WebAssembly SIMD operations the decoder's helper uses, one lane at a time, as WebAssembly
+// defines them for its 128-bit vectors, so that the helper runs on this processor.
 #pragma once
 
 #include <cstdint>
