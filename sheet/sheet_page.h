@@ -62,8 +62,6 @@ public:
     std::span<const std::uint8_t> pixels() const { return pixels_; }
 
 private:
-    void fill(int x, int y, int w, int h, rgb colour);
-
     std::vector<std::uint8_t> pixels_;
 };
 
