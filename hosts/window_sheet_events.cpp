@@ -46,7 +46,11 @@ sheet_action sheet_action_of(const SDL_Event& event, std::uint32_t wake_type)
         case SDL_WINDOWEVENT_SIZE_CHANGED: return {sheet_action::redraw};
         default: return {};
         }
-    case SDL_KEYDOWN: return key_action(event.key.keysym.sym);
+    case SDL_KEYDOWN: {
+        const sheet_action action = key_action(event.key.keysym.sym);
+        // A held arrow moves on; a held Return would open and close the picture by turns.
+        return event.key.repeat && action.kind != sheet_action::move ? sheet_action{} : action;
+    }
     case SDL_MOUSEBUTTONDOWN: {
         if (event.button.button != SDL_BUTTON_LEFT)
             return {};

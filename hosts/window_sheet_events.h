@@ -27,8 +27,8 @@ struct sheet_action {
     bool operator==(const sheet_action&) const = default;
 };
 
-// wake_type: the event type that wakes the sheet for a cell. Key repeats count, so that an arrow held
-// down moves on; key releases, other buttons and keys are ignored.
+// wake_type: the event type that wakes the sheet for a cell. The repeats of a held key move the
+// selection on and do nothing else; key releases, other buttons and other keys are ignored.
 sheet_action sheet_action_of(const SDL_Event& event, std::uint32_t wake_type);
 
 } // namespace planeview
