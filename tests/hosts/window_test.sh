@@ -22,7 +22,7 @@
 # The contact sheet (--sheet): each file's cell, as the PNG page has it, at its place in the window,
 # the program then waiting for an event; an arrow and Return open the selected picture as the viewer
 # shows it, Escape comes back to the sheet; resized, the cells flow to as many across as fit; q ends with
-# status 0, or 1 when a file was not read, and so does closing the window.
+# status 0, or 1 when a file was not read, and so does closing the window; SIGTERM ends it by the signal.
 # Usage: window_test.sh keys|close|terminate|closed_streams|other_keys|hold|hold_close|sizes|late_wakeup|
 #        server_gone|window_gone
 #        PLANEVIEW SAMPLE.raw [X11_CLOSE_WINDOW [X11_LATE_WAKEUP_SHIM]]
@@ -158,8 +158,8 @@ cell_place() {
 
 # Sets width and height to window $1's size.
 window_size() {
-    eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(WIDTH|HEIGHT)=')"
-    width=$WIDTH height=$HEIGHT
+    geometry=$(xdotool getwindowgeometry "$1" | sed -n 's/^ *Geometry: //p')
+    width=${geometry%x*} height=${geometry#*x}
 }
 
 # The sheet's page of files "$@" as PNG, and each cell cut out of it: $work/cell-N.png from 0.
@@ -270,10 +270,10 @@ sheet_reflow)
     xdotool windowmove "$win" 0 0 windowsize "$win" 1016 708
     # Cell 6 starts the second row of six, and the third column of the second row of four.
     await_cell "$win" 6
-    [ $x -eq 8 ] && [ $y -eq 150 ] || fail "cell 6 of a window 1016 wide is at +$x+$y"
+    [ "$x,$y" = 8,150 ] || fail "cell 6 of a window 1016 wide is at +$x+$y"
     xdotool windowsize "$win" 700 500
     await_cell "$win" 6
-    [ $x -eq 344 ] && [ $y -eq 150 ] || fail "cell 6 of a window 700 wide is at +$x+$y"
+    [ "$x,$y" = 344,150 ] || fail "cell 6 of a window 700 wide is at +$x+$y"
     await_cell "$win" 4
     xdotool key --window "$win" q 2>/dev/null
     expect_sheet_end 0 q
@@ -292,6 +292,12 @@ sheet_quit)
     xdotool key --window "$win" q 2>/dev/null
     expect_sheet_end 1 "q after an unreadable file"
     grep -q "text.raw: " "$work/stderr" || fail "no message of the unreadable file: $(cat "$work/stderr")"
+    # SIGTERM while the sheet waits ends the program by the signal.
+    start_sheet "$work/camera.raw"
+    await_cell "$win" 0
+    kill -TERM $pid
+    await_exit $pid SIGTERM
+    [ $status -eq 143 ] || fail "status $status after SIGTERM on the sheet, expected 143 (ended by the signal)"
     ;;
 sheet_close)
     [ -x "$closer" ] || fail "no x11_close_window helper"
