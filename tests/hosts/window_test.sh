@@ -267,7 +267,7 @@ sheet_reflow)
     set -- "$@" "$@" "$@"
     make_cells "$@"
     start_sheet "$@"
-    xdotool windowmove "$win" 0 0 windowsize "$win" 1016 708
+    xdotool windowmove "$win" 0 0 windowsize "$win" 1016 718
     # Cell 6 starts the second row of six, and the third column of the second row of four.
     await_cell "$win" 6
     [ "$x,$y" = 8,150 ] || fail "cell 6 of a window 1016 wide is at +$x+$y"
