@@ -21,8 +21,9 @@
 # it, pixel for pixel at every size.
 # The contact sheet (--sheet): each file's cell, as the PNG page has it, at its place in the window,
 # the program then waiting for an event; an arrow and Return open the selected picture as the viewer
-# shows it, Escape comes back to the sheet; resized, the cells flow to as many across as fit; q ends with
-# status 0, or 1 when a file was not read, and so does closing the window; SIGTERM ends it by the signal.
+# shows it, Escape comes back to the sheet; a click selects a cell and a click on the selected one opens
+# it; resized, the cells flow to as many across as fit, and the wheel scrolls; q ends with status 0, or 1
+# when a file was not read, and so does closing the window; SIGTERM ends it by the signal.
 # Usage: window_test.sh keys|close|terminate|closed_streams|other_keys|hold|hold_close|sizes|late_wakeup|
 #        server_gone|window_gone
 #        PLANEVIEW SAMPLE.raw [X11_CLOSE_WINDOW [X11_LATE_WAKEUP_SHIM]]
@@ -173,13 +174,14 @@ make_cells() {
     done
 }
 
-# Waits until window $1 shows cell $2 ($work/cell-$2.png) at its place for the window's width; no more
-# than 5 s.
+# Waits until window $1 shows cell $2 ($work/cell-$2.png) at its place for the window's width, $3
+# pixels higher when given (scrolled); no more than 5 s.
 await_cell() {
     i=0
     while :; do
         window_size "$1"
         cell_place "$2" "$width"
+        y=$((y - ${3:-0}))
         import -window "$1" "$work/shot.png" 2>/dev/null &&
             found=$("$finder" "$work/shot.png" "$work/cell-$2.png" $x $y 0) && return 0
         i=$((i + 1))
@@ -259,12 +261,20 @@ sheet_open)
     await_title "$win" "sheet - $work/shifted.raw"
     xdotool key --window "$win" End
     await_title "$win" "sheet - $work/third.raw"
+    # A click selects, a click on the selected cell opens it.
+    cell_place 0 "$width"
+    xdotool mousemove --window "$win" $((x + 80)) $((y + 50)) click 1
+    await_title "$win" "sheet - $work/camera.raw"
+    xdotool click 1
+    await_title "$win" "^planeview - $work/camera.raw\$"
+    xdotool key --window "$win" Escape
+    await_title "$win" "sheet - $work/camera.raw"
     xdotool key --window "$win" q 2>/dev/null
     expect_sheet_end 0 q
     ;;
 sheet_reflow)
     set -- "$work/camera.raw" "$work/shifted.raw" "$work/third.raw"
-    set -- "$@" "$@" "$@"
+    set -- "$@" "$@" "$@" "$@" "$@"
     make_cells "$@"
     start_sheet "$@"
     xdotool windowmove "$win" 0 0 windowsize "$win" 1016 718
@@ -275,6 +285,9 @@ sheet_reflow)
     await_cell "$win" 6
     [ "$x,$y" = 344,150 ] || fail "cell 6 of a window 700 wide is at +$x+$y"
     await_cell "$win" 4
+    # Four rows of four are taller than the window: a step of the wheel scrolls by half a row.
+    xdotool mousemove --window "$win" 300 200 click 5
+    await_cell "$win" 4 71
     xdotool key --window "$win" q 2>/dev/null
     expect_sheet_end 0 q
     ;;
