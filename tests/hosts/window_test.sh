@@ -23,7 +23,8 @@
 # the program then waiting for an event; an arrow and Return open the selected picture as the viewer
 # shows it, Escape comes back to the sheet; a click selects a cell and a click on the selected one opens
 # it; resized, the cells flow to as many across as fit, and the wheel scrolls; q ends with status 0, or 1
-# when a file was not read, and so does closing the window; SIGTERM ends it by the signal.
+# when a file was not read, and so does closing the window; SIGTERM ends it by the signal, and a window
+# destroyed by another program ends it with the viewer's message and status 1.
 # Usage: window_test.sh keys|close|terminate|closed_streams|other_keys|hold|hold_close|sizes|late_wakeup|
 #        server_gone|window_gone
 #        PLANEVIEW SAMPLE.raw [X11_CLOSE_WINDOW [X11_LATE_WAKEUP_SHIM]]
@@ -319,6 +320,12 @@ sheet_close)
     await_cell "$win" 1
     "$closer" "$win" || fail "cannot send WM_DELETE_WINDOW"
     expect_sheet_end 0 "closing the window"
+    # Destroyed by another program, the window is lost as the viewer's is.
+    start_sheet "$work/camera.raw" "$work/shifted.raw"
+    await_cell "$win" 1
+    xdotool windowclose "$win" || fail "xdotool windowclose failed"
+    expect_ended_with planeview "the window on DISPLAY=$DISPLAY was destroyed by another program" \
+        "xdotool windowclose on the sheet"
     ;;
 keys)
     # Under the installed program's name, its modules found as in the build: the window's class must not
