@@ -10,6 +10,7 @@
 
 namespace planeview {
 
+class cell_board;
 class cell_rows;
 
 class display {
@@ -39,6 +40,8 @@ public:
     virtual bool shares_screen_with_messages() const { return false; }
     // How the display shows a contact sheet (hosts/cell_rows.h), owned by the display; none by default.
     virtual cell_rows* sheet_rows() { return nullptr; }
+    // Or a sheet that keeps its cells and is browsed (hosts/cell_board.h), owned by the display.
+    virtual cell_board* sheet_board() { return nullptr; }
 };
 
 } // namespace planeview

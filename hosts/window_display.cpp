@@ -11,6 +11,7 @@
 #include <X11/Xutil.h>
 
 #include "hosts/window_keys.h"
+#include "hosts/window_sheet.h"
 #include "hosts/x11_wakeup_errors.h"
 #include "hosts/x11_window_lost.h"
 #include "machine/pixels.h"
@@ -154,6 +155,13 @@ int window_display::read_key()
             present();
     }
     return carriage_return;  // the event queue is gone: treat as closing
+}
+
+cell_board* window_display::sheet_board()
+{
+    if (!sheet_)
+        sheet_ = std::make_unique<window_sheet>(*this);
+    return sheet_.get();
 }
 
 void window_display::hold_last_screen()

@@ -16,6 +16,8 @@ struct SDL_Texture;
 
 namespace planeview {
 
+class window_sheet;
+
 class window_display final : public display {
 public:
     // Opens the window, hidden until prepare_screen. video_drivers: SDL's video drivers to try, in order
@@ -39,8 +41,12 @@ public:
     // The window would close with the program: it stays, showing the last screen, until a key or a
     // close (a signal ends the program as at every wait).
     void hold_last_screen() override;
+    // The contact sheet in the window (hosts/window_sheet.h).
+    cell_board* sheet_board() override;
 
 private:
+    friend class window_sheet;  // draws the sheet with the window's renderer, and its pictures as show() does
+
     // SDL's objects, each released by its own call; the video subsystem, by SDL_Quit, after them.
     struct sdl_release {
         void operator()(SDL_Window* window) const;
@@ -68,6 +74,7 @@ private:
     renderer_ptr renderer_;
     texture_ptr texture_;
     bool has_picture_ = false;
+    std::unique_ptr<window_sheet> sheet_;  // declared last: released before the renderer
 };
 
 } // namespace planeview

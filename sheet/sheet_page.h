@@ -40,7 +40,7 @@ public:
     static constexpr int tile_width = cell_width + 2 * margin;
     static constexpr int tile_height = margin + cell_height + text_gap + 2 * glyph_box_height + margin;
     static constexpr int width = 2 * margin + columns * tile_width;  // 1016
-    static constexpr int height = 2 * margin + rows * tile_height;   // 708
+    static constexpr int height = 2 * margin + rows * tile_height;   // 718
 
     static constexpr rgb background{40, 40, 40};
     static constexpr rgb name_colour{224, 224, 224};
@@ -62,8 +62,6 @@ public:
     std::span<const std::uint8_t> pixels() const { return pixels_; }
 
 private:
-    void fill(int x, int y, int w, int h, rgb colour);
-
     std::vector<std::uint8_t> pixels_;
 };
 

@@ -340,7 +340,12 @@ private:
 // the workers take no more names, and the writer, waiting for an outcome, gets the failure instead.
 class outcome_queue {
 public:
-    outcome_queue(std::size_t count, std::size_t window) : slots_(count), window_(window) {}
+    // waker: told whenever an outcome is left or the queue abandoned; null when the writer sleeps in
+    // collect().
+    outcome_queue(std::size_t count, std::size_t window, batch_cell_sink* waker) :
+        slots_(count), window_(window), waker_(waker)
+    {
+    }
 
     // The next name's index for a worker, or none when all are taken.
     std::optional<std::size_t> take()
@@ -359,6 +364,8 @@ public:
             slots_[index] = std::move(outcome);
         }
         ready_.notify_one();  // the writer alone waits for outcomes
+        if (waker_)
+            waker_->cell_ready();
     }
 
     // The outcome of index, the next in order, once a worker has left it; throws the failure of a
@@ -367,6 +374,38 @@ public:
     {
         std::unique_lock lock(mutex_);
         ready_.wait(lock, [&] { return failure_ || slots_[index].has_value(); });
+        return hand_over(index, lock);
+    }
+
+    // The same without waiting: none while index's outcome has not come.
+    std::optional<picture_outcome> collect_now(std::size_t index)
+    {
+        std::unique_lock lock(mutex_);
+        if (!failure_ && !slots_[index])
+            return std::nullopt;
+        return hand_over(index, lock);
+    }
+
+    // Ends the run early, with a worker's failure for the writer (the first one kept when several
+    // fail), or without one when the writer itself is leaving; wakes every thread that waits.
+    void abandon(std::exception_ptr failure = nullptr)
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            abandoned_ = true;
+            if (!failure_)
+                failure_ = std::move(failure);
+        }
+        room_.notify_all();
+        ready_.notify_all();
+        if (waker_)
+            waker_->cell_ready();
+    }
+
+private:
+    // index's outcome, there or failed, out of its slot; lock is released.
+    picture_outcome hand_over(std::size_t index, std::unique_lock<std::mutex>& lock)
+    {
         if (!slots_[index])
             std::rethrow_exception(failure_);
         picture_outcome outcome = std::move(*slots_[index]);
@@ -382,26 +421,12 @@ public:
         return outcome;
     }
 
-    // Ends the run early, with a worker's failure for the writer (the first one kept when several
-    // fail), or without one when the writer itself is leaving; wakes every thread that waits.
-    void abandon(std::exception_ptr failure = nullptr)
-    {
-        {
-            const std::lock_guard lock(mutex_);
-            abandoned_ = true;
-            if (!failure_)
-                failure_ = std::move(failure);
-        }
-        room_.notify_all();
-        ready_.notify_all();
-    }
-
-private:
     std::mutex mutex_;
     std::condition_variable room_;
     std::condition_variable ready_;
     std::vector<std::optional<picture_outcome>> slots_;
     std::size_t window_;
+    batch_cell_sink* waker_;
     std::size_t next_ = 0;
     std::size_t consumed_ = 0;
     bool abandoned_ = false;
@@ -426,7 +451,8 @@ std::string failure_reason(const std::exception_ptr& failure)
 exit_status record_all(std::span<char* const> names, const batch_settings& settings, batch_tally& tally)
 {
     const std::size_t jobs = std::min<std::size_t>(static_cast<std::size_t>(std::max(settings.jobs, 1)), names.size());
-    outcome_queue queue(names.size(), 4 * jobs);
+    batch_cell_sink* const serving = settings.cells && settings.cells->serves_events() ? settings.cells : nullptr;
+    outcome_queue queue(names.size(), 4 * jobs, serving);
     examine_turns turns;
     std::vector<std::jthread> workers;
     if (jobs > 1) {
@@ -456,10 +482,19 @@ exit_status record_all(std::span<char* const> names, const batch_settings& setti
     }
     std::unique_ptr<worker_tools> tools;  // this thread's, when it draws the pictures itself
     for (std::size_t i = 0; i < names.size(); ++i) {
-        picture_outcome outcome = workers.empty()
-                                      ? examine(names[i], settings.inputs, settings.snapshots, settings.cells, tools)
-                                      : queue.collect(i);
-        tally.record(names[i], outcome, settings.snapshots);
+        std::optional<picture_outcome> outcome;
+        if (workers.empty())
+            outcome = examine(names[i], settings.inputs, settings.snapshots, settings.cells, tools);
+        else if (!serving)
+            outcome = queue.collect(i);
+        else  // the sink's events served until the outcome comes, or the sheet is ended meanwhile
+            while (!(outcome = queue.collect_now(i)) && !serving->stopped())
+                serving->serve_events();
+        if (!outcome) {
+            queue.abandon();
+            break;
+        }
+        tally.record(names[i], *outcome, settings.snapshots);
         if (settings.cells && settings.cells->stopped()) {
             queue.abandon();  // the workers take no more names
             break;

@@ -33,6 +33,13 @@ public:
     virtual bool stopped() const { return false; }
     // The cells are shown on the terminal: no progress line, and the messages wait for finish().
     virtual bool on_screen() const { return false; }
+    // The sink has events of its own to serve while the run waits for the next cell (a window that
+    // stays responsive): the run then waits through serve_events() instead of sleeping.
+    virtual bool serves_events() const { return false; }
+    // Waits for an event of the sink's own or for cell_ready(), and serves what came.
+    virtual void serve_events() {}
+    // From a worker, once it has left a picture's outcome: ends a wait in serve_events().
+    virtual void cell_ready() {}
 };
 
 } // namespace planeview

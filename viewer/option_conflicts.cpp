@@ -28,9 +28,7 @@ std::string sheet_conflict(const viewer_options& options)
     if (options.output_file == "-")
         return "--sheet may write several pages: --output needs a file name, not -";
     if (options.output_file.empty() && options.save_directory.empty()) {
-        // The terminal shows the sheet; the window has none yet, and none shows nothing.
-        if (options.display_value == "window")
-            return "the window has no sheet yet: --sheet --output=FILE writes the sheet as PNG pages";
+        // The terminal and the window show the sheet; none shows nothing.
         if (options.display_value == "none")
             return "--sheet with --display=none shows nothing: --output=FILE or --save=DIR writes the sheet";
     }

@@ -123,9 +123,11 @@ std::vector<option_spec> make_table()
              "a contact sheet of the pictures named, with --output=FILE\n"
              "(FILE, then FILE-2, ... : 30 a page) or --save=DIR\n"
              "(DIR/sheet.png, sheet-2.png, ...), else on the terminal a\n"
-             "page at a time (space: the next, Return: the end): each\n"
-             "picture's 160 x 113 cell drawn as a batch draws, its name\n"
-             "under it, a failed file marked; status 1 when any failed\n"),
+             "page at a time (space: the next, Return: the end) or in\n"
+             "the window (arrows select, Return opens, Escape comes\n"
+             "back, q ends): each picture's 160 x 113 cell drawn as a\n"
+             "batch draws, its name under it, a failed file marked;\n"
+             "status 1 when any failed\n"),
         taking_count(option_id::jobs, "jobs", {1, most_jobs, "a count from"}, {}, "N",
                      "pictures drawn at once in a batch or a sheet (default: one\n"
                      "for each processor); the output is the same for any N\n"),

@@ -1,5 +1,5 @@
 // planeview --sheet without --output or --save: the cells shown on the display, in rows as wide as it
-// takes, a page at a time (the terminal; the window has no sheet yet).
+// takes, a page at a time (the terminal; the window keeps its cells instead: viewer/board_sheet.h).
 #pragma once
 
 #include <memory>

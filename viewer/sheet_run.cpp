@@ -15,6 +15,7 @@
 #include "sheet/sheet_page.h"
 #include "snapshot/snapshot_writer.h"
 #include "viewer/batch_cells.h"
+#include "viewer/board_sheet.h"
 #include "viewer/batch_run.h"
 #include "viewer/report.h"
 #include "viewer/sheet_display.h"
@@ -199,11 +200,17 @@ exit_status run_sheet_of(const viewer_options& options, const command_names& fil
     if (options.output_file.empty() && options.save_directory.empty()) {
         std::string error;
         const display_entry* chosen = nullptr;
+        display_options asked = options.display;
+        asked.lost = end_for_lost_display;
         std::unique_ptr<display> screen =
-            make_display(options.display, gather_host_facts(files.reads_standard_input), error, &chosen);
+            make_display(asked, gather_host_facts(files.reads_standard_input), error, &chosen);
         if (!screen) {
             report(error);
             return exit_status::failure;
+        }
+        if (screen->sheet_board()) {
+            board_sheet sheet(std::move(screen), options.display.colours, options.inputs);
+            return run_batch_of(options, names, nullptr, &sheet);
         }
         if (!screen->sheet_rows()) {
             report(chosen->shows_pictures

@@ -35,16 +35,14 @@ namespace {
 emulated_screen machine;
 frame shown_picture;
 
-// The display's host went away during the run: its reason, the lines written so far out, then the
-// clean-ups that an ending signal runs (a snapshot's temporary file removed), and status 1.
-[[noreturn]] void end_for_lost_display(const std::string& reason)
+} // namespace
+
+void end_for_lost_display(const std::string& reason)
 {
     report(reason);
     std::fflush(stdout);
     process::end_after_cleanups(static_cast<int>(exit_status::failure));
 }
-
-} // namespace
 
 exit_status show_named_files(const viewer_options& options, command_names& files, snapshot_writer* snapshots)
 {

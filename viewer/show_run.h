@@ -2,6 +2,8 @@
 // in between.
 #pragma once
 
+#include <string>
+
 #include "hosts/display_factory.h"
 #include "snapshot/snapshot_writer.h"
 #include "viewer/command_names.h"
@@ -16,6 +18,10 @@ namespace planeview {
 // The host as the display factory needs it: the environment, which streams are terminals, and whether
 // standard input is a picture rather than the keys.
 host_facts gather_host_facts(bool stdin_is_picture);
+
+// The display's host went away during the run: its reason, the lines written so far out, then the
+// clean-ups that an ending signal runs (a snapshot's temporary file removed), and status 1.
+[[noreturn]] void end_for_lost_display(const std::string& reason);
 
 exit_status show_named_files(const viewer_options& options, command_names& files, snapshot_writer* snapshots);
 

@@ -19,10 +19,18 @@
 # ends with status 1.
 # Resized, the window shows the picture scaled by the largest whole step that fits, centred, black around
 # it, pixel for pixel at every size.
+# The contact sheet (--sheet): each file's cell, as the PNG page has it, at its place in the window,
+# the program then waiting for an event; an arrow and Return open the selected picture as the viewer
+# shows it, Escape comes back to the sheet; a click selects a cell and a click on the selected one opens
+# it; resized, the cells flow to as many across as fit, and the wheel scrolls; q ends with status 0, or 1
+# when a file was not read, and so does closing the window; SIGTERM ends it by the signal, and a window
+# destroyed by another program ends it with the viewer's message and status 1.
 # Usage: window_test.sh keys|close|terminate|closed_streams|other_keys|hold|hold_close|sizes|late_wakeup|
 #        server_gone|window_gone
 #        PLANEVIEW SAMPLE.raw [X11_CLOSE_WINDOW [X11_LATE_WAKEUP_SHIM]]
 #        window_test.sh reset_connection PLANEVIEW SAMPLE.raw X11_RESETTING_PROXY
+#        window_test.sh sheet_cells|sheet_open|sheet_reflow|sheet_quit PLANEVIEW SAMPLE.raw FIND_PICTURE
+#        window_test.sh sheet_close PLANEVIEW SAMPLE.raw FIND_PICTURE X11_CLOSE_WINDOW
 # Status 77 (skipped) when Xvfb cannot start.
 set -u
 case=$1 planeview=$2 sample=$3 closer=${4:-} shim=${5:-}
@@ -141,7 +149,184 @@ start_holding() {
     grep -q 'ERR found' "$work/stdout" || fail "no 'ERR found' on standard output while the window waits"
 }
 
+# The sheet's layout, as sheet/sheet_grid.h and sheet/sheet_page.h give it: tiles of 168 x 142 after a
+# margin of 4, each cell 4 more in.
+tile_w=168 tile_h=142
+# Sets x and y to cell $1's corner in a window $2 pixels wide.
+cell_place() {
+    across=$((($2 - 8) / tile_w)); [ $across -ge 1 ] || across=1
+    x=$((8 + ($1 % across) * tile_w)) y=$((8 + ($1 / across) * tile_h))
+}
+
+# Sets width and height to window $1's size.
+window_size() {
+    geometry=$(xdotool getwindowgeometry "$1" | sed -n 's/^ *Geometry: //p')
+    width=${geometry%x*} height=${geometry#*x}
+}
+
+# The sheet's page of files "$@" as PNG, and each cell cut out of it: $work/cell-N.png from 0.
+make_cells() {
+    "$planeview" --sheet --output="$work/page.png" "$@" 2>/dev/null
+    n=0
+    for _ in "$@"; do
+        cell_place $n 1016
+        convert "$work/page.png" -crop "160x113+$x+$y" +repage "$work/cell-$n.png" || fail "cannot cut cell $n"
+        n=$((n + 1))
+    done
+}
+
+# Waits until window $1 shows cell $2 ($work/cell-$2.png) at its place for the window's width, $3
+# pixels higher when given (scrolled); no more than 5 s.
+await_cell() {
+    i=0
+    while :; do
+        window_size "$1"
+        cell_place "$2" "$width"
+        y=$((y - ${3:-0}))
+        import -window "$1" "$work/shot.png" 2>/dev/null &&
+            found=$("$finder" "$work/shot.png" "$work/cell-$2.png" $x $y 0) && return 0
+        i=$((i + 1))
+        [ $i -le 50 ] || fail "window $1 ($width x $height) does not show cell $2 at +$x+$y: $found"
+        sleep 0.1
+    done
+}
+
+# Starts the sheet of files "$@" in the window, standard output and error into $work; sets pid and win,
+# and waits for the title that names the first file selected.
+start_sheet() {
+    "$planeview" --sheet --display=window "$@" >"$work/stdout" 2>"$work/stderr" &
+    pid=$!
+    win=$(find_window) || win=
+    [ -n "$win" ] || fail "no sheet window appeared; standard error: $(cat "$work/stderr")"
+    await_title "$win" "sheet - $1"
+}
+
+# Checks that the sheet ended with status $1 after $2 and that its summary, last on standard error,
+# counts the cells shown.
+expect_sheet_end() {
+    await_exit $pid "$2"
+    [ $status -eq "$1" ] || fail "status $status after $2, expected $1; standard error: $(cat "$work/stderr")"
+    tail -n 1 "$work/stderr" | grep -q "cells shown in the window$" ||
+        fail "no summary of the sheet after $2: $(cat "$work/stderr")"
+}
+
 case $case in
+sheet_*)
+    command -v xdotool >/dev/null 2>&1 || skip "xdotool is not installed (Debian package xdotool)"
+    command -v import >/dev/null 2>&1 || skip "import is not installed (Debian package imagemagick)"
+    finder=$closer closer=$shim
+    [ -x "$finder" ] || fail "no find_picture helper"
+    ;;
+esac
+
+case $case in
+sheet_cells)
+    files="$work/camera.raw $work/shifted.raw $work/third.raw $work/short.raw"
+    # shellcheck disable=SC2086 # the names as words
+    make_cells $files
+    # shellcheck disable=SC2086
+    start_sheet $files
+    for n in 0 1 2 3; do await_cell "$win" $n; done
+    await_waiting $pid || fail "the sheet does not wait for an event once its cells are shown"
+    xdotool key --window "$win" q 2>/dev/null
+    expect_sheet_end 1 "q after a short file"
+    grep -q "short.raw: short file: 100 of 225 rows" "$work/stderr" || fail "no message of the short file"
+    ;;
+sheet_open)
+    files="$work/camera.raw $work/shifted.raw $work/third.raw"
+    # shellcheck disable=SC2086
+    make_cells $files
+    # shellcheck disable=SC2086
+    "$planeview" --batch --save="$work/out" $files 2>/dev/null || fail "cannot save the snapshots"
+    # shellcheck disable=SC2086
+    start_sheet $files
+    await_cell "$win" 1
+    xdotool key --window "$win" Right
+    await_title "$win" "sheet - $work/shifted.raw"
+    xdotool key --window "$win" Return
+    await_title "$win" "^planeview - $work/shifted.raw\$"
+    # As the viewer shows it at this size: rows doubled, scaled by whole steps, centred on black.
+    window_size "$win"
+    k=$((width / 640)); [ $((height / 450)) -lt $k ] && k=$((height / 450))
+    convert "$work/out/shifted.png" -sample 100%x200% -sample "$((100 * k))%" -background black \
+        -extent "${width}x${height}-$(((width - 640 * k) / 2))-$(((height - 450 * k) / 2))" "$work/opened.png" ||
+        fail "cannot make the opened picture"
+    await_exact "$win" "$work/opened.png"
+    xdotool key --window "$win" Escape
+    await_title "$win" "sheet - $work/shifted.raw"
+    for n in 0 1 2; do await_cell "$win" $n; done
+    # Return on the picture comes back too; then End selects the last cell.
+    xdotool key --window "$win" Return
+    await_title "$win" "^planeview - $work/shifted.raw\$"
+    xdotool key --window "$win" Return
+    await_title "$win" "sheet - $work/shifted.raw"
+    xdotool key --window "$win" End
+    await_title "$win" "sheet - $work/third.raw"
+    # A click selects, a click on the selected cell opens it.
+    cell_place 0 "$width"
+    xdotool mousemove --window "$win" $((x + 80)) $((y + 50)) click 1
+    await_title "$win" "sheet - $work/camera.raw"
+    xdotool click 1
+    await_title "$win" "^planeview - $work/camera.raw\$"
+    xdotool key --window "$win" Escape
+    await_title "$win" "sheet - $work/camera.raw"
+    xdotool key --window "$win" q 2>/dev/null
+    expect_sheet_end 0 q
+    ;;
+sheet_reflow)
+    set -- "$work/camera.raw" "$work/shifted.raw" "$work/third.raw"
+    set -- "$@" "$@" "$@" "$@" "$@"
+    make_cells "$@"
+    start_sheet "$@"
+    xdotool windowmove "$win" 0 0 windowsize "$win" 1016 718
+    # Cell 6 starts the second row of six, and the third column of the second row of four.
+    await_cell "$win" 6
+    [ "$x,$y" = 8,150 ] || fail "cell 6 of a window 1016 wide is at +$x+$y"
+    xdotool windowsize "$win" 700 500
+    await_cell "$win" 6
+    [ "$x,$y" = 344,150 ] || fail "cell 6 of a window 700 wide is at +$x+$y"
+    await_cell "$win" 4
+    # Four rows of four are taller than the window: a step of the wheel scrolls by half a row.
+    xdotool mousemove --window "$win" 300 200 click 5
+    await_cell "$win" 4 71
+    xdotool key --window "$win" q 2>/dev/null
+    expect_sheet_end 0 q
+    ;;
+sheet_quit)
+    printf 'not a picture\n' >"$work/text.raw"
+    make_cells "$work/camera.raw" "$work/shifted.raw"
+    start_sheet "$work/camera.raw" "$work/shifted.raw"
+    await_cell "$win" 1
+    xdotool key --window "$win" Q 2>/dev/null
+    expect_sheet_end 0 Q
+    [ "$(cat "$work/stderr")" = "planeview: 2 files, none failed; 2 cells shown in the window" ] ||
+        fail "standard error after Q: $(cat "$work/stderr")"
+    start_sheet "$work/camera.raw" "$work/text.raw"
+    await_cell "$win" 0
+    xdotool key --window "$win" q 2>/dev/null
+    expect_sheet_end 1 "q after an unreadable file"
+    grep -q "text.raw: " "$work/stderr" || fail "no message of the unreadable file: $(cat "$work/stderr")"
+    # SIGTERM while the sheet waits ends the program by the signal.
+    start_sheet "$work/camera.raw"
+    await_cell "$win" 0
+    kill -TERM $pid
+    await_exit $pid SIGTERM
+    [ $status -eq 143 ] || fail "status $status after SIGTERM on the sheet, expected 143 (ended by the signal)"
+    ;;
+sheet_close)
+    [ -x "$closer" ] || fail "no x11_close_window helper"
+    make_cells "$work/camera.raw" "$work/shifted.raw"
+    start_sheet "$work/camera.raw" "$work/shifted.raw"
+    await_cell "$win" 1
+    "$closer" "$win" || fail "cannot send WM_DELETE_WINDOW"
+    expect_sheet_end 0 "closing the window"
+    # Destroyed by another program, the window is lost as the viewer's is.
+    start_sheet "$work/camera.raw" "$work/shifted.raw"
+    await_cell "$win" 1
+    xdotool windowclose "$win" || fail "xdotool windowclose failed"
+    expect_ended_with planeview "the window on DISPLAY=$DISPLAY was destroyed by another program" \
+        "xdotool windowclose on the sheet"
+    ;;
 keys)
     # Under the installed program's name, its modules found as in the build: the window's class must not
     # follow the file's name.

@@ -240,7 +240,6 @@ TEST_F(sheet, refuses_what_it_cannot_write)
         std::string says;
     };
     const std::vector<refusal> cases{
-        {{"--display=window"}, "the window has no sheet yet: --sheet --output=FILE writes the sheet as PNG pages"},
         {{"--display=none"}, "--sheet with --display=none shows nothing: --output=FILE or --save=DIR writes the sheet"},
         {{"--output=-"}, "--sheet may write several pages: --output needs a file name, not -"},
         {{"--tall", "--output=" + path("s.png")}, "--tall does not go with it"},

@@ -1,0 +1,84 @@
+#include "viewer/board_sheet.h"
+
+#include <utility>
+
+#include "render/picture_render.h"
+#include "viewer/picture_file.h"
+#include "viewer/sheet_name.h"
+
+namespace planeview {
+
+board_sheet::board_sheet(std::unique_ptr<display> screen, palette colours, input_choice inputs) :
+    screen_(std::move(screen)), board_(screen_->sheet_board()), colours_(colours), inputs_(inputs)
+{
+    board_->begin(*this);
+}
+
+bool board_sheet::add(const char* name, const batch_cell& cell)
+{
+    names_.push_back(name);
+    const std::string shown = sheet_name(name, cell_text_columns);
+    sheet_tile tile;
+    tile.cell = cell.pixels.empty() ? nullptr : cell.pixels.data();
+    tile.name = shown;
+    tile.mark = cell.result == batch_cell::state::whole        ? cell_mark::none
+                : cell.result == batch_cell::state::short_file ? cell_mark::short_file
+                                                              : cell_mark::not_read;
+    tile.why = cell.problem;
+    if (!stopped_ && !board_->add(tile))
+        stopped_ = true;
+    return true;
+}
+
+void board_sheet::serve_events()
+{
+    if (!stopped_ && !board_->serve())
+        stopped_ = true;
+}
+
+void board_sheet::cell_ready()
+{
+    const std::lock_guard lock(board_in_use_);
+    if (board_)
+        board_->wake();
+}
+
+bool board_sheet::finish()
+{
+    if (!stopped_)
+        board_->end();
+    {
+        const std::lock_guard lock(board_in_use_);
+        board_ = nullptr;
+    }
+    screen_.reset();
+    return true;
+}
+
+std::string board_sheet::written() const
+{
+    return std::to_string(names_.size()) + (names_.size() == 1 ? " cell" : " cells") + " shown in the window";
+}
+
+bool board_sheet::open(std::size_t index, frame& picture)
+{
+    if (index >= names_.size())
+        return false;
+    picture_file file;
+    // Regular files alone, as the batch reads them: the sheet never waits for a FIFO's writer.
+    if (file.open(names_[index], inputs_, picture_file::accepting::regular_files) != picture_file::outcome::ready)
+        return false;
+    // A screen of its own, cleared, as the picture was drawn for its cell; the rows a short file
+    // has stay, as the viewer shows them.
+    const auto screen = std::make_unique<emulated_screen>();
+    const int rows = render_picture(file.rows(), *screen);
+    file.close();
+    if (rows == 0)
+        return false;
+    read_frame(screen->memory, picture);
+    return true;
+}
+
+std::string board_sheet::name(std::size_t index) const { return index < names_.size() ? names_[index] : ""; }
+
+} // namespace planeview
