@@ -15,6 +15,10 @@ public:
     virtual int across() = 0;
     // Characters of a name under a cell.
     virtual int name_columns() = 0;
+    // Before a row's first tile is taken: asks for the next page when the page has no room for another
+    // row, so that the files of a row never shown are never taken; false when that key was carriage
+    // return (the sheet ends).
+    virtual bool room_for_row() { return true; }
     // Draws one row of tiles (at most across()) below the rows of the page so far, or on a new page
     // after the key when the page has no room: false when that key was carriage return (the sheet ends).
     virtual bool add_row(std::span<const sheet_tile> tiles) = 0;

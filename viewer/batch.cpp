@@ -456,6 +456,10 @@ exit_status record_all(std::span<char* const> names, const batch_settings& setti
     }
     std::unique_ptr<worker_tools> tools;  // this thread's, when it draws the pictures itself
     for (std::size_t i = 0; i < names.size(); ++i) {
+        if (settings.cells && !settings.cells->takes_next()) {
+            queue.abandon();  // the workers take no more names
+            break;
+        }
         picture_outcome outcome = workers.empty()
                                       ? examine(names[i], settings.inputs, settings.snapshots, settings.cells, tools)
                                       : queue.collect(i);

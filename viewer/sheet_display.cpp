@@ -26,6 +26,13 @@ bool display_sheet::add(const char* name, const batch_cell& cell)
     return true;
 }
 
+bool display_sheet::takes_next()
+{
+    if (!stopped_ && row_.empty())
+        stopped_ = !rows_->room_for_row();
+    return !stopped_;
+}
+
 bool display_sheet::draw_row()
 {
     std::vector<sheet_tile> tiles;

@@ -234,6 +234,14 @@ std::string terminal_sheet::cells_output(std::span<const sheet_tile> tiles, cons
     return out;
 }
 
+bool terminal_sheet::room_for_row()
+{
+    const terminal_size size = terminal_.current_size();
+    const int needed = lay_out_sheet_row(terminal_.choice().graphics, size).image_lines + 2;
+    // The terminal's last line is for the question between pages.
+    return rows_on_page_ == 0 || line_ + needed <= size.rows - 1 || next_page("space: the next page, Return: the end");
+}
+
 bool terminal_sheet::add_row(std::span<const sheet_tile> tiles)
 {
     const terminal_choice& chosen = terminal_.choice();
@@ -242,8 +250,8 @@ bool terminal_sheet::add_row(std::span<const sheet_tile> tiles)
     const bool kitty = chosen.graphics == terminal_graphics::kitty;
     const sheet_row_layout layout = lay_out_sheet_row(chosen.graphics, size);
     const int needed = layout.image_lines + 2;  // the cells, their names, their marks
-    // The terminal's last line is for the question between pages.
-    if (rows_on_page_ > 0 && line_ + needed > size.rows - 1 && !next_page("space: the next page, Return: the end"))
+    // Asked before the row's files were taken, unless the terminal shrank since.
+    if (!room_for_row())
         return false;
     const auto through = [&chosen](const std::string& sequence) {
         return chosen.tmux_wrap ? wrap_sequence(sequence) : sequence;

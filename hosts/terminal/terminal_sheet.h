@@ -31,6 +31,7 @@ public:
 
     int across() override;
     int name_columns() override;
+    bool room_for_row() override;
     bool add_row(std::span<const sheet_tile> tiles) override;
     void end() override;
 

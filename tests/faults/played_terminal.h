@@ -43,11 +43,14 @@ public:
         rusage usage{};
     };
 
-    played_terminal(unsigned short columns, unsigned short rows)
+    // width and height: the text area's pixels as the terminal reports them with its size; 0: not said.
+    played_terminal(unsigned short columns, unsigned short rows, unsigned short width = 0, unsigned short height = 0)
     {
         winsize ws{};
         ws.ws_col = columns;
         ws.ws_row = rows;
+        ws.ws_xpixel = width;
+        ws.ws_ypixel = height;
         if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0)
             master_ = slave_ = -1;
         if (slave_ >= 0)

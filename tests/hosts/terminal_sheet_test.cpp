@@ -3,6 +3,7 @@
 // a key after the last, Return ending at once; the messages after the terminal is given back.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ struct graphics_case {
     const char* image;   // what starts one of its images; empty for symbols
     int second_column;   // where the second tile of a row starts: 170 pixels in guessed cells of 10, or
                          // symbols' 20 columns and a gap of 2
+    int per_page;        // cells on a page of 100 x 40
 };
 
 void PrintTo(const graphics_case& c, std::ostream* os) { *os << c.graphics; }
@@ -101,28 +103,40 @@ TEST_P(terminal_sheet, shows_a_page_at_a_time_with_the_names_under_the_cells)
     EXPECT_TRUE(terminal.settings_restored());
 }
 
-TEST_P(terminal_sheet, return_ends_it_at_once)
+TEST_P(terminal_sheet, return_ends_it_at_once_and_counts_the_files_shown)
 {
     played_terminal terminal(100, 40);
     if (!terminal.ready())
         PLANEVIEW_SKIP("no pseudo-terminal to open");
-    terminal.start(files(three_pages));
+    std::vector<std::string> args = files(three_pages);
+    // A file not read right after the first page: its message and its failure are not the run's.
+    const int first_later = GetParam().per_page;
+    std::filesystem::remove(args[args.size() - three_pages + first_later]);
+    terminal.start(args);
     ASSERT_TRUE(terminal.pump([&] { return terminal.output.find(next_question) != std::string::npos; }, 20));
+    const std::string first_page = terminal.output;
+    int shown = 0;
+    while (first_page.find(planeview::worked::numbered("p", 100 + shown, ".raw")) != std::string::npos)
+        ++shown;
+    EXPECT_EQ(GetParam().per_page, shown);
     terminal.type("\r");
     const auto ended = terminal.finish(20);
     ASSERT_TRUE(ended) << "still running after Return";
-    EXPECT_EQ(0, ended->end.status) << "the missing file was never reached";
+    EXPECT_EQ(0, ended->end.status) << "no file after the page shown was taken";
+    const std::string summary = "planeview: " + std::to_string(shown) + " of 45 files, none failed; " +
+                                std::to_string(shown) + " cells shown on the terminal";
     terminal.pump([&] { return terminal.output.find(" cells shown on the terminal") != std::string::npos; }, 5);
     EXPECT_EQ(std::string::npos, terminal.output.find("missing.raw"));
-    EXPECT_NE(std::string::npos, terminal.output.find(" of 45 files, none failed; "));
+    EXPECT_EQ(std::string::npos, terminal.output.find(planeview::worked::numbered("p", 100 + first_later, ".raw")));
+    EXPECT_NE(std::string::npos, terminal.output.find(summary)) << terminal.output.substr(first_page.size());
     EXPECT_TRUE(terminal.settings_restored());
 }
 
 INSTANTIATE_TEST_SUITE_P(graphics, terminal_sheet,
-                         testing::Values(graphics_case{"kitty", "\033_Ga=T,f=100,", 18},
-                                         graphics_case{"sixels", "\033P0;1;0q", 18},
-                                         graphics_case{"iterm2", "\033]1337;File=inline=1;", 18},
-                                         graphics_case{"symbols", "", 23}),
+                         testing::Values(graphics_case{"kitty", "\033_Ga=T,f=100,", 18, 20},
+                                         graphics_case{"sixels", "\033P0;1;0q", 18, 20},
+                                         graphics_case{"iterm2", "\033]1337;File=inline=1;", 18, 20},
+                                         graphics_case{"symbols", "", 23, 16}),
                          [](const testing::TestParamInfo<graphics_case>& info) {
                              return case_name(info.param.graphics);
                          });
