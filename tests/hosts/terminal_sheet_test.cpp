@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/faults/played_terminal.h"
@@ -140,5 +141,64 @@ INSTANTIATE_TEST_SUITE_P(graphics, terminal_sheet,
                          [](const testing::TestParamInfo<graphics_case>& info) {
                              return case_name(info.param.graphics);
                          });
+
+// Where the terminal's cell size comes from, and the tile it makes of the 168 pixels of a cell and its
+// margins: the system's pixel size of the text area, else the cell size the terminal answers (CSI 16 t),
+// else its text area (CSI 14 t); 10 x 20 only where nothing tells.
+struct cell_size_case {
+    const char* what;
+    unsigned short width, height;  // pixels of the 100 x 40 text area in the system's report; 0: none
+    const char* answer;            // before the device attributes
+    int tile_columns;
+};
+
+void PrintTo(const cell_size_case& c, std::ostream* os) { *os << c.what; }
+
+class terminal_sheet_cells : public testing::TestWithParam<cell_size_case> {
+protected:
+    temp_dir dir;
+};
+
+TEST_P(terminal_sheet_cells, names_take_the_tiles_width_in_the_cells_the_terminal_has)
+{
+    const cell_size_case& c = GetParam();
+    played_terminal terminal(100, 40, c.width, c.height);
+    if (!terminal.ready())
+        PLANEVIEW_SKIP("no pseudo-terminal to open");
+    terminal.answer = std::string(c.answer) + faults::xterm_attributes;
+    std::vector<std::string> args{PLANEVIEW_PATH, "--sheet", "--display=terminal", "--graphics=kitty"};
+    for (int i = 0; i < 2; ++i) {
+        args.push_back(dir / planeview::worked::numbered("a_picture_with_a_name_longer_than_any_tile_", i, ".raw"));
+        write_file(args.back(), planeview::worked::uniform_raw(40 * i));
+    }
+    terminal.start(args);
+    ASSERT_TRUE(terminal.pump([&] { return terminal.output.find(last_question) != std::string::npos; }, 20));
+    // The first name from the first column, the second from the second tile's: each cut to fill all
+    // but the last column of its tile, its start and numbered end kept.
+    const std::string& out = terminal.output;
+    const std::size_t first = out.find(";1Ha_pic");
+    ASSERT_NE(std::string::npos, first) << faults::shown(out.substr(out.size() - 300));
+    const std::size_t line_start = out.rfind("\033[", first) + 2;
+    const std::string_view line = std::string_view(out).substr(line_start, first - line_start);
+    const std::size_t name_start = first + 3;
+    const std::string_view name = std::string_view(out).substr(name_start, out.find('\033', name_start) - name_start);
+    EXPECT_EQ(static_cast<std::size_t>(c.tile_columns - 1), name.size()) << name;
+    EXPECT_TRUE(name.ends_with("_0.raw")) << name;
+    const std::string second = "\033[" + std::string(line) + ";" + std::to_string(c.tile_columns + 1) + "Ha_pic";
+    EXPECT_TRUE(std::string_view(out).substr(name_start + name.size()).starts_with(second))
+        << faults::shown(out.substr(first, 120));
+    terminal.type("x");
+    ASSERT_TRUE(terminal.finish(20)) << "still running after the last key";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    sizes, terminal_sheet_cells,
+    testing::Values(cell_size_case{"nothing told", 0, 0, "", 17},  // 168 / 10, up
+                    cell_size_case{"system pixels", 600, 520, "", 28},
+                    cell_size_case{"system pixels before answers", 600, 520, "\033[6;18;9t", 28},
+                    cell_size_case{"cell answer", 0, 0, "\033[6;18;9t", 19},
+                    cell_size_case{"text area answer", 0, 0, "\033[4;560;800t", 21},
+                    cell_size_case{"cell answer no font has", 0, 0, "\033[6;1;1t", 17}),
+    [](const testing::TestParamInfo<cell_size_case>& info) { return case_name(info.param.what); });
 
 } // namespace
