@@ -31,7 +31,7 @@ public:
 private:
     struct held_tile {
         std::vector<std::uint8_t> pixels;
-        std::string name;
+        std::string name;  // the file's, as given
         cell_mark mark = cell_mark::none;
         std::string why;
     };

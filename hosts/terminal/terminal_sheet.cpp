@@ -267,36 +267,58 @@ bool terminal_sheet::add_row(std::span<const sheet_tile> tiles)
         if (styled)
             out += clear_screen;
         line_ = 1;
-        // The last page stays on the screen, as a picture does; through tmux, which knows nothing of a
-        // kitty image and would leave it over other text, its images go, the names and the prompt
-        // under them stay.
-        terminal_display::set_farewell((kitty && chosen.tmux_wrap ? through(kitty_delete_all) : "") + "\r\n");
+        page_text_.clear();
     } else if (!styled) {
         out = "\r\n";
     }
     out += cells_output(tiles, layout, line_);
     const int names_line = line_ + layout.image_lines;
     const auto columns = static_cast<std::size_t>(std::max(1, layout.tile_columns - 1));
+    std::string names;
+    bool marked = false;
     for (int row = 0; row < 2; ++row) {
         for (std::size_t i = 0; i < tiles.size(); ++i) {
             const sheet_tile& tile = tiles[i];
             if (row == 1 && tile.mark == cell_mark::none)
                 continue;
+            marked = marked || row == 1;
             const std::string text = row == 0 ? std::string(tile.name.substr(0, columns))
                                               : std::string(mark_text(tile.mark)).substr(0, columns);
             if (styled) {
-                out += at(names_line + row, 1 + static_cast<int>(i) * layout.tile_columns);
-                out += row == 0 ? text
-                                : (tile.mark == cell_mark::short_file ? "\033[33m" : "\033[31m") + text + "\033[m";
+                names += at(names_line + row, 1 + static_cast<int>(i) * layout.tile_columns);
+                names += row == 0 ? text
+                                  : (tile.mark == cell_mark::short_file ? "\033[33m" : "\033[31m") + text + "\033[m";
             } else {
-                out += "\r\n" + text;
+                names += "\r\n" + text;
             }
         }
     }
+    out += names;
     terminal_.write_output(out);
+    page_text_ += names;
+    end_line_ = names_line + (marked ? 2 : 1);
     line_ += needed;
     ++rows_on_page_;
+    terminal_display::set_farewell(farewell());
     return true;
+}
+
+std::string terminal_sheet::farewell()
+{
+    const terminal_choice& chosen = terminal_.choice();
+    if (chosen.colours == symbol_colours::none)
+        return "\r\n";
+    // The last page stays on the screen, as a picture does, and what follows starts on the line under
+    // its last row, the question below erased. Through tmux, which knows nothing of the images it
+    // passed on and would leave them over other text, the images go and the names stay: kitty's
+    // deleted; sixels cleared with the screen, which tmux passes on as one that takes the images too,
+    // and the names written again.
+    const std::string under = at(end_line_, 1) + "\033[J";
+    if (chosen.tmux_wrap && chosen.graphics == terminal_graphics::kitty)
+        return wrap_sequence(kitty_delete_all) + under;
+    if (chosen.tmux_wrap && chosen.graphics == terminal_graphics::sixels)
+        return clear_screen + page_text_ + at(end_line_, 1);
+    return under;
 }
 
 bool terminal_sheet::next_page(const std::string& question)

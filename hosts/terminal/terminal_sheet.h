@@ -38,12 +38,16 @@ public:
 private:
     // The cells of tiles as terminal output from the cursor's line, in the graphics chosen.
     std::string cells_output(std::span<const sheet_tile> tiles, const sheet_row_layout& layout, int line);
+    // What leaves the terminal at the end, the page kept: the cursor under its last row.
+    std::string farewell();
     // Asks for the next page on the last line: false for Return.
     bool next_page(const std::string& question);
 
     terminal_display& terminal_;
     int line_ = 1;          // where the next row starts
     int rows_on_page_ = 0;
+    int end_line_ = 1;       // the line under the page's last row of names and marks
+    std::string page_text_;  // the page's names and marks, placed, to write again where images go
 };
 
 } // namespace planeview
