@@ -3,6 +3,7 @@
 // a key after the last, Return ending at once; the messages after the terminal is given back.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -200,5 +201,109 @@ INSTANTIATE_TEST_SUITE_P(
                     cell_size_case{"text area answer", 0, 0, "\033[4;560;800t", 21},
                     cell_size_case{"cell answer no font has", 0, 0, "\033[6;1;1t", 17}),
     [](const testing::TestParamInfo<cell_size_case>& info) { return case_name(info.param.what); });
+
+// The sheet as the terminal in front or through tmux (a played tmux on the PATH says what it runs in,
+// with passthrough on): each row's image from its first line's first column; through tmux that image
+// wrapped whole as one passthrough sequence, after an erase at its place, so that tmux moves the outer
+// cursor there before passing it on. The names are plain text under the cells. At the end the cursor
+// stands under the last row, the question below it erased; through tmux the images go first.
+struct through_case {
+    const char* what;
+    const char* outer;  // the terminal tmux runs in; empty: no tmux
+    const char* answer;
+    const char* image;     // how each image starts
+    const char* farewell;  // what the end writes
+};
+
+void PrintTo(const through_case& c, std::ostream* os) { *os << c.what; }
+
+class terminal_sheet_through : public testing::TestWithParam<through_case> {
+protected:
+    temp_dir dir;
+};
+
+// The text of a passthrough sequence from its body's start, its doubled ESCs single; empty when the
+// sequence does not end.
+std::string unwrapped(const std::string& out, std::size_t body)
+{
+    std::string text;
+    for (std::size_t at = body; at + 1 < out.size(); ++at) {
+        if (out[at] != '\033') {
+            text += out[at];
+            continue;
+        }
+        if (out[at + 1] == '\\')
+            return text;
+        text += '\033';
+        ++at;  // the ESC doubled
+    }
+    return {};
+}
+
+TEST_P(terminal_sheet_through, rows_land_at_their_lines_and_the_end_comes_under_the_last)
+{
+    const through_case& c = GetParam();
+    played_terminal terminal(100, 40);
+    if (!terminal.ready())
+        PLANEVIEW_SKIP("no pseudo-terminal to open");
+    terminal.answer = std::string(c.answer) + faults::xterm_attributes;
+    const bool tmux = *c.outer != '\0';
+    write_file(dir / "tmux", std::string("#!/bin/sh\necho '") + c.outer + "|1'\n");
+    std::filesystem::permissions(dir / "tmux", std::filesystem::perms::owner_all);
+    // Two rows of 5 in guessed cells of 10 x 20: the cells from lines 1 and 9, their names on 7 and 15.
+    std::vector<std::string> args{PLANEVIEW_PATH, "--sheet", "--display=terminal"};
+    for (int i = 0; i < 8; ++i) {
+        args.push_back(dir / planeview::worked::numbered("p", 100 + i, ".raw"));
+        write_file(args.back(), planeview::worked::uniform_raw(i * 30));
+    }
+    const std::string path = dir.path() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
+    terminal.start(args, [&] {
+        if (tmux) {
+            setenv("TMUX", (dir / "no-server,1,0").c_str(), 1);
+            setenv("TERM", "tmux-256color", 1);
+            setenv("PATH", path.c_str(), 1);
+        }
+    });
+    ASSERT_TRUE(terminal.pump([&] { return terminal.output.find(last_question) != std::string::npos; }, 20))
+        << faults::shown(terminal.output.substr(0, 300));
+    const std::string out = terminal.output;
+    for (const int line : {1, 9}) {
+        const std::string place = "\033[" + std::to_string(line) + ";1H";
+        const std::string wrapper = tmux ? "\033[X\033Ptmux;" : "";
+        const std::size_t found = out.find(place + wrapper + (tmux ? "\033" : "") + c.image);
+        ASSERT_NE(std::string::npos, found) << "no image from line " << line;
+        if (!tmux)
+            continue;
+        const std::string image = unwrapped(out, found + place.size() + wrapper.size());
+        EXPECT_TRUE(image.starts_with(c.image) && image.ends_with("\033\\")) << "line " << line;
+        if (image.starts_with("\033_G")) {
+            EXPECT_NE(std::string::npos, image.find("m=0;")) << "line " << line << ": not the image's last chunk";
+        }
+    }
+    EXPECT_NE(std::string::npos, out.find("\033[7;1Hp100.raw\033[7;18Hp101.raw"));
+    EXPECT_NE(std::string::npos, out.find("\033[15;1Hp105.raw"));
+    const std::size_t asked = out.size();
+    terminal.type("x");
+    ASSERT_TRUE(terminal.finish(20)) << "still running after the last key";
+    const std::string summary = "8 cells shown on the terminal";
+    terminal.pump([&] { return terminal.output.find(summary) != std::string::npos; }, 5);
+    const std::string after = terminal.output.substr(asked);
+    const std::size_t farewell = after.find(c.farewell);
+    EXPECT_NE(std::string::npos, farewell) << faults::shown(after);
+    EXPECT_LT(farewell, after.find(summary)) << faults::shown(after);
+    EXPECT_TRUE(terminal.settings_restored());
+}
+
+constexpr char kitty_answer[] = "\033_Gi=31;OK\033\\";
+
+INSTANTIATE_TEST_SUITE_P(
+    terminals, terminal_sheet_through,
+    testing::Values(through_case{"kitty", "", kitty_answer, "\033_Ga=T,", "\033[16;1H\033[J"},
+                    through_case{"sixels", "", "", "\033P0;1;0q", "\033[16;1H\033[J"},
+                    through_case{"kitty through tmux", "xterm-kitty", kitty_answer, "\033_Ga=T,",
+                                 "\033Ptmux;\033\033_Ga=d,d=A,q=2\033\033\\\033\\\033[16;1H\033[J"},
+                    through_case{"sixels through tmux", "xterm", "", "\033P0;1;0q",
+                                 "\033[H\033[2J\033[7;1Hp100.raw"}),
+    [](const testing::TestParamInfo<through_case>& info) { return case_name(info.param.what); });
 
 } // namespace
