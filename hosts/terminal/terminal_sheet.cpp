@@ -38,6 +38,8 @@ constexpr char outer_cursor_here[] = "\033[X";
 
 std::string at(int line, int column) { return "\033[" + std::to_string(line) + ";" + std::to_string(column) + "H"; }
 
+constexpr std::size_t cell_bytes = 3 * std::size_t{cell_width} * cell_height;
+
 int lines_for(int pixels, int cell) { return (pixels + cell - 1) / cell; }
 
 // Sixel colours for a sheet's RGB pixels: a 6 x 6 x 6 cube and 40 grays between black and white.
@@ -249,21 +251,30 @@ bool terminal_sheet::room_for_row()
 
 bool terminal_sheet::add_row(std::span<const sheet_tile> tiles)
 {
-    const terminal_choice& chosen = terminal_.choice();
-    const terminal_size size = terminal_.current_size();
-    const bool styled = chosen.colours != symbol_colours::none;
-    const bool kitty = chosen.graphics == terminal_graphics::kitty;
-    const sheet_row_layout layout = lay_out_sheet_row(chosen.graphics, size);
-    const int needed = layout.image_lines + 2;  // the cells, their names, their marks
     // Asked before the row's files were taken, unless the terminal shrank since.
     if (!room_for_row())
         return false;
-    const auto through = [&chosen](const std::string& sequence) {
-        return chosen.tmux_wrap ? wrap_sequence(sequence) : sequence;
-    };
+    if (rows_on_page_ == 0)
+        page_.clear();
+    for (const sheet_tile& tile : tiles)
+        page_.push_back({tile.cell ? std::vector<std::uint8_t>(tile.cell, tile.cell + cell_bytes)
+                                   : std::vector<std::uint8_t>(),
+                         std::string(tile.name), tile.mark, std::string(tile.why)});
+    terminal_.write_output(row_output(tiles));
+    terminal_display::set_farewell(farewell());
+    return true;
+}
+
+std::string terminal_sheet::row_output(std::span<const sheet_tile> tiles)
+{
+    const terminal_choice& chosen = terminal_.choice();
+    const bool styled = chosen.colours != symbol_colours::none;
+    const bool kitty = chosen.graphics == terminal_graphics::kitty;
+    const sheet_row_layout layout = lay_out_sheet_row(chosen.graphics, terminal_.current_size());
+    const int needed = layout.image_lines + 2;  // the cells, their names, their marks
     std::string out;
     if (rows_on_page_ == 0) {
-        out = kitty ? through(kitty_delete_all) : "";
+        out = kitty ? (chosen.tmux_wrap ? wrap_sequence(kitty_delete_all) : kitty_delete_all) : "";
         if (styled)
             out += clear_screen;
         line_ = 1;
@@ -294,13 +305,42 @@ bool terminal_sheet::add_row(std::span<const sheet_tile> tiles)
         }
     }
     out += names;
-    terminal_.write_output(out);
     page_text_ += names;
     end_line_ = names_line + (marked ? 2 : 1);
     line_ += needed;
     ++rows_on_page_;
+    return out;
+}
+
+void terminal_sheet::redraw_page()
+{
+    const terminal_choice& chosen = terminal_.choice();
+    if (chosen.colours == symbol_colours::none || page_.empty())
+        return;  // text without cursor addressing stays as it scrolled
+    // The page's cells in rows as wide as the terminal is now, from the top, as many as it holds.
+    const terminal_size size = terminal_.current_size();
+    const sheet_row_layout layout = lay_out_sheet_row(chosen.graphics, size);
+    const int needed = layout.image_lines + 2;
+    std::vector<sheet_tile> tiles;
+    for (const held_tile& held : page_)
+        tiles.push_back({held.pixels.empty() ? nullptr : held.pixels.data(), held.name, held.mark, held.why});
+    const auto across = static_cast<std::size_t>(layout.across);
+    std::string out;
+    rows_on_page_ = 0;
+    for (std::size_t first = 0; first < tiles.size(); first += across) {
+        if (rows_on_page_ > 0 && line_ + needed > size.rows - 1)
+            break;
+        out += row_output(std::span<const sheet_tile>(tiles).subspan(first, std::min(across, tiles.size() - first)));
+    }
+    terminal_.write_output(out + question_output());
     terminal_display::set_farewell(farewell());
-    return true;
+}
+
+std::string terminal_sheet::question_output()
+{
+    const bool styled = terminal_.choice().colours != symbol_colours::none;
+    const int last = std::max(1, terminal_.current_size().rows);
+    return styled ? at(last, 1) + "\033[2m" + question_ + "\033[m" : "\r\n" + question_;
 }
 
 std::string terminal_sheet::farewell()
@@ -323,11 +363,10 @@ std::string terminal_sheet::farewell()
 
 bool terminal_sheet::next_page(const std::string& question)
 {
-    const terminal_choice& chosen = terminal_.choice();
-    const bool styled = chosen.colours != symbol_colours::none;
-    const int last = std::max(1, terminal_.current_size().rows);
-    terminal_.write_output(styled ? at(last, 1) + "\033[2m" + question + "\033[m" : "\r\n" + question);
-    const int key = terminal_.read_key();
+    question_ = question;
+    terminal_.write_output(question_output());
+    // A resize meanwhile lays the page out again for the terminal's new size.
+    const int key = terminal_.read_key_then([this] { redraw_page(); });
     rows_on_page_ = 0;
     return key != carriage_return;
 }

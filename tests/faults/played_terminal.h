@@ -114,6 +114,15 @@ public:
         return true;
     }
 
+    // A new size, as a terminal window resized: the program gets SIGWINCH.
+    bool resize(unsigned short columns, unsigned short rows)
+    {
+        winsize ws{};
+        ws.ws_col = columns;
+        ws.ws_row = rows;
+        return ioctl(master_, TIOCSWINSZ, &ws) == 0;
+    }
+
     void type(const std::string& keys) { [[maybe_unused]] ssize_t n = write(master_, keys.data(), keys.size()); }
 
     // Pumps until the program ends, up to seconds; nothing when it went on (it is then killed).

@@ -306,4 +306,38 @@ INSTANTIATE_TEST_SUITE_P(
                                  "\033[H\033[2J\033[7;1Hp100.raw"}),
     [](const testing::TestParamInfo<through_case>& info) { return case_name(info.param.what); });
 
+// A resize while the page waits for its key: the page again from the top in rows as wide as the
+// terminal now takes (5 across on 100 columns, 3 on 60), the question on its new last line.
+TEST(terminal_sheet_resized, lays_the_page_out_again)
+{
+    played_terminal terminal(100, 40);
+    if (!terminal.ready())
+        PLANEVIEW_SKIP("no pseudo-terminal to open");
+    temp_dir dir;
+    std::vector<std::string> args{PLANEVIEW_PATH, "--sheet", "--display=terminal", "--graphics=kitty"};
+    for (int i = 0; i < 8; ++i) {
+        args.push_back(dir / planeview::worked::numbered("p", 100 + i, ".raw"));
+        write_file(args.back(), planeview::worked::uniform_raw(i * 30));
+    }
+    terminal.start(args);
+    ASSERT_TRUE(terminal.pump([&] { return terminal.output.find(last_question) != std::string::npos; }, 20));
+    EXPECT_NE(std::string::npos, terminal.output.find("\033[15;1Hp105.raw"));
+    const std::size_t before = terminal.output.size();
+    ASSERT_TRUE(terminal.resize(60, 30));
+    const std::string again = std::string("\033[30;1H\033[2m") + last_question;
+    ASSERT_TRUE(terminal.pump([&] { return terminal.output.find(again, before) != std::string::npos; }, 20))
+        << "no page again after the resize: " << faults::shown(terminal.output.substr(before, 300));
+    const std::string redrawn = terminal.output.substr(before);
+    EXPECT_NE(std::string::npos, redrawn.find("\033[2J")) << "the old page stays under the new one";
+    for (const char* name : {"\033[7;1Hp100.raw", "\033[7;35Hp102.raw", "\033[15;1Hp103.raw", "\033[23;18Hp107.raw"})
+        EXPECT_NE(std::string::npos, redrawn.find(name)) << faults::shown(name);
+    terminal.type("x");
+    const auto ended = terminal.finish(20);
+    ASSERT_TRUE(ended) << "still running after the last key";
+    EXPECT_EQ(0, ended->end.status);
+    terminal.pump([&] { return terminal.output.find("8 cells shown on the terminal") != std::string::npos; }, 5);
+    EXPECT_NE(std::string::npos, terminal.output.find("\033[24;1H\033[J", before)) << "the end not under the last row";
+    EXPECT_TRUE(terminal.settings_restored());
+}
+
 } // namespace
