@@ -324,13 +324,13 @@ void terminal_sheet::redraw_page()
     std::vector<sheet_tile> tiles;
     for (const held_tile& held : page_)
         tiles.push_back({held.pixels.empty() ? nullptr : held.pixels.data(), held.name, held.mark, held.why});
-    const auto across = static_cast<std::size_t>(layout.across);
+    const auto per_row = static_cast<std::size_t>(layout.across);
     std::string out;
     rows_on_page_ = 0;
-    for (std::size_t first = 0; first < tiles.size(); first += across) {
+    for (std::size_t first = 0; first < tiles.size(); first += per_row) {
         if (rows_on_page_ > 0 && line_ + needed > size.rows - 1)
             break;
-        out += row_output(std::span<const sheet_tile>(tiles).subspan(first, std::min(across, tiles.size() - first)));
+        out += row_output(std::span<const sheet_tile>(tiles).subspan(first, std::min(per_row, tiles.size() - first)));
     }
     terminal_.write_output(out + question_output());
     terminal_display::set_farewell(farewell());
@@ -353,7 +353,7 @@ std::string terminal_sheet::farewell()
     // passed on and would leave them over other text, the images go and the names stay: kitty's
     // deleted; sixels cleared with the screen, which tmux passes on as one that takes the images too,
     // and the names written again.
-    const std::string under = at(end_line_, 1) + "\033[J";
+    std::string under = at(end_line_, 1) + "\033[J";
     if (chosen.tmux_wrap && chosen.graphics == terminal_graphics::kitty)
         return wrap_sequence(kitty_delete_all) + under;
     if (chosen.tmux_wrap && chosen.graphics == terminal_graphics::sixels)
