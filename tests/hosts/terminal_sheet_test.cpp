@@ -3,6 +3,7 @@
 // a key after the last, Return ending at once; the messages after the terminal is given back.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -337,6 +338,34 @@ TEST(terminal_sheet_resized, lays_the_page_out_again)
     EXPECT_EQ(0, ended->end.status);
     terminal.pump([&] { return terminal.output.find("8 cells shown on the terminal") != std::string::npos; }, 5);
     EXPECT_NE(std::string::npos, terminal.output.find("\033[24;1H\033[J", before)) << "the end not under the last row";
+    EXPECT_TRUE(terminal.settings_restored());
+}
+
+// Ctrl-C at the question: the run ends by the signal with the page kept, the question erased, the
+// cursor under the last row and the terminal's settings back.
+TEST(terminal_sheet_interrupted, leaves_the_page_and_the_terminal_as_they_were)
+{
+    played_terminal terminal(100, 40);
+    if (!terminal.ready())
+        PLANEVIEW_SKIP("no pseudo-terminal to open");
+    temp_dir dir;
+    std::vector<std::string> args{PLANEVIEW_PATH, "--sheet", "--display=terminal", "--graphics=kitty"};
+    for (int i = 0; i < 8; ++i) {
+        args.push_back(dir / planeview::worked::numbered("p", 100 + i, ".raw"));
+        write_file(args.back(), planeview::worked::uniform_raw(i * 30));
+    }
+    terminal.start(args);
+    ASSERT_TRUE(terminal.pump([&] { return terminal.output.find(last_question) != std::string::npos; }, 20));
+    ASSERT_TRUE(terminal.raw_now());
+    const std::size_t asked = terminal.output.size();
+    terminal.type("\003");
+    const auto ended = terminal.finish(20);
+    ASSERT_TRUE(ended) << "still running after Ctrl-C";
+    EXPECT_EQ(SIGINT, ended->end.signal);
+    terminal.pump([&] { return terminal.output.find("\033[J", asked) != std::string::npos; }, 5);
+    const std::string after = terminal.output.substr(asked);
+    EXPECT_TRUE(after.starts_with("\033[16;1H\033[J")) << faults::shown(after);
+    EXPECT_EQ(std::string::npos, after.find("\033_Ga=d")) << "the page's images deleted";
     EXPECT_TRUE(terminal.settings_restored());
 }
 
