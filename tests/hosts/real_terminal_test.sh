@@ -35,7 +35,7 @@
 #                 exactly, sixels within 5, the grays they have); through tmux the names and marks are
 #                 the pane's text under their cells, the long one cut to its tile; a key ends it with
 #                 the page kept (through tmux its text only) and the shell's lines right under the last
-#                 row, nothing scrolled
+#                 row, nothing scrolled; in kitty a narrower window first lays the page out again
 # What the shell writes after the run marks it: a line of text, then a small kitty image of a colour no
 # picture has (where the outer terminal is kitty). Once the marker is on the screen, the terminal has
 # drawn all the program left.
@@ -424,21 +424,42 @@ if [ "${case%-sheet}" != "$case" ]; then
         done ;;
     esac
 
+    if [ "$case" = kitty-sheet ]; then
+        # A narrower window while the page waits for its key: the page again, in rows as wide as the
+        # terminal now takes.
+        xdotool windowsize "$win" 560 500 || fail "xdotool cannot resize the window"
+        i=0
+        until [ "$(xdotool getwindowgeometry --shell "$win" | sed -n 's/^WIDTH=//p')" = 560 ]; do
+            i=$((i + 1)); [ $i -le 50 ] || fail "the window did not take its new size"
+            sleep 0.1
+        done
+        before=$across
+        columns=$((560 / cell_w))
+        across=$((columns / tile))
+        [ "$across" -lt "$before" ] || fail "560 pixels take as many tiles as the window before"
+        for k in 0 1 2 4 5; do await_cell "$k"; done
+    fi
     press q
     await_file "$work/status" "the program did not end after the key at the end of the sheet"
     [ "$(cat "$work/status")" -eq 1 ] || fail "status $(cat "$work/status") after a sheet with failed files, expected 1"
     # The line under the last row (counted from 0): the names', or their marks' when the last row has
     # the short or the missing file (tiles 2 and 3). The messages, the summary and the shell's line
-    # follow there: the first message on that line, the marker four lines under it.
+    # follow there: the first message on that line, the marker on the line after them, each taking
+    # the lines its length does in the terminal's columns.
     last_row=$((5 / across))
     under=$(names_line 5)
     [ $((last_row * across)) -gt 3 ] || under=$((under + 1))
+    text_lines=0
+    for text in 'planeview: short.raw: short file: 77 of 225 rows' 'planeview: missing.raw: No such file or directory' \
+        'planeview: 6 files, 2 failed (1 not read, 1 short); 6 cells shown on the terminal' 'the shell'; do
+        text_lines=$((text_lines + (${#text} + columns - 1) / columns))
+    done
     case $case in
     tmux-*)
         await_shell_line
         [ "$(line_number 'planeview: short.raw: short file: 77 of 225 rows' "$work/after.txt")" -eq $((under + 1)) ] ||
             fail "the messages do not start on line $((under + 1)), under the sheet's last row: $(sed '/^ *$/d' "$work/after.txt" | head -n 12)"
-        [ "$(line_number 'the shell' "$work/after.txt")" -eq $((under + 4)) ] || fail "the shell's line is not under the summary"
+        [ "$(line_number 'the shell' "$work/after.txt")" -eq $((under + text_lines)) ] || fail "the shell's line is not under the summary"
         [ "$(tile_text $((lines + 1)) 0)" = camera.raw ] || fail "the first name left its line at the end"
         # The images go with the end: the first cell's place is the terminal's background. Up to 5 s
         # for tmux to redraw the pane.
@@ -459,8 +480,8 @@ if [ "${case%-sheet}" != "$case" ]; then
         done ;;
     *)
         await_marker
-        [ "$marker_top" -eq $(((under + 4) * cell_h)) ] ||
-            fail "the shell's marker at pixel row $marker_top, not on line $((under + 4)) (pixel row $(((under + 4) * cell_h))) four lines under the sheet's last row"
+        [ "$marker_top" -eq $(((under + text_lines) * cell_h)) ] ||
+            fail "the shell's marker at pixel row $marker_top, not on line $((under + text_lines)) (pixel row $(((under + text_lines) * cell_h))), under the sheet's last row and $text_lines lines of text"
         # Nothing scrolled or written over: the cells are where they were.
         for k in 0 5; do await_cell "$k"; done ;;
     esac
