@@ -42,8 +42,8 @@ bool display_sheet::draw_row()
         names.push_back(sheet_name(held.name, columns));
     std::vector<sheet_tile> tiles;
     for (std::size_t i = 0; i < row_.size(); ++i) {
-        const held_tile& held = row_[i];
-        tiles.push_back({held.pixels.empty() ? nullptr : held.pixels.data(), names[i], held.mark, held.why});
+        tiles.push_back(row_[i].view());
+        tiles.back().name = names[i];
     }
     const bool going_on = rows_->add_row(tiles);
     if (going_on)

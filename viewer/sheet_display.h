@@ -29,12 +29,6 @@ public:
     bool on_screen() const override { return true; }
 
 private:
-    struct held_tile {
-        std::vector<std::uint8_t> pixels;
-        std::string name;  // the file's, as given
-        cell_mark mark = cell_mark::none;
-        std::string why;
-    };
     // The tiles held as one row; false when the user ended the sheet.
     bool draw_row();
 

@@ -38,8 +38,6 @@ constexpr char outer_cursor_here[] = "\033[X";
 
 std::string at(int line, int column) { return "\033[" + std::to_string(line) + ";" + std::to_string(column) + "H"; }
 
-constexpr std::size_t cell_bytes = 3 * std::size_t{cell_width} * cell_height;
-
 int lines_for(int pixels, int cell) { return (pixels + cell - 1) / cell; }
 
 // Sixel colours for a sheet's RGB pixels: a 6 x 6 x 6 cube and 40 grays between black and white.
@@ -257,9 +255,7 @@ bool terminal_sheet::add_row(std::span<const sheet_tile> tiles)
     if (rows_on_page_ == 0)
         page_.clear();
     for (const sheet_tile& tile : tiles)
-        page_.push_back({tile.cell ? std::vector<std::uint8_t>(tile.cell, tile.cell + cell_bytes)
-                                   : std::vector<std::uint8_t>(),
-                         std::string(tile.name), tile.mark, std::string(tile.why)});
+        page_.push_back(held_tile::of(tile));
     terminal_.write_output(row_output(tiles));
     terminal_display::set_farewell(farewell());
     return true;
@@ -323,7 +319,7 @@ void terminal_sheet::redraw_page()
     const int needed = layout.image_lines + 2;
     std::vector<sheet_tile> tiles;
     for (const held_tile& held : page_)
-        tiles.push_back({held.pixels.empty() ? nullptr : held.pixels.data(), held.name, held.mark, held.why});
+        tiles.push_back(held.view());
     const auto per_row = static_cast<std::size_t>(layout.across);
     std::string out;
     rows_on_page_ = 0;

@@ -4,7 +4,6 @@
 // terminal, then a line that asks for space (the next page) or Return (the end).
 #pragma once
 
-#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
@@ -38,12 +37,6 @@ public:
     void end() override;
 
 private:
-    struct held_tile {
-        std::vector<std::uint8_t> pixels;  // empty when not read
-        std::string name;
-        cell_mark mark = cell_mark::none;
-        std::string why;
-    };
     // One row of tiles as terminal output under the rows of the page so far (a new page's first clears
     // the screen).
     std::string row_output(std::span<const sheet_tile> tiles);
