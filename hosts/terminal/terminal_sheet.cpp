@@ -335,8 +335,10 @@ void terminal_sheet::redraw_page()
 std::string terminal_sheet::question_output()
 {
     const bool styled = terminal_.choice().colours != symbol_colours::none;
-    const int last = std::max(1, terminal_.current_size().rows);
-    return styled ? at(last, 1) + "\033[2m" + question_ + "\033[m" : "\r\n" + question_;
+    const terminal_size size = terminal_.current_size();
+    // Short of the last column, so that a narrow terminal does not wrap it and scroll the page.
+    const std::string question = question_.substr(0, static_cast<std::size_t>(std::max(1, size.columns - 1)));
+    return styled ? at(std::max(1, size.rows), 1) + "\033[2m" + question + "\033[m" : "\r\n" + question;
 }
 
 std::string terminal_sheet::farewell()
