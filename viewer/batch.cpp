@@ -482,6 +482,10 @@ exit_status record_all(std::span<char* const> names, const batch_settings& setti
     }
     std::unique_ptr<worker_tools> tools;  // this thread's, when it draws the pictures itself
     for (std::size_t i = 0; i < names.size(); ++i) {
+        if (settings.cells && !settings.cells->takes_next()) {
+            queue.abandon();  // the workers take no more names
+            break;
+        }
         std::optional<picture_outcome> outcome;
         if (workers.empty())
             outcome = examine(names[i], settings.inputs, settings.snapshots, settings.cells, tools);

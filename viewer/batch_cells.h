@@ -29,6 +29,9 @@ public:
     virtual bool finish() = 0;
     // What was written where, for the end of the summary line.
     virtual std::string written() const = 0;
+    // Before each cell: whether the sheet takes another (one on the terminal may first ask for its next
+    // page); false: the run takes no more files, and the summary counts those taken.
+    virtual bool takes_next() { return !stopped(); }
     // The sheet was ended before its last cell (the user asked): the run takes no more files.
     virtual bool stopped() const { return false; }
     // The cells are shown on the terminal: no progress line, and the messages wait for finish().

@@ -15,7 +15,7 @@ bool display_sheet::add(const char* name, const batch_cell& cell)
 {
     held_tile tile;
     tile.pixels.assign(cell.pixels.begin(), cell.pixels.end());
-    tile.name = sheet_name(name, static_cast<std::size_t>(rows_->name_columns()));
+    tile.name = name;
     tile.mark = cell.result == batch_cell::state::whole        ? cell_mark::none
                 : cell.result == batch_cell::state::short_file ? cell_mark::short_file
                                                               : cell_mark::not_read;
@@ -26,11 +26,25 @@ bool display_sheet::add(const char* name, const batch_cell& cell)
     return true;
 }
 
+bool display_sheet::takes_next()
+{
+    if (!stopped_ && row_.empty())
+        stopped_ = !rows_->room_for_row();
+    return !stopped_;
+}
+
 bool display_sheet::draw_row()
 {
-    std::vector<sheet_tile> tiles;
+    // Names cut to the columns the terminal gives a tile now, as the row is drawn.
+    const auto columns = static_cast<std::size_t>(rows_->name_columns());
+    std::vector<std::string> names;
     for (const held_tile& held : row_)
-        tiles.push_back({held.pixels.empty() ? nullptr : held.pixels.data(), held.name, held.mark, held.why});
+        names.push_back(sheet_name(held.name, columns));
+    std::vector<sheet_tile> tiles;
+    for (std::size_t i = 0; i < row_.size(); ++i) {
+        tiles.push_back(row_[i].view());
+        tiles.back().name = names[i];
+    }
     const bool going_on = rows_->add_row(tiles);
     if (going_on)
         shown_ += row_.size();

@@ -22,17 +22,13 @@ public:
     // Draws the last row, waits for a key, and closes the display, so that the messages that follow
     // come after the terminal is as it was.
     bool finish() override;
+    // A row's first cell waits for the next page when the page is full.
+    bool takes_next() override;
     std::string written() const override;
     bool stopped() const override { return stopped_; }
     bool on_screen() const override { return true; }
 
 private:
-    struct held_tile {
-        std::vector<std::uint8_t> pixels;
-        std::string name;
-        cell_mark mark = cell_mark::none;
-        std::string why;
-    };
     // The tiles held as one row; false when the user ended the sheet.
     bool draw_row();
 

@@ -223,10 +223,15 @@ void terminal_display::message_follows()
 
 int terminal_display::read_key()
 {
-    const int key = input_.read_key([this] {
+    return read_key_then([this] {
         if (shown_)
             draw();
     });
+}
+
+int terminal_display::read_key_then(const std::function<void()>& on_wake)
+{
+    const int key = input_.read_key(on_wake);
     return key < 0 ? carriage_return : key;
 }
 

@@ -3,6 +3,7 @@
 // from the controlling terminal in raw mode, one key press at a time.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,6 +51,8 @@ public:
     // when the terminal is resized or continued meanwhile. The end of the terminal's input counts as
     // carriage return.
     int read_key() override;
+    // The same, with on_wake run after a resize or a continue instead of drawing the picture again.
+    int read_key_then(const std::function<void()>& on_wake);
     // Ends the name line: the messages go under the picture and stay there after the program.
     void message_follows() override;
     bool shares_screen_with_messages() const override { return true; }

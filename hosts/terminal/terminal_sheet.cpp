@@ -31,6 +31,11 @@ constexpr int guessed_cell_height = 20;
 constexpr int symbol_cell_columns = 20;
 constexpr int symbol_gap = 2;
 
+// tmux passes an image on where the outer terminal's cursor happens to be, not where the pane's cursor
+// is: it moves the outer cursor only to draw. Erasing the one character at the cursor, under the image
+// to come, makes it move the outer cursor there, wherever the pane stands in the outer terminal.
+constexpr char outer_cursor_here[] = "\033[X";
+
 std::string at(int line, int column) { return "\033[" + std::to_string(line) + ";" + std::to_string(column) + "H"; }
 
 int lines_for(int pixels, int cell) { return (pixels + cell - 1) / cell; }
@@ -203,9 +208,9 @@ std::string terminal_sheet::cells_output(std::span<const sheet_tile> tiles, cons
             }
         }
         if (image && chosen.tmux_wrap)
-            image = wrap_for_tmux(*image);
+            image = wrap_whole_for_tmux(*image);
         if (image)
-            return (styled ? at(line, 1) : "") + *image;
+            return (styled ? at(line, 1) : "") + (chosen.tmux_wrap ? outer_cursor_here : "") + *image;
     }
     // Symbols (also for a pixel image that cannot be made or passed on): each cell in its columns.
     const symbol_colours colours = chosen.colours;
@@ -234,65 +239,132 @@ std::string terminal_sheet::cells_output(std::span<const sheet_tile> tiles, cons
     return out;
 }
 
+bool terminal_sheet::room_for_row()
+{
+    const terminal_size size = terminal_.current_size();
+    const int needed = lay_out_sheet_row(terminal_.choice().graphics, size).image_lines + 2;
+    // The terminal's last line is for the question between pages.
+    return rows_on_page_ == 0 || line_ + needed <= size.rows - 1 || next_page("space: the next page, Return: the end");
+}
+
 bool terminal_sheet::add_row(std::span<const sheet_tile> tiles)
 {
+    // Asked before the row's files were taken, unless the terminal shrank since.
+    if (!room_for_row())
+        return false;
+    if (rows_on_page_ == 0)
+        page_.clear();
+    for (const sheet_tile& tile : tiles)
+        page_.push_back(held_tile::of(tile));
+    terminal_.write_output(row_output(tiles));
+    terminal_display::set_farewell(farewell());
+    return true;
+}
+
+std::string terminal_sheet::row_output(std::span<const sheet_tile> tiles)
+{
     const terminal_choice& chosen = terminal_.choice();
-    const terminal_size size = terminal_.current_size();
     const bool styled = chosen.colours != symbol_colours::none;
     const bool kitty = chosen.graphics == terminal_graphics::kitty;
-    const sheet_row_layout layout = lay_out_sheet_row(chosen.graphics, size);
+    const sheet_row_layout layout = lay_out_sheet_row(chosen.graphics, terminal_.current_size());
     const int needed = layout.image_lines + 2;  // the cells, their names, their marks
-    // The terminal's last line is for the question between pages.
-    if (rows_on_page_ > 0 && line_ + needed > size.rows - 1 && !next_page("space: the next page, Return: the end"))
-        return false;
-    const auto through = [&chosen](const std::string& sequence) {
-        return chosen.tmux_wrap ? wrap_sequence(sequence) : sequence;
-    };
     std::string out;
     if (rows_on_page_ == 0) {
-        out = kitty ? through(kitty_delete_all) : "";
+        out = kitty ? (chosen.tmux_wrap ? wrap_sequence(kitty_delete_all) : kitty_delete_all) : "";
         if (styled)
             out += clear_screen;
         line_ = 1;
-        // The last page stays on the screen, as a picture does; through tmux, which knows nothing of a
-        // kitty image and would leave it over other text, its images go, the names and the prompt
-        // under them stay.
-        terminal_display::set_farewell((kitty && chosen.tmux_wrap ? through(kitty_delete_all) : "") + "\r\n");
+        page_text_.clear();
     } else if (!styled) {
         out = "\r\n";
     }
     out += cells_output(tiles, layout, line_);
     const int names_line = line_ + layout.image_lines;
     const auto columns = static_cast<std::size_t>(std::max(1, layout.tile_columns - 1));
+    std::string names;
+    bool marked = false;
     for (int row = 0; row < 2; ++row) {
         for (std::size_t i = 0; i < tiles.size(); ++i) {
             const sheet_tile& tile = tiles[i];
             if (row == 1 && tile.mark == cell_mark::none)
                 continue;
+            marked = marked || row == 1;
             const std::string text = row == 0 ? std::string(tile.name.substr(0, columns))
                                               : std::string(mark_text(tile.mark)).substr(0, columns);
             if (styled) {
-                out += at(names_line + row, 1 + static_cast<int>(i) * layout.tile_columns);
-                out += row == 0 ? text
-                                : (tile.mark == cell_mark::short_file ? "\033[33m" : "\033[31m") + text + "\033[m";
+                names += at(names_line + row, 1 + static_cast<int>(i) * layout.tile_columns);
+                names += row == 0 ? text
+                                  : (tile.mark == cell_mark::short_file ? "\033[33m" : "\033[31m") + text + "\033[m";
             } else {
-                out += "\r\n" + text;
+                names += "\r\n" + text;
             }
         }
     }
-    terminal_.write_output(out);
+    out += names;
+    page_text_ += names;
+    end_line_ = names_line + (marked ? 2 : 1);
     line_ += needed;
     ++rows_on_page_;
-    return true;
+    return out;
+}
+
+void terminal_sheet::redraw_page()
+{
+    const terminal_choice& chosen = terminal_.choice();
+    if (chosen.colours == symbol_colours::none || page_.empty())
+        return;  // text without cursor addressing stays as it scrolled
+    // The page's cells in rows as wide as the terminal is now, from the top, as many as it holds.
+    const terminal_size size = terminal_.current_size();
+    const sheet_row_layout layout = lay_out_sheet_row(chosen.graphics, size);
+    const int needed = layout.image_lines + 2;
+    std::vector<sheet_tile> tiles;
+    for (const held_tile& held : page_)
+        tiles.push_back(held.view());
+    const auto per_row = static_cast<std::size_t>(layout.across);
+    std::string out;
+    rows_on_page_ = 0;
+    for (std::size_t first = 0; first < tiles.size(); first += per_row) {
+        if (rows_on_page_ > 0 && line_ + needed > size.rows - 1)
+            break;
+        out += row_output(std::span<const sheet_tile>(tiles).subspan(first, std::min(per_row, tiles.size() - first)));
+    }
+    terminal_.write_output(out + question_output());
+    terminal_display::set_farewell(farewell());
+}
+
+std::string terminal_sheet::question_output()
+{
+    const bool styled = terminal_.choice().colours != symbol_colours::none;
+    const terminal_size size = terminal_.current_size();
+    // Short of the last column, so that a narrow terminal does not wrap it and scroll the page.
+    const std::string question = question_.substr(0, static_cast<std::size_t>(std::max(1, size.columns - 1)));
+    return styled ? at(std::max(1, size.rows), 1) + "\033[2m" + question + "\033[m" : "\r\n" + question;
+}
+
+std::string terminal_sheet::farewell()
+{
+    const terminal_choice& chosen = terminal_.choice();
+    if (chosen.colours == symbol_colours::none)
+        return "\r\n";
+    // The last page stays on the screen, as a picture does, and what follows starts on the line under
+    // its last row, the question below erased. Through tmux, which knows nothing of the images it
+    // passed on and would leave them over other text, the images go and the names stay: kitty's
+    // deleted; sixels cleared with the screen, which tmux passes on as one that takes the images too,
+    // and the names written again.
+    std::string under = at(end_line_, 1) + "\033[J";
+    if (chosen.tmux_wrap && chosen.graphics == terminal_graphics::kitty)
+        return wrap_sequence(kitty_delete_all) + under;
+    if (chosen.tmux_wrap && chosen.graphics == terminal_graphics::sixels)
+        return clear_screen + page_text_ + at(end_line_, 1);
+    return under;
 }
 
 bool terminal_sheet::next_page(const std::string& question)
 {
-    const terminal_choice& chosen = terminal_.choice();
-    const bool styled = chosen.colours != symbol_colours::none;
-    const int last = std::max(1, terminal_.current_size().rows);
-    terminal_.write_output(styled ? at(last, 1) + "\033[2m" + question + "\033[m" : "\r\n" + question);
-    const int key = terminal_.read_key();
+    question_ = question;
+    terminal_.write_output(question_output());
+    // A resize meanwhile lays the page out again for the terminal's new size.
+    const int key = terminal_.read_key_then([this] { redraw_page(); });
     rows_on_page_ = 0;
     return key != carriage_return;
 }

@@ -6,6 +6,7 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 #include "hosts/cell_rows.h"
 #include "hosts/terminal/terminal_choice.h"
@@ -31,18 +32,31 @@ public:
 
     int across() override;
     int name_columns() override;
+    bool room_for_row() override;
     bool add_row(std::span<const sheet_tile> tiles) override;
     void end() override;
 
 private:
+    // One row of tiles as terminal output under the rows of the page so far (a new page's first clears
+    // the screen).
+    std::string row_output(std::span<const sheet_tile> tiles);
+    // The page shown again in the terminal's size now, its question under it.
+    void redraw_page();
+    std::string question_output();
     // The cells of tiles as terminal output from the cursor's line, in the graphics chosen.
     std::string cells_output(std::span<const sheet_tile> tiles, const sheet_row_layout& layout, int line);
+    // What leaves the terminal at the end, the page kept: the cursor under its last row.
+    std::string farewell();
     // Asks for the next page on the last line: false for Return.
     bool next_page(const std::string& question);
 
     terminal_display& terminal_;
     int line_ = 1;          // where the next row starts
     int rows_on_page_ = 0;
+    int end_line_ = 1;       // the line under the page's last row of names and marks
+    std::string page_text_;  // the page's names and marks, placed, to write again where images go
+    std::vector<held_tile> page_;  // the tiles of the page shown, to draw again on a resize
+    std::string question_;
 };
 
 } // namespace planeview

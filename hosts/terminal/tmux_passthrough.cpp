@@ -48,4 +48,12 @@ std::optional<std::string> wrap_for_tmux(std::string_view text)
     return wrapped;
 }
 
+std::optional<std::string> wrap_whole_for_tmux(std::string_view text)
+{
+    std::string piece = wrap_sequence(text);
+    if (piece.size() >= tmux_piece_limit)
+        return std::nullopt;
+    return piece;
+}
+
 } // namespace planeview

@@ -43,11 +43,14 @@ public:
         rusage usage{};
     };
 
-    played_terminal(unsigned short columns, unsigned short rows)
+    // width and height: the text area's pixels as the terminal reports them with its size; 0: not said.
+    played_terminal(unsigned short columns, unsigned short rows, unsigned short width = 0, unsigned short height = 0)
     {
         winsize ws{};
         ws.ws_col = columns;
         ws.ws_row = rows;
+        ws.ws_xpixel = width;
+        ws.ws_ypixel = height;
         if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0)
             master_ = slave_ = -1;
         if (slave_ >= 0)
@@ -109,6 +112,15 @@ public:
             }
         }
         return true;
+    }
+
+    // A new size, as a terminal window resized: the program gets SIGWINCH.
+    bool resize(unsigned short columns, unsigned short rows)
+    {
+        winsize ws{};
+        ws.ws_col = columns;
+        ws.ws_row = rows;
+        return ioctl(master_, TIOCSWINSZ, &ws) == 0;
     }
 
     void type(const std::string& keys) { [[maybe_unused]] ssize_t n = write(master_, keys.data(), keys.size()); }

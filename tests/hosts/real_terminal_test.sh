@@ -28,6 +28,14 @@
 #                 turns that Return into a line feed): over four files the run ends at the third
 #   xterm-late:   xterm -ti vt340 with the first picture from a FIFO written only once the patience for
 #                 the terminal's answers is over (as from a slow pipe or ssh): sixels all the same
+#   kitty-sheet, xterm-sheet, tmux-kitty-sheet, tmux-sixels-sheet: planeview --sheet over six files
+#                 (pictures, a short file, a missing one, a name longer than a tile) in kitty, xterm -ti
+#                 vt340, and tmux inside each: every cell read is on the screen where its row and
+#                 column put it in the terminal's cells (the pixels of the sheet's pages: kitty's
+#                 exactly, sixels within 5, the grays they have); through tmux the names and marks are
+#                 the pane's text under their cells, the long one cut to its tile; a key ends it with
+#                 the page kept (through tmux its text only) and the shell's lines right under the last
+#                 row, nothing scrolled; in kitty a narrower window first lays the page out again
 # What the shell writes after the run marks it: a line of text, then a small kitty image of a colour no
 # picture has (where the outer terminal is kitty). Once the marker is on the screen, the terminal has
 # drawn all the program left.
@@ -85,9 +93,14 @@ cp "$sample" "$work/camera.raw"
 tr '\000-\177\200-\377' '\200-\377\000-\177' <"$sample" >"$work/shifted.raw"
 # A picture cut short: 77 whole rows and a part.
 head -c $((77 * 256 + 100)) "$sample" >"$work/short.raw"
-files="camera.raw shifted.raw" first=camera.png
+files="camera.raw shifted.raw" first=camera.png run_options=--save=out
+long=a-picture-with-a-name-longer-than-its-tile.raw
 case $case in
 *-short) files=short.raw first=short.png ;;
+*-sheet)
+    cp "$work/camera.raw" "$work/$long"
+    cp "$work/shifted.raw" "$work/again.raw"
+    files="camera.raw shifted.raw short.raw missing.raw $long again.raw" run_options=--sheet ;;
 esac
 
 # The marker: 24 x 24 pixels of one colour, sent wrapped for tmux's passthrough inside tmux.
@@ -100,6 +113,14 @@ kitty* | tmux-kitty*)
     case $case in
     tmux-*) { printf '\033Ptmux;'; sed 's/\x1b/\x1b\x1b/g' "$work/marker.kitty"; printf '\033\134'; } >"$work/marker" ;;
     *) cp "$work/marker.kitty" "$work/marker" ;;
+    esac ;;
+xterm-sheet | tmux-sixels-sheet)
+    # A sixel square of 7, 67 and 20 percent, which xterm shows as this colour.
+    marker_colour='#11ab33'
+    printf '\033Pq#1;2;7;67;20#1!24~-!24~-!24~-!24~\033\134' >"$work/marker.sixels"
+    case $case in
+    tmux-*) { printf '\033Ptmux;'; sed 's/\x1b/\x1b\x1b/g' "$work/marker.sixels"; printf '\033\134'; } >"$work/marker" ;;
+    *) cp "$work/marker.sixels" "$work/marker" ;;
     esac ;;
 esac
 
@@ -129,7 +150,7 @@ else
     cat >"$work/run.sh" <<EOS
 cd "$work"
 stty size >size
-sh -c 'echo \$\$ >pid; exec "\$@"' sh "$planeview" --display=terminal --save=out $files
+sh -c 'echo \$\$ >pid; exec "\$@"' sh "$planeview" --display=terminal $run_options $files
 echo \$? >status
 echo 'the shell'; cat marker
 exec sleep 600
@@ -151,7 +172,7 @@ fi
 
 # Grids of more cells than the picture and its name take with any font of 6 x 12 pixels or more.
 case $case in
-xterm-sixels | tmux-sixels | xterm-answers | xterm-return | xterm-late)
+xterm-sixels | tmux-sixels | xterm-answers | xterm-return | xterm-late | xterm-sheet | tmux-sixels-sheet)
     # xterm runs with TERM=xterm: only its answer tells of sixels.
     xterm -ti vt340 -b 0 -fn fixed -geometry 120x45 -title "$title" -e sh "$inner" &
     tolerance=1 ;;
@@ -319,6 +340,153 @@ if [ "$case" = xterm-late ]; then
     sleep 0.15
     cat "$sample" >"$work/camera.raw" &
     writer_pid=$!
+fi
+if [ "${case%-sheet}" != "$case" ]; then
+    # The cells as the sheet's pages draw them: cell k of the first page's first row at 8 + 168 k, 8
+    # (160 x 113, in tiles of 168 pixels).
+    # shellcheck disable=SC2086 # the file names as words
+    (cd "$work" && "$planeview" --sheet --output=page.png $files) >/dev/null 2>&1
+    [ -s "$work/page.png" ] || fail "planeview --sheet --output wrote no page"
+    for k in 0 1 2 4 5; do
+        convert "$work/page.png" -crop "160x113+$((8 + 168 * k))+8" +repage "$work/cell$k.png" ||
+            fail "cannot cut cell $k out of the page"
+    done
+    case $case in
+    *sixels* | xterm-*) tolerance=5 ;;
+    esac
+    # The terminal's cells, from its size in cells and the window's in pixels (the grid fills it from
+    # the top left corner); from them the sheet's: a tile takes the columns of 168 pixels, the cells
+    # the lines of 113, a row those, its names and its marks.
+    await_file "$work/size" "the run did not start"
+    rows=$(cut -d ' ' -f 1 "$work/size") columns=$(cut -d ' ' -f 2 "$work/size")
+    geometry=$(xdotool getwindowgeometry --shell "$win") || fail "xdotool cannot tell the window's size"
+    width=$(echo "$geometry" | sed -n 's/^WIDTH=//p') height=$(echo "$geometry" | sed -n 's/^HEIGHT=//p')
+    cell_w=$((width / columns)) cell_h=$((height / rows))
+    tile=$(((168 + cell_w - 1) / cell_w)) lines=$(((113 + cell_h - 1) / cell_h))
+    across=$((columns / tile))
+    [ "$across" -ge 2 ] || fail "$columns columns of $cell_w pixels take fewer than 2 tiles of $tile columns"
+    row_lines=$((lines + 2))
+
+    # The pane's line (from 1) of the name of cell $1 (from 0), and its tile in the row (from 0).
+    names_line() { row=$(($1 / across)); echo $((row * row_lines + lines + 1)); }
+    tile_of() { echo $(($1 % across)); }
+
+    # Waits (up to 10 s) until cell $1 is on the screen where its row and column put it.
+    await_cell() {
+        row=$(($1 / across))
+        x=$(($(tile_of "$1") * tile * cell_w)) y=$((row * row_lines * cell_h))
+        i=0
+        while :; do
+            if import -window "$win" "$work/shot.png" 2>/dev/null; then
+                found=$("$find_picture" "$work/shot.png" "$work/cell$1.png" "$x" "$y" "$tolerance" 2>&1) && return 0
+            fi
+            i=$((i + 1))
+            [ $i -le 50 ] || fail "cell $1 of the sheet is not at +$x+$y (tiles of $tile columns, rows of $row_lines lines of $cell_w x $cell_h): $found"
+            sleep 0.2
+        done
+    }
+    for k in 0 1 2 4 5; do await_cell "$k"; done
+
+    # Through tmux: each name on its row's names line from its tile's first column, within the tile,
+    # the marks under them.
+    # The text of tile $2 (counted from 0) on the pane's line $1 (from 1), blanks after it left out.
+    tile_text() {
+        sed -n "$1p" "$work/shown.txt" | cut -c "$(($2 * tile + 1))-$((($2 + 1) * tile))" | sed 's/ *$//'
+    }
+    case $case in
+    tmux-*)
+        # The last name on the pane: the rows before it are there too.
+        i=0
+        until pane_text "$work/shown.txt" && [ "$(tile_text "$(names_line 5)" "$(tile_of 5)")" = again.raw ]; do
+            i=$((i + 1)); [ $i -le 100 ] || fail "the pane shows no names under the cells: $(sed '/^ *$/d' "$work/shown.txt" | head -n 3)"
+            sleep 0.1
+        done
+        k=0
+        for name in $files; do
+            at=$(names_line "$k") column=$(tile_of "$k")
+            shown=$(tile_text "$at" "$column")
+            if [ "$name" = "$long" ]; then
+                case $shown in
+                a-pic*...*.raw) [ ${#shown} -eq $((tile - 1)) ] ;;
+                *) false ;;
+                esac || fail "the long name is '$shown' under its cell, not cut to the $((tile - 1)) columns of its tile"
+            else
+                [ "$shown" = "$name" ] || fail "'$shown' on line $at at tile $column, not $name"
+            fi
+            case $name in
+            short.raw) mark='ERR found' ;;
+            missing.raw) mark='not read' ;;
+            *) mark= ;;
+            esac
+            [ "$(tile_text $((at + 1)) "$column")" = "$mark" ] ||
+                fail "'$(tile_text $((at + 1)) "$column")' under $name, not '$mark'"
+            k=$((k + 1))
+        done ;;
+    esac
+
+    if [ "$case" = kitty-sheet ]; then
+        # A narrower window while the page waits for its key: the page again, in rows as wide as the
+        # terminal now takes.
+        xdotool windowsize "$win" 560 500 || fail "xdotool cannot resize the window"
+        i=0
+        until [ "$(xdotool getwindowgeometry --shell "$win" | sed -n 's/^WIDTH=//p')" = 560 ]; do
+            i=$((i + 1)); [ $i -le 50 ] || fail "the window did not take its new size"
+            sleep 0.1
+        done
+        before=$across
+        columns=$((560 / cell_w))
+        across=$((columns / tile))
+        [ "$across" -lt "$before" ] || fail "560 pixels take as many tiles as the window before"
+        for k in 0 1 2 4 5; do await_cell "$k"; done
+    fi
+    press q
+    await_file "$work/status" "the program did not end after the key at the end of the sheet"
+    [ "$(cat "$work/status")" -eq 1 ] || fail "status $(cat "$work/status") after a sheet with failed files, expected 1"
+    # The line under the last row (counted from 0): the names', or their marks' when the last row has
+    # the short or the missing file (tiles 2 and 3). The messages, the summary and the shell's line
+    # follow there: the first message on that line, the marker on the line after them, each taking
+    # the lines its length does in the terminal's columns.
+    last_row=$((5 / across))
+    under=$(names_line 5)
+    [ $((last_row * across)) -gt 3 ] || under=$((under + 1))
+    text_lines=0
+    for text in 'planeview: short.raw: short file: 77 of 225 rows' 'planeview: missing.raw: No such file or directory' \
+        'planeview: 6 files, 2 failed (1 not read, 1 short); 6 cells shown on the terminal' 'the shell'; do
+        text_lines=$((text_lines + (${#text} + columns - 1) / columns))
+    done
+    case $case in
+    tmux-*)
+        await_shell_line
+        [ "$(line_number 'planeview: short.raw: short file: 77 of 225 rows' "$work/after.txt")" -eq $((under + 1)) ] ||
+            fail "the messages do not start on line $((under + 1)), under the sheet's last row: $(sed '/^ *$/d' "$work/after.txt" | head -n 12)"
+        [ "$(line_number 'the shell' "$work/after.txt")" -eq $((under + text_lines)) ] || fail "the shell's line is not under the summary"
+        [ "$(tile_text $((lines + 1)) 0)" = camera.raw ] || fail "the first name left its line at the end"
+        # The images go with the end: the first cell's place is the terminal's background. Up to 5 s
+        # for tmux to redraw the pane.
+        case $case in
+        tmux-kitty*) background=black ;;
+        *) background=white ;;
+        esac
+        convert -size 160x113 xc:$background "$work/background.png"
+        i=0
+        while :; do
+            import -window "$win" "$work/shot.png"
+            convert "$work/shot.png" -crop "160x113+0+0" +repage "$work/crop.png"
+            dark=$(compare -metric AE -fuzz 10% "$work/crop.png" "$work/background.png" null: 2>&1)
+            [ "$dark" -lt 100 ] && break
+            i=$((i + 1))
+            [ $i -le 25 ] || fail "the first cell stayed in the pane after the end ($dark pixels off the background)"
+            sleep 0.2
+        done ;;
+    *)
+        await_marker
+        [ "$marker_top" -eq $(((under + text_lines) * cell_h)) ] ||
+            fail "the shell's marker at pixel row $marker_top, not on line $((under + text_lines)) (pixel row $(((under + text_lines) * cell_h))), under the sheet's last row and $text_lines lines of text"
+        # Nothing scrolled or written over: the cells are where they were.
+        for k in 0 5; do await_cell "$k"; done ;;
+    esac
+    echo "PASS: $case"
+    exit 0
 fi
 await_file "$work/out/$first" "no first picture was drawn"
 case $case in

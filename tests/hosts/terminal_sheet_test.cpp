@@ -3,7 +3,11 @@
 // a key after the last, Return ending at once; the messages after the terminal is given back.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/faults/played_terminal.h"
@@ -23,6 +27,7 @@ struct graphics_case {
     const char* image;   // what starts one of its images; empty for symbols
     int second_column;   // where the second tile of a row starts: 170 pixels in guessed cells of 10, or
                          // symbols' 20 columns and a gap of 2
+    int per_page;        // cells on a page of 100 x 40
 };
 
 void PrintTo(const graphics_case& c, std::ostream* os) { *os << c.graphics; }
@@ -101,30 +106,267 @@ TEST_P(terminal_sheet, shows_a_page_at_a_time_with_the_names_under_the_cells)
     EXPECT_TRUE(terminal.settings_restored());
 }
 
-TEST_P(terminal_sheet, return_ends_it_at_once)
+TEST_P(terminal_sheet, return_ends_it_at_once_and_counts_the_files_shown)
 {
     played_terminal terminal(100, 40);
     if (!terminal.ready())
         PLANEVIEW_SKIP("no pseudo-terminal to open");
-    terminal.start(files(three_pages));
+    std::vector<std::string> args = files(three_pages);
+    // A file not read right after the first page: its message and its failure are not the run's.
+    const int first_later = GetParam().per_page;
+    std::filesystem::remove(args[args.size() - three_pages + first_later]);
+    terminal.start(args);
     ASSERT_TRUE(terminal.pump([&] { return terminal.output.find(next_question) != std::string::npos; }, 20));
+    const std::string first_page = terminal.output;
+    int shown = 0;
+    while (first_page.find(planeview::worked::numbered("p", 100 + shown, ".raw")) != std::string::npos)
+        ++shown;
+    EXPECT_EQ(GetParam().per_page, shown);
     terminal.type("\r");
     const auto ended = terminal.finish(20);
     ASSERT_TRUE(ended) << "still running after Return";
-    EXPECT_EQ(0, ended->end.status) << "the missing file was never reached";
+    EXPECT_EQ(0, ended->end.status) << "no file after the page shown was taken";
+    const std::string summary = "planeview: " + std::to_string(shown) + " of 45 files, none failed; " +
+                                std::to_string(shown) + " cells shown on the terminal";
     terminal.pump([&] { return terminal.output.find(" cells shown on the terminal") != std::string::npos; }, 5);
     EXPECT_EQ(std::string::npos, terminal.output.find("missing.raw"));
-    EXPECT_NE(std::string::npos, terminal.output.find(" of 45 files, none failed; "));
+    EXPECT_EQ(std::string::npos, terminal.output.find(planeview::worked::numbered("p", 100 + first_later, ".raw")));
+    EXPECT_NE(std::string::npos, terminal.output.find(summary)) << terminal.output.substr(first_page.size());
     EXPECT_TRUE(terminal.settings_restored());
 }
 
 INSTANTIATE_TEST_SUITE_P(graphics, terminal_sheet,
-                         testing::Values(graphics_case{"kitty", "\033_Ga=T,f=100,", 18},
-                                         graphics_case{"sixels", "\033P0;1;0q", 18},
-                                         graphics_case{"iterm2", "\033]1337;File=inline=1;", 18},
-                                         graphics_case{"symbols", "", 23}),
+                         testing::Values(graphics_case{"kitty", "\033_Ga=T,f=100,", 18, 20},
+                                         graphics_case{"sixels", "\033P0;1;0q", 18, 20},
+                                         graphics_case{"iterm2", "\033]1337;File=inline=1;", 18, 20},
+                                         graphics_case{"symbols", "", 23, 16}),
                          [](const testing::TestParamInfo<graphics_case>& info) {
                              return case_name(info.param.graphics);
                          });
+
+// Where the terminal's cell size comes from, and the tile it makes of the 168 pixels of a cell and its
+// margins: the system's pixel size of the text area, else the cell size the terminal answers (CSI 16 t),
+// else its text area (CSI 14 t); 10 x 20 only where nothing tells.
+struct cell_size_case {
+    const char* what;
+    unsigned short width, height;  // pixels of the 100 x 40 text area in the system's report; 0: none
+    const char* answer;            // before the device attributes
+    int tile_columns;
+};
+
+void PrintTo(const cell_size_case& c, std::ostream* os) { *os << c.what; }
+
+class terminal_sheet_cells : public testing::TestWithParam<cell_size_case> {
+protected:
+    temp_dir dir;
+};
+
+TEST_P(terminal_sheet_cells, names_take_the_tiles_width_in_the_cells_the_terminal_has)
+{
+    const cell_size_case& c = GetParam();
+    played_terminal terminal(100, 40, c.width, c.height);
+    if (!terminal.ready())
+        PLANEVIEW_SKIP("no pseudo-terminal to open");
+    terminal.answer = std::string(c.answer) + faults::xterm_attributes;
+    std::vector<std::string> args{PLANEVIEW_PATH, "--sheet", "--display=terminal", "--graphics=kitty"};
+    for (int i = 0; i < 2; ++i) {
+        args.push_back(dir / planeview::worked::numbered("a_picture_with_a_name_longer_than_any_tile_", i, ".raw"));
+        write_file(args.back(), planeview::worked::uniform_raw(40 * i));
+    }
+    terminal.start(args);
+    ASSERT_TRUE(terminal.pump([&] { return terminal.output.find(last_question) != std::string::npos; }, 20));
+    // The first name from the first column, the second from the second tile's: each cut to fill all
+    // but the last column of its tile, its start and numbered end kept.
+    const std::string& out = terminal.output;
+    const std::size_t first = out.find(";1Ha_pic");
+    ASSERT_NE(std::string::npos, first) << faults::shown(out.substr(out.size() - 300));
+    const std::size_t line_start = out.rfind("\033[", first) + 2;
+    const std::string_view line = std::string_view(out).substr(line_start, first - line_start);
+    const std::size_t name_start = first + 3;
+    const std::string_view name = std::string_view(out).substr(name_start, out.find('\033', name_start) - name_start);
+    EXPECT_EQ(static_cast<std::size_t>(c.tile_columns - 1), name.size()) << name;
+    EXPECT_TRUE(name.ends_with("_0.raw")) << name;
+    const std::string second = "\033[" + std::string(line) + ";" + std::to_string(c.tile_columns + 1) + "Ha_pic";
+    EXPECT_TRUE(std::string_view(out).substr(name_start + name.size()).starts_with(second))
+        << faults::shown(out.substr(first, 120));
+    terminal.type("x");
+    ASSERT_TRUE(terminal.finish(20)) << "still running after the last key";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    sizes, terminal_sheet_cells,
+    testing::Values(cell_size_case{"nothing told", 0, 0, "", 17},  // 168 / 10, up
+                    cell_size_case{"system pixels", 600, 520, "", 28},
+                    cell_size_case{"system pixels before answers", 600, 520, "\033[6;18;9t", 28},
+                    cell_size_case{"cell answer", 0, 0, "\033[6;18;9t", 19},
+                    cell_size_case{"text area answer", 0, 0, "\033[4;560;800t", 21},
+                    cell_size_case{"cell answer no font has", 0, 0, "\033[6;1;1t", 17}),
+    [](const testing::TestParamInfo<cell_size_case>& info) { return case_name(info.param.what); });
+
+// The sheet as the terminal in front or through tmux (a played tmux on the PATH says what it runs in,
+// with passthrough on): each row's image from its first line's first column; through tmux that image
+// wrapped whole as one passthrough sequence, after an erase at its place, so that tmux moves the outer
+// cursor there before passing it on. The names are plain text under the cells. At the end the cursor
+// stands under the last row, the question below it erased; through tmux the images go first.
+struct through_case {
+    const char* what;
+    const char* outer;  // the terminal tmux runs in; empty: no tmux
+    const char* answer;
+    const char* image;     // how each image starts
+    const char* farewell;  // what the end writes
+};
+
+void PrintTo(const through_case& c, std::ostream* os) { *os << c.what; }
+
+class terminal_sheet_through : public testing::TestWithParam<through_case> {
+protected:
+    temp_dir dir;
+};
+
+// The text of a passthrough sequence from its body's start, its doubled ESCs single; empty when the
+// sequence does not end.
+std::string unwrapped(const std::string& out, std::size_t body)
+{
+    std::string text;
+    for (std::size_t at = body; at + 1 < out.size(); ++at) {
+        if (out[at] != '\033') {
+            text += out[at];
+            continue;
+        }
+        if (out[at + 1] == '\\')
+            return text;
+        text += '\033';
+        ++at;  // the ESC doubled
+    }
+    return {};
+}
+
+TEST_P(terminal_sheet_through, rows_land_at_their_lines_and_the_end_comes_under_the_last)
+{
+    const through_case& c = GetParam();
+    played_terminal terminal(100, 40);
+    if (!terminal.ready())
+        PLANEVIEW_SKIP("no pseudo-terminal to open");
+    terminal.answer = std::string(c.answer) + faults::xterm_attributes;
+    const bool tmux = *c.outer != '\0';
+    write_file(dir / "tmux", std::string("#!/bin/sh\necho '") + c.outer + "|1'\n");
+    std::filesystem::permissions(dir / "tmux", std::filesystem::perms::owner_all);
+    // Two rows of 5 in guessed cells of 10 x 20: the cells from lines 1 and 9, their names on 7 and 15.
+    std::vector<std::string> args{PLANEVIEW_PATH, "--sheet", "--display=terminal"};
+    for (int i = 0; i < 8; ++i) {
+        args.push_back(dir / planeview::worked::numbered("p", 100 + i, ".raw"));
+        write_file(args.back(), planeview::worked::uniform_raw(i * 30));
+    }
+    const std::string path = dir.path() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
+    terminal.start(args, [&] {
+        if (tmux) {
+            setenv("TMUX", (dir / "no-server,1,0").c_str(), 1);
+            setenv("TERM", "tmux-256color", 1);
+            setenv("PATH", path.c_str(), 1);
+        }
+    });
+    ASSERT_TRUE(terminal.pump([&] { return terminal.output.find(last_question) != std::string::npos; }, 20))
+        << faults::shown(terminal.output.substr(0, 300));
+    const std::string out = terminal.output;
+    for (const int line : {1, 9}) {
+        const std::string place = "\033[" + std::to_string(line) + ";1H";
+        const std::string wrapper = tmux ? "\033[X\033Ptmux;" : "";
+        const std::size_t found = out.find(place + wrapper + (tmux ? "\033" : "") + c.image);
+        ASSERT_NE(std::string::npos, found) << "no image from line " << line;
+        if (!tmux)
+            continue;
+        const std::string image = unwrapped(out, found + place.size() + wrapper.size());
+        EXPECT_TRUE(image.starts_with(c.image) && image.ends_with("\033\\")) << "line " << line;
+        if (image.starts_with("\033_G")) {
+            EXPECT_NE(std::string::npos, image.find("m=0;")) << "line " << line << ": not the image's last chunk";
+        }
+    }
+    EXPECT_NE(std::string::npos, out.find("\033[7;1Hp100.raw\033[7;18Hp101.raw"));
+    EXPECT_NE(std::string::npos, out.find("\033[15;1Hp105.raw"));
+    const std::size_t asked = out.size();
+    terminal.type("x");
+    ASSERT_TRUE(terminal.finish(20)) << "still running after the last key";
+    const std::string summary = "8 cells shown on the terminal";
+    terminal.pump([&] { return terminal.output.find(summary) != std::string::npos; }, 5);
+    const std::string after = terminal.output.substr(asked);
+    const std::size_t farewell = after.find(c.farewell);
+    EXPECT_NE(std::string::npos, farewell) << faults::shown(after);
+    EXPECT_LT(farewell, after.find(summary)) << faults::shown(after);
+    EXPECT_TRUE(terminal.settings_restored());
+}
+
+constexpr char kitty_answer[] = "\033_Gi=31;OK\033\\";
+
+INSTANTIATE_TEST_SUITE_P(
+    terminals, terminal_sheet_through,
+    testing::Values(through_case{"kitty", "", kitty_answer, "\033_Ga=T,", "\033[16;1H\033[J"},
+                    through_case{"sixels", "", "", "\033P0;1;0q", "\033[16;1H\033[J"},
+                    through_case{"kitty through tmux", "xterm-kitty", kitty_answer, "\033_Ga=T,",
+                                 "\033Ptmux;\033\033_Ga=d,d=A,q=2\033\033\\\033\\\033[16;1H\033[J"},
+                    through_case{"sixels through tmux", "xterm", "", "\033P0;1;0q",
+                                 "\033[H\033[2J\033[7;1Hp100.raw"}),
+    [](const testing::TestParamInfo<through_case>& info) { return case_name(info.param.what); });
+
+// A resize while the page waits for its key: the page again from the top in rows as wide as the
+// terminal now takes (5 across on 100 columns, 3 on 60), the question on its new last line.
+TEST(terminal_sheet_resized, lays_the_page_out_again)
+{
+    played_terminal terminal(100, 40);
+    if (!terminal.ready())
+        PLANEVIEW_SKIP("no pseudo-terminal to open");
+    temp_dir dir;
+    std::vector<std::string> args{PLANEVIEW_PATH, "--sheet", "--display=terminal", "--graphics=kitty"};
+    for (int i = 0; i < 8; ++i) {
+        args.push_back(dir / planeview::worked::numbered("p", 100 + i, ".raw"));
+        write_file(args.back(), planeview::worked::uniform_raw(i * 30));
+    }
+    terminal.start(args);
+    ASSERT_TRUE(terminal.pump([&] { return terminal.output.find(last_question) != std::string::npos; }, 20));
+    EXPECT_NE(std::string::npos, terminal.output.find("\033[15;1Hp105.raw"));
+    const std::size_t before = terminal.output.size();
+    ASSERT_TRUE(terminal.resize(60, 30));
+    const std::string again = std::string("\033[30;1H\033[2m") + last_question;
+    ASSERT_TRUE(terminal.pump([&] { return terminal.output.find(again, before) != std::string::npos; }, 20))
+        << "no page again after the resize: " << faults::shown(terminal.output.substr(before, 300));
+    const std::string redrawn = terminal.output.substr(before);
+    EXPECT_NE(std::string::npos, redrawn.find("\033[2J")) << "the old page stays under the new one";
+    for (const char* name : {"\033[7;1Hp100.raw", "\033[7;35Hp102.raw", "\033[15;1Hp103.raw", "\033[23;18Hp107.raw"})
+        EXPECT_NE(std::string::npos, redrawn.find(name)) << faults::shown(name);
+    terminal.type("x");
+    const auto ended = terminal.finish(20);
+    ASSERT_TRUE(ended) << "still running after the last key";
+    EXPECT_EQ(0, ended->end.status);
+    terminal.pump([&] { return terminal.output.find("8 cells shown on the terminal") != std::string::npos; }, 5);
+    EXPECT_NE(std::string::npos, terminal.output.find("\033[24;1H\033[J", before)) << "the end not under the last row";
+    EXPECT_TRUE(terminal.settings_restored());
+}
+
+// Ctrl-C at the question: the run ends by the signal with the page kept, the question erased, the
+// cursor under the last row and the terminal's settings back.
+TEST(terminal_sheet_interrupted, leaves_the_page_and_the_terminal_as_they_were)
+{
+    played_terminal terminal(100, 40);
+    if (!terminal.ready())
+        PLANEVIEW_SKIP("no pseudo-terminal to open");
+    temp_dir dir;
+    std::vector<std::string> args{PLANEVIEW_PATH, "--sheet", "--display=terminal", "--graphics=kitty"};
+    for (int i = 0; i < 8; ++i) {
+        args.push_back(dir / planeview::worked::numbered("p", 100 + i, ".raw"));
+        write_file(args.back(), planeview::worked::uniform_raw(i * 30));
+    }
+    terminal.start(args);
+    ASSERT_TRUE(terminal.pump([&] { return terminal.output.find(last_question) != std::string::npos; }, 20));
+    ASSERT_TRUE(terminal.raw_now());
+    const std::size_t asked = terminal.output.size();
+    terminal.type("\003");
+    const auto ended = terminal.finish(20);
+    ASSERT_TRUE(ended) << "still running after Ctrl-C";
+    EXPECT_EQ(SIGINT, ended->end.signal);
+    terminal.pump([&] { return terminal.output.find("\033[J", asked) != std::string::npos; }, 5);
+    const std::string after = terminal.output.substr(asked);
+    EXPECT_TRUE(after.starts_with("\033[16;1H\033[J")) << faults::shown(after);
+    EXPECT_EQ(std::string::npos, after.find("\033_Ga=d")) << "the page's images deleted";
+    EXPECT_TRUE(terminal.settings_restored());
+}
 
 } // namespace
