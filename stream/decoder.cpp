@@ -216,10 +216,8 @@ struct lane_indexes {
     // Step k of carrying values forward by 1 << k lanes: lane j takes lane j - (1 << k), the lanes
     // before 1 << k their own.
     alignas(64) std::array<std::array<std::uint8_t, 64>, 6> shift{};
-    // Byte j of group g's slots belongs to lane 8g + j / 8 of the block; with slots of sixteen bytes,
-    // to lane 4g + j / 16.
+    // Byte j of group g's slots belongs to lane 8g + j / 8 of the block.
     alignas(64) std::array<std::array<std::uint8_t, 64>, 8> slot_lane{};
-    alignas(64) std::array<std::array<std::uint8_t, 64>, 16> wide_slot_lane{};
 
     // The bytes of a slot that a length of 0 to 8 fills, as a mask: (1 << length) - 1, in each 16 lanes.
     alignas(64) std::array<std::uint8_t, 64> slot_fill{};
@@ -234,8 +232,6 @@ constexpr lane_indexes make_lane_indexes()
     for (std::size_t j = 0; j < 64; ++j) {
         for (std::size_t g = 0; g < t.slot_lane.size(); ++g)
             t.slot_lane[g][j] = static_cast<std::uint8_t>(8 * g + j / 8);
-        for (std::size_t g = 0; g < t.wide_slot_lane.size(); ++g)
-            t.wide_slot_lane[g][j] = static_cast<std::uint8_t>(4 * g + j / 16);
         t.slot_fill[j] = static_cast<std::uint8_t>(j % 16 <= 8 ? (1U << (j % 16)) - 1 : 0);
     }
     return t;
@@ -243,7 +239,7 @@ constexpr lane_indexes make_lane_indexes()
 
 constexpr lane_indexes lane_tables = make_lane_indexes();
 
-#define PLANEVIEW_DECODER_AVX512 "avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,popcnt"
+#define PLANEVIEW_DECODER_AVX512 "avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,popcnt,bmi2"
 
 // The forms of these below that leave lanes undefined make g++ 12 warn inside its own headers.
 __attribute__((target(PLANEVIEW_DECODER_AVX512))) inline __m512i permute(__m512i from, __m512i table)
@@ -261,12 +257,48 @@ __attribute__((target(PLANEVIEW_DECODER_AVX512))) inline unsigned lane_zero(__m5
     return static_cast<unsigned>(_mm512_cvtsi512_si32(v)) & 0xFF;
 }
 
+// length bytes of fill at q, in 64-byte stores; below 64, one store still of 64 bytes, within the
+// room of the run's own input byte. Returns the end of the run.
+__attribute__((target(PLANEVIEW_DECODER_AVX512))) inline std::uint8_t* fill_run(std::uint8_t* q, __m512i fill,
+                                                                             std::size_t length)
+{
+    _mm512_storeu_si512(q, fill);
+    for (std::size_t k = 64; k < length; k += 64)
+        _mm512_storeu_si512(q + std::min(k, length - 64), fill);
+    return q + length;
+}
+
+// The output of a group of eight lanes: slots, the group's slots filled with their lanes' values;
+// fills, the slots' bytes to keep; apart, the lanes whose runs give more than 8, with their values and
+// input bytes at values and codes. The kept bytes are packed together into one store, or, around each
+// run apart, into a store before it and one after it, the run filled in between. last: the block's
+// last group, after whose last lane there may be no room for a store.
+__attribute__((target(PLANEVIEW_DECODER_AVX512))) inline std::uint8_t* pack_group(std::uint8_t* q, __m512i slots,
+                                                                               std::uint64_t fills, unsigned apart,
+                                                                               const std::uint8_t* values,
+                                                                               const std::uint8_t* codes, bool last)
+{
+    for (; apart != 0; apart &= apart - 1) {
+        const auto lane = static_cast<unsigned>(std::countr_zero(apart));
+        const std::uint64_t before_run = fills & _bzhi_u64(~std::uint64_t{0}, 8 * lane);
+        _mm512_storeu_si512(q, _mm512_maskz_compress_epi8(_cvtu64_mask64(before_run), slots));
+        q += _mm_popcnt_u64(before_run);
+        fills &= ~_bzhi_u64(~std::uint64_t{0}, 8 * lane + 8);
+        q = fill_run(q, _mm512_set1_epi8(static_cast<char>(values[lane])), tables.length[codes[lane]]);
+    }
+    if (!last || fills != 0) {
+        _mm512_storeu_si512(q, _mm512_maskz_compress_epi8(_cvtu64_mask64(fills), slots));
+        q += _mm_popcnt_u64(fills);
+    }
+    return q;
+}
+
 // The same, 64 bytes at a time. A block without runs is its samples packed (compressed) together. In
 // a block with runs the value each byte repeats is carried forward across the lanes in up to six
 // steps; then every eight bytes whose runs give at most eight each are laid out in slots of eight
 // bytes, one a byte, filled with the byte's value, and the slots' first length bytes packed together:
-// the group's output in one store. A block with runs of up to 15 takes slots of sixteen bytes instead,
-// four bytes a store; in a block with scaled runs their groups go byte by byte.
+// the group's output in one store. A run over 8 (up to 15, or scaled) splits its group's store in two,
+// the slots before it and those after it, with its value filled in between by 64-byte stores.
 __attribute__((target(PLANEVIEW_DECODER_AVX512))) std::uint8_t* decode_span_avx512(const std::uint8_t* p,
                                                                                     const std::uint8_t* end,
                                                                                     std::uint8_t* q, unsigned& last)
@@ -293,7 +325,6 @@ __attribute__((target(PLANEVIEW_DECODER_AVX512))) std::uint8_t* decode_span_avx5
             p += 64;
             continue;
         }
-        const unsigned before = lane_zero(carry);
         // A lane whose value is known (a sample's, at first) passes it on to the lanes 1, 2, 4, ... 32
         // after it that have none: 63 lanes on in six steps, as far as the lanes from the block's
         // first sample on. Those before it take the value before the block, which is all that waits
@@ -313,54 +344,23 @@ __attribute__((target(PLANEVIEW_DECODER_AVX512))) std::uint8_t* decode_span_avx5
         value = _mm512_mask_mov_epi8(value, _cvtu64_mask64(~known), carry);
         carry = broadcast_lane(value, 63);
         const __m512i raw = _mm512_slli_epi16(value, 2);
-        // The output bytes of each byte: 1 for a sample, 0 for a control byte, a run's count (scaled
-        // runs aside: their groups go byte by byte).
+        // The output bytes of each byte: 1 for a sample, 0 for a control byte, a run's count (for a
+        // scaled run, its count's low bits: its lane is taken apart below).
         const __m512i run_length =
             _mm512_mask_mov_epi8(_mm512_maskz_mov_epi8(runs, _mm512_and_si512(x, low_bits)), samples, ones);
-        const std::uint64_t scaled_lanes = _cvtmask64_u64(_mm512_mask_test_epi8_mask(runs, x, scaled_bit));
-        const std::uint64_t long_lanes = _cvtmask64_u64(_mm512_cmpgt_epu8_mask(run_length, slot_bytes));
-        // One way for the whole block where it can, so that the branches follow the kind of stream.
-        if ((scaled_lanes | long_lanes) == 0) {
-            alignas(64) std::array<std::uint64_t, 8> fills;
-            _mm512_store_si512(fills.data(), _mm512_shuffle_epi8(slot_fill, run_length));
+        const std::uint64_t apart_lanes = _cvtmask64_u64(_mm512_mask_test_epi8_mask(runs, x, scaled_bit)) |
+                                          _cvtmask64_u64(_mm512_cmpgt_epu8_mask(run_length, slot_bytes));
+        alignas(64) std::array<std::uint64_t, 8> fills;
+        _mm512_store_si512(fills.data(), _mm512_shuffle_epi8(slot_fill, run_length));
+        alignas(64) std::array<std::uint8_t, 64> values;
+        _mm512_store_si512(values.data(), raw);
+        // Every block with runs the same way: in a photo, which blocks hold runs over 8 changes from
+        // block to block, and a branch on it would often be taken wrongly; which groups do is rarer.
 #pragma GCC unroll 8
-            for (std::size_t g = 0; g < fills.size(); ++g) {
-                const __m512i lanes = _mm512_load_si512(lane_tables.slot_lane[g].data());
-                _mm512_storeu_si512(q, _mm512_maskz_compress_epi8(_cvtu64_mask64(fills[g]), permute(lanes, raw)));
-                q += _mm_popcnt_u64(fills[g]);
-            }
-        } else if (scaled_lanes == 0) {
-            // Runs of up to 15: slots of sixteen bytes, four lanes a store; a slot's fill is
-            // (1 << length) - 1 in a 16-bit lane, the bits that a shift by length leaves clear.
-            const __m512i all_bits = _mm512_set1_epi16(-1);
-            const __m512i low_half = _mm512_cvtepu8_epi16(_mm512_maskz_extracti64x4_epi64(0xFF, run_length, 0));
-            const __m512i high_half = _mm512_cvtepu8_epi16(_mm512_maskz_extracti64x4_epi64(0xFF, run_length, 1));
-            alignas(64) std::array<std::uint64_t, 16> fills;
-            _mm512_store_si512(fills.data(), _mm512_xor_si512(_mm512_sllv_epi16(all_bits, low_half), all_bits));
-            _mm512_store_si512(fills.data() + 8, _mm512_xor_si512(_mm512_sllv_epi16(all_bits, high_half), all_bits));
-#pragma GCC unroll 16
-            for (std::size_t g = 0; g < fills.size(); ++g) {
-                const __m512i lanes = _mm512_load_si512(lane_tables.wide_slot_lane[g].data());
-                _mm512_storeu_si512(q, _mm512_maskz_compress_epi8(_cvtu64_mask64(fills[g]), permute(lanes, raw)));
-                q += _mm_popcnt_u64(fills[g]);
-            }
-        } else {
-            // Scaled runs: their groups of eight byte by byte, the others in slots of eight.
-            alignas(64) std::array<std::uint64_t, 8> fills;
-            _mm512_store_si512(fills.data(), _mm512_shuffle_epi8(slot_fill, run_length));
-            alignas(64) std::array<std::uint8_t, 64> values;
-            _mm512_store_si512(values.data(), value);
-            const std::uint64_t byte_lanes = scaled_lanes | long_lanes;
-            for (std::size_t g = 0; g < fills.size(); ++g) {
-                if ((byte_lanes >> (8 * g) & 0xFF) == 0) {
-                    const __m512i lanes = _mm512_load_si512(lane_tables.slot_lane[g].data());
-                    _mm512_storeu_si512(q, _mm512_maskz_compress_epi8(_cvtu64_mask64(fills[g]), permute(lanes, raw)));
-                    q += _mm_popcnt_u64(fills[g]);
-                } else {
-                    unsigned group_last = g == 0 ? before : values[8 * g - 1];
-                    q = decode_bytes(p + 8 * g, p + 8 * g + 8, q, group_last);
-                }
-            }
+        for (std::size_t g = 0; g < fills.size(); ++g) {
+            const __m512i slots = permute(_mm512_load_si512(lane_tables.slot_lane[g].data()), raw);
+            const auto apart = static_cast<unsigned>(apart_lanes >> (8 * g) & 0xFF);
+            q = pack_group(q, slots, fills[g], apart, values.data() + 8 * g, p + 8 * g, g + 1 == fills.size());
         }
         p += 64;
     }
@@ -379,7 +379,8 @@ bool processor_has(decoder_path path) noexcept
     if (path == decoder_path::avx512)
         return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
                __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
-               __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("popcnt");
+               __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("popcnt") &&
+               __builtin_cpu_supports("bmi2");
 #endif
     // Built without the vector paths (the portable and the WebAssembly builds).
     return false;
