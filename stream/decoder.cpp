@@ -335,7 +335,8 @@ __attribute__((target(PLANEVIEW_DECODER_AVX512))) std::uint8_t* decode_span_avx5
         __m512i value = _mm512_maskz_mov_epi8(samples, x);
 #pragma GCC unroll 6
         for (std::size_t k = 0; k < lane_tables.shift.size(); ++k) {
-            if (known == from_first_sample)
+            // The first two steps always: a photo's blocks need one or two, unpredictably.
+            if (k >= 2 && known == from_first_sample)
                 break;
             const __m512i from = _mm512_load_si512(lane_tables.shift[k].data());
             value = _mm512_mask_permutexvar_epi8(value, _cvtu64_mask64(~known), from, value);
