@@ -106,9 +106,17 @@ std::uint8_t* decode_bytes(const std::uint8_t* p, const std::uint8_t* end, std::
     return q;
 }
 
+// The end of what decode_bytes may take of [p, end) with room for out_end - q: min_output a byte.
+const std::uint8_t* with_room(const std::uint8_t* p, const std::uint8_t* end, const std::uint8_t* q,
+                              const std::uint8_t* out_end)
+{
+    return p + std::min(static_cast<std::size_t>(end - p), static_cast<std::size_t>(out_end - q) / decoder::min_output);
+}
+
 // Decodes [p, end) into q, which has room for min_output bytes an input byte; chunks of samples alone
-// are scaled at once. Returns the output's end.
-std::uint8_t* decode_span_bytes(const std::uint8_t* p, const std::uint8_t* end, std::uint8_t* q, unsigned& last)
+// are scaled at once. Returns the output's end. Out of line: inlined into its caller, g++ 12 makes
+// this loop a quarter slower.
+[[gnu::noinline]] std::uint8_t* decode_chunks(const std::uint8_t* p, const std::uint8_t* end, std::uint8_t* q, unsigned& last)
 {
     while (static_cast<std::size_t>(end - p) >= chunk) {
         const std::uint32_t others = non_samples(p);
@@ -128,25 +136,43 @@ std::uint8_t* decode_span_bytes(const std::uint8_t* p, const std::uint8_t* end, 
     return decode_bytes(p, end, q, last);
 }
 
-// The input bytes that the widest of the span decoders below takes at once.
-constexpr std::size_t widest_block = 64;
+// The span decoders below decode from the front of [p, end) into out, from out to out_end, as far as
+// the room takes any input byte, whatever it is; out is moved to the output's end. They return the
+// end of the input taken, at least one byte when there is input and room for min_output.
+// Byte by byte, chunks of samples alone at once.
+const std::uint8_t* decode_span_bytes(const std::uint8_t* p, const std::uint8_t* end, std::uint8_t*& out,
+                                      const std::uint8_t* out_end, unsigned& last)
+{
+    const std::uint8_t* const stop = with_room(p, end, out, out_end);
+    out = decode_chunks(p, stop, out, last);
+    return stop;
+}
 
-using span_decoder = std::uint8_t* (*)(const std::uint8_t* p, const std::uint8_t* end, std::uint8_t* q, unsigned& last);
+using span_decoder = const std::uint8_t* (*)(const std::uint8_t* p, const std::uint8_t* end, std::uint8_t*& out,
+                                             const std::uint8_t* out_end, unsigned& last);
 
 #if PLANEVIEW_DECODER_SSSE3
+// Whether the room from q to out_end takes n more input bytes, whatever they are.
+bool room_for(std::size_t n, const std::uint8_t* q, const std::uint8_t* out_end)
+{
+    return static_cast<std::size_t>(out_end - q) >= n * decoder::min_output;
+}
+
 // The same, sixteen bytes at a time: the value each byte repeats (its own for a sample, the last
 // sample's for a run) is carried forward across the lanes in four steps, and each byte's store is a
 // broadcast of its lane. A group with a run longer than a store goes byte by byte.
-__attribute__((target("ssse3"))) std::uint8_t* decode_span_ssse3(const std::uint8_t* p, const std::uint8_t* end,
-                                                                  std::uint8_t* q, unsigned& last)
+__attribute__((target("ssse3"))) const std::uint8_t* decode_span_ssse3(const std::uint8_t* p, const std::uint8_t* end,
+                                                                        std::uint8_t*& out, const std::uint8_t* out_end,
+                                                                        unsigned& last)
 {
+    std::uint8_t* q = out;
     const __m128i lift = _mm_set1_epi8(static_cast<char>(first_control));
     const __m128i top = _mm_set1_epi8(static_cast<char>(0x80));
     const __m128i scaled_bit = _mm_set1_epi8(static_cast<char>(run_scaled_bit));
     const __m128i last_lane = _mm_set1_epi8(15);
     // The last sample's value in every lane, kept in a register from group to group.
     __m128i carry = _mm_set1_epi8(static_cast<char>(last));
-    while (end - p >= 16) {
+    while (end - p >= 16 && room_for(16, q, out_end)) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         // The saturating add sets the top bit of exactly the bytes that are not samples.
         const __m128i lifted = _mm_adds_epu8(x, lift);
@@ -208,7 +234,9 @@ __attribute__((target("ssse3"))) std::uint8_t* decode_span_ssse3(const std::uint
         p += 16;
     }
     last = static_cast<unsigned>(_mm_cvtsi128_si32(carry)) & 0xFF;
-    return decode_bytes(p, end, q, last);
+    const std::uint8_t* const stop = with_room(p, end, q, out_end);
+    out = decode_bytes(p, stop, q, last);
+    return stop;
 }
 
 // Index vectors for the AVX-512 decoder, one byte a lane of 64.
@@ -299,10 +327,10 @@ __attribute__((target(PLANEVIEW_DECODER_AVX512))) inline std::uint8_t* pack_grou
 // bytes, one a byte, filled with the byte's value, and the slots' first length bytes packed together:
 // the group's output in one store. A run over 8 (up to 15, or scaled) splits its group's store in two,
 // the slots before it and those after it, with its value filled in between by 64-byte stores.
-__attribute__((target(PLANEVIEW_DECODER_AVX512))) std::uint8_t* decode_span_avx512(const std::uint8_t* p,
-                                                                                    const std::uint8_t* end,
-                                                                                    std::uint8_t* q, unsigned& last)
+__attribute__((target(PLANEVIEW_DECODER_AVX512))) const std::uint8_t* decode_span_avx512(
+    const std::uint8_t* p, const std::uint8_t* end, std::uint8_t*& out, const std::uint8_t* out_end, unsigned& last)
 {
+    std::uint8_t* q = out;
     const __m512i control = _mm512_set1_epi8(static_cast<char>(first_control));
     const __m512i low_bits = _mm512_set1_epi8(0x0F);
     const __m512i scaled_bit = _mm512_set1_epi8(static_cast<char>(run_scaled_bit));
@@ -310,7 +338,7 @@ __attribute__((target(PLANEVIEW_DECODER_AVX512))) std::uint8_t* decode_span_avx5
     const __m512i slot_bytes = _mm512_set1_epi8(8);
     const __m512i slot_fill = _mm512_load_si512(lane_tables.slot_fill.data());
     __m512i carry = _mm512_set1_epi8(static_cast<char>(last));
-    while (end - p >= 64) {
+    while (end - p >= 64 && room_for(64, q, out_end)) {
         const __m512i x = _mm512_loadu_si512(p);
         const __mmask64 samples = _mm512_cmplt_epu8_mask(x, control);
         const __mmask64 runs = _mm512_movepi8_mask(x);
@@ -366,7 +394,8 @@ __attribute__((target(PLANEVIEW_DECODER_AVX512))) std::uint8_t* decode_span_avx5
         p += 64;
     }
     last = lane_zero(carry);
-    return decode_span_ssse3(p, end, q, last);
+    out = q;
+    return decode_span_ssse3(p, end, out, out_end, last);
 }
 #endif
 
@@ -434,18 +463,10 @@ decode_result decoder::decode(std::span<const std::uint8_t> in, std::span<std::u
     std::uint8_t* q = out.data();
     std::uint8_t* const out_end = q + out.size();
     unsigned last = to_stream(last_value_);
-    while (p != in_end && static_cast<std::size_t>(out_end - q) >= min_output) {
-        // Bytes that may be taken before the room is looked at again: none gives more than min_output.
-        const std::size_t room_for = static_cast<std::size_t>(out_end - q) / min_output;
-        std::size_t take = std::min(static_cast<std::size_t>(in_end - p), room_for);
-        // Whole blocks of the widest path where there are any, so that the narrower ones take only
-        // the input's end.
-        if (take >= widest_block)
-            take -= take % widest_block;
-        const std::uint8_t* const end = p + take;
-        q = span_(p, end, q, last);
-        p = end;
-    }
+    // Each call goes as far as the room takes the widest path's blocks, then the narrower ones; what
+    // the last bytes left of the room may take yet the next call.
+    while (p != in_end && static_cast<std::size_t>(out_end - q) >= min_output)
+        p = span_(p, in_end, q, out_end, last);
     last_value_ = to_raw(static_cast<std::uint8_t>(last));
     return {static_cast<std::size_t>(p - in.data()), static_cast<std::size_t>(q - out.data())};
 }
