@@ -106,9 +106,17 @@ std::uint8_t* decode_bytes(const std::uint8_t* p, const std::uint8_t* end, std::
     return q;
 }
 
+// The end of what decode_bytes may take of [p, end) with room for out_end - q: min_output a byte.
+const std::uint8_t* with_room(const std::uint8_t* p, const std::uint8_t* end, const std::uint8_t* q,
+                              const std::uint8_t* out_end)
+{
+    return p + std::min(static_cast<std::size_t>(end - p), static_cast<std::size_t>(out_end - q) / decoder::min_output);
+}
+
 // Decodes [p, end) into q, which has room for min_output bytes an input byte; chunks of samples alone
-// are scaled at once. Returns the output's end.
-std::uint8_t* decode_span_bytes(const std::uint8_t* p, const std::uint8_t* end, std::uint8_t* q, unsigned& last)
+// are scaled at once. Returns the output's end. Out of line: inlined into its caller, g++ 12 makes
+// this loop a quarter slower.
+[[gnu::noinline]] std::uint8_t* decode_chunks(const std::uint8_t* p, const std::uint8_t* end, std::uint8_t* q, unsigned& last)
 {
     while (static_cast<std::size_t>(end - p) >= chunk) {
         const std::uint32_t others = non_samples(p);
@@ -128,25 +136,43 @@ std::uint8_t* decode_span_bytes(const std::uint8_t* p, const std::uint8_t* end, 
     return decode_bytes(p, end, q, last);
 }
 
-// The input bytes that the widest of the span decoders below takes at once.
-constexpr std::size_t widest_block = 64;
+// The span decoders below decode from the front of [p, end) into out, from out to out_end, as far as
+// the room takes any input byte, whatever it is; out is moved to the output's end. They return the
+// end of the input taken, at least one byte when there is input and room for min_output.
+// Byte by byte, chunks of samples alone at once.
+const std::uint8_t* decode_span_bytes(const std::uint8_t* p, const std::uint8_t* end, std::uint8_t*& out,
+                                      const std::uint8_t* out_end, unsigned& last)
+{
+    const std::uint8_t* const stop = with_room(p, end, out, out_end);
+    out = decode_chunks(p, stop, out, last);
+    return stop;
+}
 
-using span_decoder = std::uint8_t* (*)(const std::uint8_t* p, const std::uint8_t* end, std::uint8_t* q, unsigned& last);
+using span_decoder = const std::uint8_t* (*)(const std::uint8_t* p, const std::uint8_t* end, std::uint8_t*& out,
+                                             const std::uint8_t* out_end, unsigned& last);
 
 #if PLANEVIEW_DECODER_SSSE3
+// Whether the room from q to out_end takes n more input bytes, whatever they are.
+bool room_for(std::size_t n, const std::uint8_t* q, const std::uint8_t* out_end)
+{
+    return static_cast<std::size_t>(out_end - q) >= n * decoder::min_output;
+}
+
 // The same, sixteen bytes at a time: the value each byte repeats (its own for a sample, the last
 // sample's for a run) is carried forward across the lanes in four steps, and each byte's store is a
 // broadcast of its lane. A group with a run longer than a store goes byte by byte.
-__attribute__((target("ssse3"))) std::uint8_t* decode_span_ssse3(const std::uint8_t* p, const std::uint8_t* end,
-                                                                  std::uint8_t* q, unsigned& last)
+__attribute__((target("ssse3"))) const std::uint8_t* decode_span_ssse3(const std::uint8_t* p, const std::uint8_t* end,
+                                                                        std::uint8_t*& out, const std::uint8_t* out_end,
+                                                                        unsigned& last)
 {
+    std::uint8_t* q = out;
     const __m128i lift = _mm_set1_epi8(static_cast<char>(first_control));
     const __m128i top = _mm_set1_epi8(static_cast<char>(0x80));
     const __m128i scaled_bit = _mm_set1_epi8(static_cast<char>(run_scaled_bit));
     const __m128i last_lane = _mm_set1_epi8(15);
     // The last sample's value in every lane, kept in a register from group to group.
     __m128i carry = _mm_set1_epi8(static_cast<char>(last));
-    while (end - p >= 16) {
+    while (end - p >= 16 && room_for(16, q, out_end)) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         // The saturating add sets the top bit of exactly the bytes that are not samples.
         const __m128i lifted = _mm_adds_epu8(x, lift);
@@ -208,7 +234,9 @@ __attribute__((target("ssse3"))) std::uint8_t* decode_span_ssse3(const std::uint
         p += 16;
     }
     last = static_cast<unsigned>(_mm_cvtsi128_si32(carry)) & 0xFF;
-    return decode_bytes(p, end, q, last);
+    const std::uint8_t* const stop = with_room(p, end, q, out_end);
+    out = decode_bytes(p, stop, q, last);
+    return stop;
 }
 
 // Index vectors for the AVX-512 decoder, one byte a lane of 64.
@@ -216,10 +244,8 @@ struct lane_indexes {
     // Step k of carrying values forward by 1 << k lanes: lane j takes lane j - (1 << k), the lanes
     // before 1 << k their own.
     alignas(64) std::array<std::array<std::uint8_t, 64>, 6> shift{};
-    // Byte j of group g's slots belongs to lane 8g + j / 8 of the block; with slots of sixteen bytes,
-    // to lane 4g + j / 16.
+    // Byte j of group g's slots belongs to lane 8g + j / 8 of the block.
     alignas(64) std::array<std::array<std::uint8_t, 64>, 8> slot_lane{};
-    alignas(64) std::array<std::array<std::uint8_t, 64>, 16> wide_slot_lane{};
 
     // The bytes of a slot that a length of 0 to 8 fills, as a mask: (1 << length) - 1, in each 16 lanes.
     alignas(64) std::array<std::uint8_t, 64> slot_fill{};
@@ -234,8 +260,6 @@ constexpr lane_indexes make_lane_indexes()
     for (std::size_t j = 0; j < 64; ++j) {
         for (std::size_t g = 0; g < t.slot_lane.size(); ++g)
             t.slot_lane[g][j] = static_cast<std::uint8_t>(8 * g + j / 8);
-        for (std::size_t g = 0; g < t.wide_slot_lane.size(); ++g)
-            t.wide_slot_lane[g][j] = static_cast<std::uint8_t>(4 * g + j / 16);
         t.slot_fill[j] = static_cast<std::uint8_t>(j % 16 <= 8 ? (1U << (j % 16)) - 1 : 0);
     }
     return t;
@@ -243,7 +267,7 @@ constexpr lane_indexes make_lane_indexes()
 
 constexpr lane_indexes lane_tables = make_lane_indexes();
 
-#define PLANEVIEW_DECODER_AVX512 "avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,popcnt"
+#define PLANEVIEW_DECODER_AVX512 "avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,popcnt,bmi2"
 
 // The forms of these below that leave lanes undefined make g++ 12 warn inside its own headers.
 __attribute__((target(PLANEVIEW_DECODER_AVX512))) inline __m512i permute(__m512i from, __m512i table)
@@ -261,16 +285,52 @@ __attribute__((target(PLANEVIEW_DECODER_AVX512))) inline unsigned lane_zero(__m5
     return static_cast<unsigned>(_mm512_cvtsi512_si32(v)) & 0xFF;
 }
 
+// length bytes of fill at q, in 64-byte stores; below 64, one store still of 64 bytes, within the
+// room of the run's own input byte. Returns the end of the run.
+__attribute__((target(PLANEVIEW_DECODER_AVX512))) inline std::uint8_t* fill_run(std::uint8_t* q, __m512i fill,
+                                                                             std::size_t length)
+{
+    _mm512_storeu_si512(q, fill);
+    for (std::size_t k = 64; k < length; k += 64)
+        _mm512_storeu_si512(q + std::min(k, length - 64), fill);
+    return q + length;
+}
+
+// The output of a group of eight lanes: slots, the group's slots filled with their lanes' values;
+// fills, the slots' bytes to keep; apart, the lanes whose runs give more than 8, with their values and
+// input bytes at values and codes. The kept bytes are packed together into one store, or, around each
+// run apart, into a store before it and one after it, the run filled in between. last: the block's
+// last group, after whose last lane there may be no room for a store.
+__attribute__((target(PLANEVIEW_DECODER_AVX512))) inline std::uint8_t* pack_group(std::uint8_t* q, __m512i slots,
+                                                                               std::uint64_t fills, unsigned apart,
+                                                                               const std::uint8_t* values,
+                                                                               const std::uint8_t* codes, bool last)
+{
+    for (; apart != 0; apart &= apart - 1) {
+        const auto lane = static_cast<unsigned>(std::countr_zero(apart));
+        const std::uint64_t before_run = fills & _bzhi_u64(~std::uint64_t{0}, 8 * lane);
+        _mm512_storeu_si512(q, _mm512_maskz_compress_epi8(_cvtu64_mask64(before_run), slots));
+        q += _mm_popcnt_u64(before_run);
+        fills &= ~_bzhi_u64(~std::uint64_t{0}, 8 * lane + 8);
+        q = fill_run(q, _mm512_set1_epi8(static_cast<char>(values[lane])), tables.length[codes[lane]]);
+    }
+    if (!last || fills != 0) {
+        _mm512_storeu_si512(q, _mm512_maskz_compress_epi8(_cvtu64_mask64(fills), slots));
+        q += _mm_popcnt_u64(fills);
+    }
+    return q;
+}
+
 // The same, 64 bytes at a time. A block without runs is its samples packed (compressed) together. In
 // a block with runs the value each byte repeats is carried forward across the lanes in up to six
 // steps; then every eight bytes whose runs give at most eight each are laid out in slots of eight
 // bytes, one a byte, filled with the byte's value, and the slots' first length bytes packed together:
-// the group's output in one store. A block with runs of up to 15 takes slots of sixteen bytes instead,
-// four bytes a store; in a block with scaled runs their groups go byte by byte.
-__attribute__((target(PLANEVIEW_DECODER_AVX512))) std::uint8_t* decode_span_avx512(const std::uint8_t* p,
-                                                                                    const std::uint8_t* end,
-                                                                                    std::uint8_t* q, unsigned& last)
+// the group's output in one store. A run over 8 (up to 15, or scaled) splits its group's store in two,
+// the slots before it and those after it, with its value filled in between by 64-byte stores.
+__attribute__((target(PLANEVIEW_DECODER_AVX512))) const std::uint8_t* decode_span_avx512(
+    const std::uint8_t* p, const std::uint8_t* end, std::uint8_t*& out, const std::uint8_t* out_end, unsigned& last)
 {
+    std::uint8_t* q = out;
     const __m512i control = _mm512_set1_epi8(static_cast<char>(first_control));
     const __m512i low_bits = _mm512_set1_epi8(0x0F);
     const __m512i scaled_bit = _mm512_set1_epi8(static_cast<char>(run_scaled_bit));
@@ -278,7 +338,7 @@ __attribute__((target(PLANEVIEW_DECODER_AVX512))) std::uint8_t* decode_span_avx5
     const __m512i slot_bytes = _mm512_set1_epi8(8);
     const __m512i slot_fill = _mm512_load_si512(lane_tables.slot_fill.data());
     __m512i carry = _mm512_set1_epi8(static_cast<char>(last));
-    while (end - p >= 64) {
+    while (end - p >= 64 && room_for(64, q, out_end)) {
         const __m512i x = _mm512_loadu_si512(p);
         const __mmask64 samples = _mm512_cmplt_epu8_mask(x, control);
         const __mmask64 runs = _mm512_movepi8_mask(x);
@@ -293,7 +353,6 @@ __attribute__((target(PLANEVIEW_DECODER_AVX512))) std::uint8_t* decode_span_avx5
             p += 64;
             continue;
         }
-        const unsigned before = lane_zero(carry);
         // A lane whose value is known (a sample's, at first) passes it on to the lanes 1, 2, 4, ... 32
         // after it that have none: 63 lanes on in six steps, as far as the lanes from the block's
         // first sample on. Those before it take the value before the block, which is all that waits
@@ -304,7 +363,8 @@ __attribute__((target(PLANEVIEW_DECODER_AVX512))) std::uint8_t* decode_span_avx5
         __m512i value = _mm512_maskz_mov_epi8(samples, x);
 #pragma GCC unroll 6
         for (std::size_t k = 0; k < lane_tables.shift.size(); ++k) {
-            if (known == from_first_sample)
+            // The first two steps always: a photo's blocks need one or two, unpredictably.
+            if (k >= 2 && known == from_first_sample)
                 break;
             const __m512i from = _mm512_load_si512(lane_tables.shift[k].data());
             value = _mm512_mask_permutexvar_epi8(value, _cvtu64_mask64(~known), from, value);
@@ -313,59 +373,29 @@ __attribute__((target(PLANEVIEW_DECODER_AVX512))) std::uint8_t* decode_span_avx5
         value = _mm512_mask_mov_epi8(value, _cvtu64_mask64(~known), carry);
         carry = broadcast_lane(value, 63);
         const __m512i raw = _mm512_slli_epi16(value, 2);
-        // The output bytes of each byte: 1 for a sample, 0 for a control byte, a run's count (scaled
-        // runs aside: their groups go byte by byte).
+        // The output bytes of each byte: 1 for a sample, 0 for a control byte, a run's count (for a
+        // scaled run, its count's low bits: its lane is taken apart below).
         const __m512i run_length =
             _mm512_mask_mov_epi8(_mm512_maskz_mov_epi8(runs, _mm512_and_si512(x, low_bits)), samples, ones);
-        const std::uint64_t scaled_lanes = _cvtmask64_u64(_mm512_mask_test_epi8_mask(runs, x, scaled_bit));
-        const std::uint64_t long_lanes = _cvtmask64_u64(_mm512_cmpgt_epu8_mask(run_length, slot_bytes));
-        // One way for the whole block where it can, so that the branches follow the kind of stream.
-        if ((scaled_lanes | long_lanes) == 0) {
-            alignas(64) std::array<std::uint64_t, 8> fills;
-            _mm512_store_si512(fills.data(), _mm512_shuffle_epi8(slot_fill, run_length));
+        const std::uint64_t apart_lanes = _cvtmask64_u64(_mm512_mask_test_epi8_mask(runs, x, scaled_bit)) |
+                                          _cvtmask64_u64(_mm512_cmpgt_epu8_mask(run_length, slot_bytes));
+        alignas(64) std::array<std::uint64_t, 8> fills;
+        _mm512_store_si512(fills.data(), _mm512_shuffle_epi8(slot_fill, run_length));
+        alignas(64) std::array<std::uint8_t, 64> values;
+        _mm512_store_si512(values.data(), raw);
+        // Every block with runs the same way: in a photo, which blocks hold runs over 8 changes from
+        // block to block, and a branch on it would often be taken wrongly; which groups do is rarer.
 #pragma GCC unroll 8
-            for (std::size_t g = 0; g < fills.size(); ++g) {
-                const __m512i lanes = _mm512_load_si512(lane_tables.slot_lane[g].data());
-                _mm512_storeu_si512(q, _mm512_maskz_compress_epi8(_cvtu64_mask64(fills[g]), permute(lanes, raw)));
-                q += _mm_popcnt_u64(fills[g]);
-            }
-        } else if (scaled_lanes == 0) {
-            // Runs of up to 15: slots of sixteen bytes, four lanes a store; a slot's fill is
-            // (1 << length) - 1 in a 16-bit lane, the bits that a shift by length leaves clear.
-            const __m512i all_bits = _mm512_set1_epi16(-1);
-            const __m512i low_half = _mm512_cvtepu8_epi16(_mm512_maskz_extracti64x4_epi64(0xFF, run_length, 0));
-            const __m512i high_half = _mm512_cvtepu8_epi16(_mm512_maskz_extracti64x4_epi64(0xFF, run_length, 1));
-            alignas(64) std::array<std::uint64_t, 16> fills;
-            _mm512_store_si512(fills.data(), _mm512_xor_si512(_mm512_sllv_epi16(all_bits, low_half), all_bits));
-            _mm512_store_si512(fills.data() + 8, _mm512_xor_si512(_mm512_sllv_epi16(all_bits, high_half), all_bits));
-#pragma GCC unroll 16
-            for (std::size_t g = 0; g < fills.size(); ++g) {
-                const __m512i lanes = _mm512_load_si512(lane_tables.wide_slot_lane[g].data());
-                _mm512_storeu_si512(q, _mm512_maskz_compress_epi8(_cvtu64_mask64(fills[g]), permute(lanes, raw)));
-                q += _mm_popcnt_u64(fills[g]);
-            }
-        } else {
-            // Scaled runs: their groups of eight byte by byte, the others in slots of eight.
-            alignas(64) std::array<std::uint64_t, 8> fills;
-            _mm512_store_si512(fills.data(), _mm512_shuffle_epi8(slot_fill, run_length));
-            alignas(64) std::array<std::uint8_t, 64> values;
-            _mm512_store_si512(values.data(), value);
-            const std::uint64_t byte_lanes = scaled_lanes | long_lanes;
-            for (std::size_t g = 0; g < fills.size(); ++g) {
-                if ((byte_lanes >> (8 * g) & 0xFF) == 0) {
-                    const __m512i lanes = _mm512_load_si512(lane_tables.slot_lane[g].data());
-                    _mm512_storeu_si512(q, _mm512_maskz_compress_epi8(_cvtu64_mask64(fills[g]), permute(lanes, raw)));
-                    q += _mm_popcnt_u64(fills[g]);
-                } else {
-                    unsigned group_last = g == 0 ? before : values[8 * g - 1];
-                    q = decode_bytes(p + 8 * g, p + 8 * g + 8, q, group_last);
-                }
-            }
+        for (std::size_t g = 0; g < fills.size(); ++g) {
+            const __m512i slots = permute(_mm512_load_si512(lane_tables.slot_lane[g].data()), raw);
+            const auto apart = static_cast<unsigned>(apart_lanes >> (8 * g) & 0xFF);
+            q = pack_group(q, slots, fills[g], apart, values.data() + 8 * g, p + 8 * g, g + 1 == fills.size());
         }
         p += 64;
     }
     last = lane_zero(carry);
-    return decode_span_ssse3(p, end, q, last);
+    out = q;
+    return decode_span_ssse3(p, end, out, out_end, last);
 }
 #endif
 
@@ -379,7 +409,8 @@ bool processor_has(decoder_path path) noexcept
     if (path == decoder_path::avx512)
         return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
                __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
-               __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("popcnt");
+               __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("popcnt") &&
+               __builtin_cpu_supports("bmi2");
 #endif
     // Built without the vector paths (the portable and the WebAssembly builds).
     return false;
@@ -432,18 +463,10 @@ decode_result decoder::decode(std::span<const std::uint8_t> in, std::span<std::u
     std::uint8_t* q = out.data();
     std::uint8_t* const out_end = q + out.size();
     unsigned last = to_stream(last_value_);
-    while (p != in_end && static_cast<std::size_t>(out_end - q) >= min_output) {
-        // Bytes that may be taken before the room is looked at again: none gives more than min_output.
-        const std::size_t room_for = static_cast<std::size_t>(out_end - q) / min_output;
-        std::size_t take = std::min(static_cast<std::size_t>(in_end - p), room_for);
-        // Whole blocks of the widest path where there are any, so that the narrower ones take only
-        // the input's end.
-        if (take >= widest_block)
-            take -= take % widest_block;
-        const std::uint8_t* const end = p + take;
-        q = span_(p, end, q, last);
-        p = end;
-    }
+    // Each call goes as far as the room takes the widest path's blocks, then the narrower ones; what
+    // the last bytes left of the room may take yet the next call.
+    while (p != in_end && static_cast<std::size_t>(out_end - q) >= min_output)
+        p = span_(p, in_end, q, out_end, last);
     last_value_ = to_raw(static_cast<std::uint8_t>(last));
     return {static_cast<std::size_t>(p - in.data()), static_cast<std::size_t>(q - out.data())};
 }

@@ -43,8 +43,8 @@ public:
     std::uint8_t last_value() const { return last_value_; }
 
 private:
-    using span_function = std::uint8_t* (*)(const std::uint8_t* p, const std::uint8_t* end, std::uint8_t* q,
-                                            unsigned& last);
+    using span_function = const std::uint8_t* (*)(const std::uint8_t* p, const std::uint8_t* end, std::uint8_t*& out,
+                                                  const std::uint8_t* out_end, unsigned& last);
     span_function span_;
     std::uint8_t last_value_ = 0;
 };

@@ -77,15 +77,15 @@ void BM_decode_runs(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * in.size()));
 }
 
-// A real digitizer file with run codes (23% of its bytes, mostly short runs), repeated to a block.
-std::vector<std::uint8_t> photo_block(benchmark::State& state)
+// A real digitizer file with run codes (23% of its bytes, mostly short runs), repeated to size bytes.
+std::vector<std::uint8_t> photo_block(benchmark::State& state, std::size_t size = block)
 {
     std::FILE* f = std::fopen(SAMPLES_DIR "/camera-runs.vis", "rb");
     if (!f) {
         state.SkipWithError("cannot open " SAMPLES_DIR "/camera-runs.vis");
         return {};
     }
-    std::vector<std::uint8_t> in(block);
+    std::vector<std::uint8_t> in(size);
     std::size_t n = 0;
     while (n < in.size()) {
         const std::size_t got = std::fread(in.data() + n, 1, in.size() - n, f);
@@ -107,6 +107,30 @@ void BM_decode_photo_runs(benchmark::State& state)
     for (auto _ : state) {
         benchmark::DoNotOptimize(d.decode(in, out));
         benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * in.size()));
+}
+
+// The same photo as strip meets it in a large file: 16 MiB decoded a block at a time into an output
+// block of 512 KiB. The block above, decoded again and again, is the same few thousand 64-byte
+// blocks each time, whose branches the processor comes to foresee; here the file's repeats fall on
+// other block boundaries for a long way.
+void BM_decode_photo_file(benchmark::State& state)
+{
+    const auto in = photo_block(state, std::size_t{16} << 20);
+    if (in.empty())
+        return;
+    std::vector<std::uint8_t> out(std::size_t{512} * 1024);
+    planeview::stream::decoder d;
+    for (auto _ : state) {
+        for (std::size_t start = 0; start < in.size(); start += block) {
+            std::span<const std::uint8_t> rest(in.data() + start, block);
+            while (!rest.empty()) {
+                const auto r = d.decode(rest, out);
+                rest = rest.subspan(r.consumed);
+                benchmark::ClobberMemory();
+            }
+        }
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * in.size()));
 }
@@ -148,6 +172,7 @@ BENCHMARK(BM_encode);
 BENCHMARK(BM_decode_samples);
 BENCHMARK(BM_decode_runs);
 BENCHMARK(BM_decode_photo_runs);
+BENCHMARK(BM_decode_photo_file);
 BENCHMARK(BM_copy_photo_output);
 BENCHMARK(BM_decode_longest_runs);
 

@@ -240,6 +240,42 @@ TEST(Decode, EveryPathGivesWhatTheRulesGive)
     EXPECT_TRUE(decoder::has(decoder_path::bytes));
 }
 
+// Given exactly min_output bytes of room an input byte, no path writes past the room, even when the
+// input's runs fill every byte of it: the wide stores of short output stay inside.
+TEST(Decode, EveryPathKeepsInsideItsRoom)
+{
+    using planeview::stream::decoder;
+    using planeview::stream::decoder_path;
+    const bytes longest = repeat(0x9F, 64);
+    const bytes cases[] = {
+        longest,
+        repeat(0x9F, 192),
+        concat({repeat(0x9F, 63), {0x41}}),
+        concat({repeat(0x9F, 56), {0x9C, 0x8F}, repeat(0x9F, 6)}),
+        concat({{0x85}, repeat(0x9F, 127)}),
+    };
+    constexpr std::uint8_t untouched = 0xEE;
+    for (const decoder_path path : {decoder_path::bytes, decoder_path::ssse3, decoder_path::avx512}) {
+        if (!decoder::has(path))
+            continue;
+        for (std::size_t c = 0; c < std::size(cases); ++c) {
+            SCOPED_TRACE(testing::Message() << "path " << static_cast<int>(path) << ", case " << c);
+            const bytes& in = cases[c];
+            decoder d(path);
+            bytes first(decoder::min_output);
+            ASSERT_EQ(1U, d.decode(bytes{0x21}, first).produced);
+            const std::size_t room = in.size() * decoder::min_output;
+            bytes out(room + 256, untouched);
+            const auto r = d.decode(in, std::span(out).first(room));
+            EXPECT_EQ(in.size(), r.consumed);
+            const bytes expected = planeview::testing_stream::decode_by_rules(concat({{0x21}, in}));
+            EXPECT_EQ(bytes(expected.begin() + 1, expected.end()),
+                      bytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(r.produced)));
+            EXPECT_EQ(repeat(untouched, 256), bytes(out.begin() + static_cast<std::ptrdiff_t>(room), out.end()));
+        }
+    }
+}
+
 // A copy of the decoder that skipped a stream's start decodes the rest as the whole would: the start
 // state a piece decoded apart takes, wherever the stream is cut (inside runs, after control bytes).
 TEST(Decode, SkippedStartLeavesTheStateDecodingItWouldHave)
