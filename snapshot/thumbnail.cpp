@@ -32,12 +32,13 @@ std::vector<span_weights> coverage(int from, int to)
     return spans;
 }
 
-// How a thumbnail below the screen's size is compressed, as measured over photographs and drawings
-// (docs/performance.md): a gray thumbnail at half the screen's width or less averages two shown pixels or
-// more across into grays that change smoothly, which the Paeth filter predicts (the smaller of it and
-// no filter kept: a fine texture may compress better as it is); a wider one is the dither barely
-// averaged, noise that no filter predicts, which only libdeflate's near-optimal parsing (level 10)
-// takes 10 % off. Colours go unfiltered, a filter making them larger; the small RGB ones need level 10.
+// How a thumbnail below the screen's size is compressed: the least work that takes the photographs
+// measured (docs/performance.md) to 0.9 of their bytes unfiltered at level 1 or below. A gray thumbnail
+// at half the screen's width or less averages two shown pixels or more across into grays that change
+// smoothly, which the Paeth filter predicts (the smaller of it and no filter kept: a fine texture may
+// compress better as it is); a wider one is the dither barely averaged, noise that no filter predicts.
+// Colours go unfiltered, a filter making them larger. Where level 6 leaves them above 0.9, libdeflate's
+// near-optimal parsing (level 10) takes more off, at several times the time.
 struct thumbnail_encoding {
     int level;
     bool try_paeth;
@@ -48,8 +49,8 @@ thumbnail_encoding encoding_for(thumbnail_shape shape, pixel_format format)
     constexpr int half_width = frame::shown_width / 2;
     constexpr int quarter_width = frame::shown_width / 4;
     if (format == pixel_format::gray8)
-        return shape.width <= half_width ? thumbnail_encoding{6, true} : thumbnail_encoding{10, false};
-    return {shape.width <= quarter_width ? 10 : 6, false};
+        return {shape.width <= quarter_width ? 6 : 10, shape.width <= half_width};
+    return {shape.width <= half_width ? 10 : 6, false};
 }
 
 } // namespace
