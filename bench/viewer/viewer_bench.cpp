@@ -150,6 +150,8 @@ BENCHMARK(encode_snapshot)
     ->Args({0, 4, 1})
     ->Args({0, 6, 1})
     ->Args({0, 9, 1})
+    ->Args({0, 10, 1})
+    ->Args({0, 12, 1})
     ->Args({1, 1, 1})
     ->Args({1, 1, 0})
     ->Unit(benchmark::kMicrosecond);
