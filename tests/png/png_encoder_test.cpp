@@ -4,6 +4,8 @@
 // next writing the bytes of a new one.
 #include <gtest/gtest.h>
 
+#include <libdeflate.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -159,6 +161,47 @@ TEST(png_encoder, writes_each_colour_filter_and_shape_as_described)
                             }
                         }
                 }
+}
+
+// The filter byte in front of each row of a PNG of one IDAT with rows of row_bytes.
+std::vector<int> filter_types(const std::vector<std::uint8_t>& png, std::size_t row_bytes, std::size_t rows)
+{
+    std::size_t at = 8;
+    while (at + 8 <= png.size() && std::string_view(reinterpret_cast<const char*>(&png[at + 4]), 4) != "IDAT")
+        at += 12 + (std::size_t{png[at]} << 24 | std::size_t{png[at + 1]} << 16 | std::size_t{png[at + 2]} << 8 | png[at + 3]);
+    const std::size_t length = std::size_t{png[at]} << 24 | std::size_t{png[at + 1]} << 16 |
+                               std::size_t{png[at + 2]} << 8 | png[at + 3];
+    std::vector<std::uint8_t> raw(rows * (row_bytes + 1));
+    libdeflate_decompressor* inflate = libdeflate_alloc_decompressor();
+    const libdeflate_result result =
+        libdeflate_zlib_decompress(inflate, &png[at + 8], length, raw.data(), raw.size(), nullptr);
+    libdeflate_free_decompressor(inflate);
+    std::vector<int> types;
+    if (result != LIBDEFLATE_SUCCESS)
+        return types;
+    for (std::size_t y = 0; y < rows; ++y)
+        types.push_back(raw[y * (row_bytes + 1)]);
+    return types;
+}
+
+// Rows each best served by a known filter: a ramp (Sub: all 10s), the same again (Up: all 0s, which
+// Paeth ties, Up coming first), one gray (Sub: all 0s but the first), and 0 and 255 in turn (none:
+// bytes of 0 and -1).
+TEST(png_encoder, per_row_takes_each_rows_filter_of_the_least_sum)
+{
+    constexpr int ramp_width = 8;
+    std::vector<std::uint8_t> pixels;
+    for (int repeat = 0; repeat < 2; ++repeat)
+        for (int x = 0; x < ramp_width; ++x)
+            pixels.push_back(static_cast<std::uint8_t>(10 * (x + 1)));
+    pixels.insert(pixels.end(), ramp_width, 200);
+    for (int x = 0; x < ramp_width; ++x)
+        pixels.push_back(x % 2 ? 255 : 0);
+    std::vector<std::uint8_t> png;
+    ASSERT_TRUE(png_encoder().encode(
+        pixels, {.width = ramp_width, .height = 4, .colour = png_colour::gray, .filter = png_filter::per_row}, png));
+    EXPECT_EQ((std::vector<int>{1, 2, 1, 0}), filter_types(png, ramp_width, 4));
+    EXPECT_EQ(pixels, testing_png::decode_png(as_text(png)).pixels);
 }
 
 TEST(png_encoder, refuses_sizes_short_samples_and_a_palette_without_colours)
