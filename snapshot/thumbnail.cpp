@@ -1,7 +1,9 @@
 #include "snapshot/thumbnail.h"
 
 #include <algorithm>
+#include <new>
 
+#include "png/pixel_palette.h"
 #include "png/png_encoder.h"
 
 namespace planeview {
@@ -28,6 +30,27 @@ std::vector<span_weights> coverage(int from, int to)
             span.weights.push_back(static_cast<int>(std::min(end, (i + 1) * to) - std::max(begin, i * to)));
     }
     return spans;
+}
+
+// How a thumbnail below the screen's size is compressed: the least work that takes the photographs
+// measured (docs/performance.md) to 0.9 of their bytes unfiltered at level 1 or below. A gray thumbnail
+// at half the screen's width or less averages two shown pixels or more across into grays that change
+// smoothly, which the Paeth filter predicts (the smaller of it and no filter kept: a fine texture may
+// compress better as it is); a wider one is the dither barely averaged, noise that no filter predicts.
+// Colours go unfiltered, a filter making them larger. Where level 6 leaves them above 0.9, libdeflate's
+// near-optimal parsing (level 10) takes more off, at several times the time.
+struct thumbnail_encoding {
+    int level;
+    bool try_paeth;
+};
+
+thumbnail_encoding encoding_for(thumbnail_shape shape, pixel_format format)
+{
+    constexpr int half_width = frame::shown_width / 2;
+    constexpr int quarter_width = frame::shown_width / 4;
+    if (format == pixel_format::gray8)
+        return {shape.width <= quarter_width ? 6 : 10, shape.width <= half_width};
+    return {shape.width <= half_width ? 10 : 6, false};
 }
 
 } // namespace
@@ -92,9 +115,32 @@ bool encode_thumbnail(const frame& picture, palette colours, thumbnail_shape sha
     }
     const pixel_format format = colours == palette::gray ? pixel_format::gray8 : pixel_format::rgb8;
     const std::vector<std::uint8_t> pixels = scale_frame(picture, colours, format, shape);
-    const png_description image{.width = shape.width, .height = shape.height,
-                          .colour = format == pixel_format::gray8 ? png_colour::gray : png_colour::rgb};
-    return png_encoder().encode(pixels, image, out);
+    const thumbnail_encoding how = encoding_for(shape, format);
+    png_encoder encoder;
+    try {
+        // Exact in a palette where its colours allow: 8-bit indices a third of RGB's bytes; gray
+        // already takes a byte a pixel, and 4-bit indices half that, at 16 grays or fewer.
+        palette_pixels indexed;
+        if (find_palette(pixels, format, format == pixel_format::gray8 ? 16 : 256, indexed))
+            return encoder.encode(indexed.indices,
+                                  {.width = shape.width, .height = shape.height, .colour = png_colour::indexed,
+                                   .level = how.level, .palette = indexed.colours},
+                                  out);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    png_description image{.width = shape.width, .height = shape.height,
+                          .colour = format == pixel_format::gray8 ? png_colour::gray : png_colour::rgb,
+                          .level = how.level};
+    if (!encoder.encode(pixels, image, out))
+        return false;
+    if (!how.try_paeth)
+        return true;
+    std::vector<std::uint8_t> filtered;
+    image.filter = png_filter::paeth;
+    if (encoder.encode(pixels, image, filtered) && filtered.size() < out.size())
+        out.swap(filtered);
+    return true;
 }
 
 } // namespace planeview

@@ -26,10 +26,11 @@ thumbnail_shape thumbnail_shape_for(int size);
 std::vector<std::uint8_t> scale_frame(const frame& picture, palette colours, pixel_format format,
                                       thumbnail_shape shape);
 
-// Replaces out with the thumbnail's PNG: 8-bit gray for the gray palette, 8-bit RGB for the Z-100's;
-// at the screen's full shown size, where each pixel is one of the frame's, the frame's levels as 4-bit
-// indices into the palette's colours instead, as a --tall snapshot holds them (without its pHYs). False
-// when memory ran out.
+// Replaces out with the thumbnail's PNG: 8-bit gray for the gray palette, 8-bit RGB for the Z-100's, or
+// the same pixels as indices into a palette of their colours where they hold few enough (16 grays, 256
+// colours); at the screen's full shown size, where each pixel is one of the frame's, the frame's levels
+// as 4-bit indices into the palette's colours instead, as a --tall snapshot holds them (without its
+// pHYs). False when memory ran out.
 bool encode_thumbnail(const frame& picture, palette colours, thumbnail_shape shape, std::vector<std::uint8_t>& out);
 
 } // namespace planeview

@@ -1,8 +1,9 @@
 // The viewer's hot paths for one picture: rendering 225 rows into the video memory, reading the frame
-// back from the planes, encoding it as PNG at several libdeflate levels, and a picture from its stream to
-// its PNG as a batch takes one after another; each beside the plain way of doing it (rows one at a time;
-// 8-bit gray or RGB pixels instead of 4-bit indices; libpng with zlib; everything made anew for each
-// picture), measured in the same run.
+// back from the planes, encoding it as PNG at several libdeflate levels, a thumbnail scaled and encoded,
+// and a picture from its stream to its PNG as a batch takes one after another; each beside the plain way
+// of doing it (rows one at a time; 8-bit gray or RGB pixels instead of 4-bit indices; the thumbnail's
+// pixels unfiltered at level 1; libpng with zlib; everything made anew for each picture), measured in the
+// same run.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include "render/picture_render.h"
 #include "render/raw_row_source.h"
 #include "render/stream_row_source.h"
+#include "snapshot/thumbnail.h"
 
 namespace {
 
@@ -148,8 +150,44 @@ BENCHMARK(encode_snapshot)
     ->Args({0, 4, 1})
     ->Args({0, 6, 1})
     ->Args({0, 9, 1})
+    ->Args({0, 10, 1})
+    ->Args({0, 12, 1})
     ->Args({1, 1, 1})
     ->Args({1, 1, 0})
+    ->Unit(benchmark::kMicrosecond);
+
+// A thumbnail of the frame as planeview --thumbnail=SIZE writes it, scaled and encoded. Args: size, palette
+// (0 gray, 1 z100), form: 1, encode_thumbnail's (a palette where the colours allow, the filter and level
+// chosen for the size); 0, the baseline: the same pixels in 8-bit gray or RGB, unfiltered, level 1.
+void thumbnail(benchmark::State& state)
+{
+    auto screen = std::make_unique<emulated_screen>();
+    render(*screen, sample_picture());
+    const auto picture = std::make_unique<frame>(read_frame(screen->memory));
+    const thumbnail_shape shape = thumbnail_shape_for(static_cast<int>(state.range(0)));
+    const palette colours = state.range(1) ? palette::z100 : palette::gray;
+    const pixel_format format = state.range(1) ? pixel_format::rgb8 : pixel_format::gray8;
+    const bool chosen = state.range(2) != 0;
+    std::vector<std::uint8_t> out;
+    for (auto _ : state) {
+        bool encoded = false;
+        if (chosen) {
+            encoded = encode_thumbnail(*picture, colours, shape, out);
+        } else {
+            const std::vector<std::uint8_t> pixels = scale_frame(*picture, colours, format, shape);
+            const png_description image{.width = shape.width, .height = shape.height,
+                                        .colour = state.range(1) ? png_colour::rgb : png_colour::gray};
+            encoded = png_encoder().encode(pixels, image, out);
+        }
+        if (!encoded)
+            state.SkipWithError("encode failed");
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["bytes"] = static_cast<double>(out.size());
+}
+BENCHMARK(thumbnail)
+    ->ArgNames({"size", "z100", "chosen"})
+    ->ArgsProduct({{128, 256, 512}, {0, 1}, {1, 0}})
     ->Unit(benchmark::kMicrosecond);
 
 // Pictures one after another from a stream file's bytes to their PNGs, as a batch's worker takes them:

@@ -20,6 +20,26 @@ std::unique_ptr<frame> random_frame(unsigned seed)
     return f;
 }
 
+// Only the levels given, at random: a few colours mixed in a thumbnail's averages.
+std::unique_ptr<frame> random_frame_of(unsigned seed, std::uint8_t first, std::uint8_t second)
+{
+    auto f = std::make_unique<frame>();
+    std::mt19937 random(seed);
+    for (std::uint8_t& level : f->levels)
+        level = random() % 2 ? first : second;
+    return f;
+}
+
+// Eight upright bands of 80 pixels, the levels in turn: eight colours at any width that 80 scales to a
+// whole number of pixels.
+std::unique_ptr<frame> banded_frame()
+{
+    auto f = std::make_unique<frame>();
+    for (std::size_t i = 0; i < f->levels.size(); ++i)
+        f->levels[i] = static_cast<std::uint8_t>(i % frame::width / 80);
+    return f;
+}
+
 // Channel c of the shown picture (640 x 450, row y being the frame's row y / 2) at (x, y).
 int shown(const frame& picture, palette colours, int x, int y, int c)
 {
@@ -112,28 +132,42 @@ TEST(thumbnail_scale, a_picture_of_one_level_stays_that_level_at_every_size)
     }
 }
 
-// Scaled: 8-bit gray or RGB. At the full 640 x 450, where each pixel is one of the frame's: 4-bit
-// indices into the palette, the same pixels as scaling gives.
-TEST(thumbnail_png, holds_the_scaled_pixels_in_gray_rgb_or_the_palette_at_full_size)
+// Scaled: 8-bit gray or RGB, or a palette of the colours where there are few enough of them (16 grays,
+// 256 colours), 4 bits an index up to 16. At the full 640 x 450, where each pixel is one of the frame's:
+// 4-bit indices into the palette. Each holds the pixels that scaling gives.
+TEST(thumbnail_png, holds_the_scaled_pixels_in_gray_rgb_or_a_palette)
 {
-    const auto picture = random_frame(3);
+    const auto random = random_frame(3);
+    const auto blue_and_red = random_frame_of(4, 1, 2);  // 26 colours at 128 (5 x 5 blocks of two)
+    const auto black_and_white = random_frame_of(5, 0, 7);
+    const auto bands = banded_frame();
     const struct {
+        const char* picture_name;
+        const frame& picture;
         palette colours;
         thumbnail_shape shape;
         int colour_type;
         int bit_depth;
     } cases[] = {
-        {palette::gray, {256, 180}, 0, 8},
-        {palette::z100, {256, 180}, 2, 8},
-        {palette::gray, {639, 449}, 0, 8},
-        {palette::gray, {640, 450}, 3, 4},
-        {palette::z100, {640, 450}, 3, 4},
+        {"random", *random, palette::gray, {256, 180}, 0, 8},
+        {"random", *random, palette::gray, {128, 90}, 0, 8},
+        {"random", *random, palette::z100, {256, 180}, 2, 8},
+        {"random", *random, palette::z100, {128, 90}, 2, 8},
+        {"random", *random, palette::gray, {639, 449}, 0, 8},
+        {"random", *random, palette::gray, {512, 360}, 0, 8},
+        {"blue and red", *blue_and_red, palette::z100, {128, 90}, 3, 8},
+        {"black and white", *black_and_white, palette::gray, {128, 90}, 0, 8},
+        {"bands", *bands, palette::gray, {256, 180}, 3, 4},
+        {"bands", *bands, palette::z100, {512, 360}, 3, 4},
+        {"random", *random, palette::gray, {640, 450}, 3, 4},
+        {"random", *random, palette::z100, {640, 450}, 3, 4},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.shape.width) + (c.colours == palette::gray ? " gray" : " z100"));
+        SCOPED_TRACE(std::string(c.picture_name) + " " + std::to_string(c.shape.width) +
+                     (c.colours == palette::gray ? " gray" : " z100"));
         const pixel_format format = c.colours == palette::gray ? pixel_format::gray8 : pixel_format::rgb8;
         std::vector<std::uint8_t> bytes;
-        ASSERT_TRUE(encode_thumbnail(*picture, c.colours, c.shape, bytes));
+        ASSERT_TRUE(encode_thumbnail(c.picture, c.colours, c.shape, bytes));
         const auto png = testing_png::decode_png(std::string(bytes.begin(), bytes.end()));
         EXPECT_EQ(c.shape.width, png.width);
         EXPECT_EQ(c.shape.height, png.height);
@@ -141,7 +175,7 @@ TEST(thumbnail_png, holds_the_scaled_pixels_in_gray_rgb_or_the_palette_at_full_s
         EXPECT_EQ(c.bit_depth, png.bit_depth);
         EXPECT_EQ(c.colours == palette::gray ? 1 : 3, png.channels);
         EXPECT_FALSE(png.has_phys) << "a thumbnail's pixels are square";
-        EXPECT_EQ(scale_frame(*picture, c.colours, format, c.shape), png.pixels);
+        EXPECT_EQ(scale_frame(c.picture, c.colours, format, c.shape), png.pixels);
     }
 }
 
