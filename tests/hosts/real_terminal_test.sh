@@ -186,7 +186,8 @@ tmux -L "$title" set -g allow-passthrough on
 tmux -L "$title" set -g status off
 EOS
     if [ -n "$split" ]; then
-        printf '%s\n' "tmux -L '$title' split-window $split \"sh '$work/run.sh'\"" 'exec sleep 600' >>"$work/first-pane.sh"
+        printf '%s\n' "tmux -L '$title' split-window $split \"sh '$work/run.sh'\"" 'exec sleep 600' \
+            >>"$work/first-pane.sh"
     else
         printf '%s\n' "exec sh '$work/run.sh'" >>"$work/first-pane.sh"
     fi
@@ -314,8 +315,8 @@ await_picture() {
     while :; do
         if import -window "$win" "$work/shot.png" 2>/dev/null; then
             [ -z "$mask" ] || convert "$work/shot.png" -fill black -draw "$mask" "$work/shot.png"
-            found=$("$find_picture" "$work/shot.png" "$work/expected.png" "$picture_x" "$picture_y" "$tolerance" 2>&1) &&
-                return 0
+            found=$("$find_picture" "$work/shot.png" "$work/expected.png" "$picture_x" "$picture_y" \
+                "$tolerance" 2>&1) && return 0
         fi
         i=$((i + 1))
         [ $i -le 50 ] ||
