@@ -19,7 +19,7 @@ enum class symbol_colours { direct, indexed_240, indexed_16, none };
 struct terminal_choice {
     terminal_graphics graphics = terminal_graphics::symbols;
     symbol_colours colours = symbol_colours::none;
-    // Inside tmux: each escape sequence of an image goes out wrapped for tmux's passthrough.
+    // Inside tmux: images go out wrapped for tmux's passthrough.
     bool tmux_wrap = false;
     bool operator==(const terminal_choice&) const = default;
 };

@@ -163,7 +163,7 @@ void terminal_display::draw()
     picture_layout layout = layout_picture(chosen.graphics, size);
     std::optional<std::string> image = terminal_image(*shown_, colours_, chosen, layout);
     if (image && chosen.tmux_wrap)
-        image = wrap_for_tmux(*image);
+        image = image_through_tmux(*image);
     if (!image) {
         // A pixel image that cannot be encoded, or too big to pass through tmux: symbols, which any
         // terminal (and tmux itself) shows.

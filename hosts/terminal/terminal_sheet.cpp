@@ -31,11 +31,6 @@ constexpr int guessed_cell_height = 20;
 constexpr int symbol_cell_columns = 20;
 constexpr int symbol_gap = 2;
 
-// tmux passes an image on where the outer terminal's cursor happens to be, not where the pane's cursor
-// is: it moves the outer cursor only to draw. Erasing the one character at the cursor, under the image
-// to come, makes it move the outer cursor there, wherever the pane stands in the outer terminal.
-constexpr char outer_cursor_here[] = "\033[X";
-
 std::string at(int line, int column) { return "\033[" + std::to_string(line) + ";" + std::to_string(column) + "H"; }
 
 int lines_for(int pixels, int cell) { return (pixels + cell - 1) / cell; }
@@ -208,9 +203,9 @@ std::string terminal_sheet::cells_output(std::span<const sheet_tile> tiles, cons
             }
         }
         if (image && chosen.tmux_wrap)
-            image = wrap_whole_for_tmux(*image);
+            image = image_through_tmux(*image);
         if (image)
-            return (styled ? at(line, 1) : "") + (chosen.tmux_wrap ? outer_cursor_here : "") + *image;
+            return (styled ? at(line, 1) : "") + *image;
     }
     // Symbols (also for a pixel image that cannot be made or passed on): each cell in its columns.
     const symbol_colours colours = chosen.colours;

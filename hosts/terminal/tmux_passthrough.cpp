@@ -8,6 +8,8 @@ namespace {
 
 // tmux drops passthrough sequences from about 1 MiB; stay clearly below.
 constexpr std::size_t tmux_piece_limit = std::size_t{512} * 1024;
+// Erases the character at the cursor: tmux draws that on the outer terminal, moving its cursor there.
+constexpr char outer_cursor_here[] = "\033[X";
 
 } // namespace
 
@@ -24,36 +26,12 @@ std::string wrap_sequence(std::string_view sequence)
     return piece;
 }
 
-std::optional<std::string> wrap_for_tmux(std::string_view text)
+std::optional<std::string> image_through_tmux(std::string_view image)
 {
-    std::string wrapped;
-    wrapped.reserve(text.size() + text.size() / 8);
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const bool sequence_start = text[at] == escape && at + 1 < text.size() &&
-                                    (text[at + 1] == '_' || text[at + 1] == 'P');
-        if (!sequence_start) {
-            wrapped += text[at++];
-            continue;
-        }
-        // The sequence runs to its string terminator ESC backslash.
-        const std::size_t end = text.find("\033\\", at + 2);
-        const std::size_t stop = end == std::string_view::npos ? text.size() : end + 2;
-        const std::string piece = wrap_sequence(text.substr(at, stop - at));
-        if (piece.size() >= tmux_piece_limit)
-            return std::nullopt;
-        wrapped += piece;
-        at = stop;
-    }
-    return wrapped;
-}
-
-std::optional<std::string> wrap_whole_for_tmux(std::string_view text)
-{
-    std::string piece = wrap_sequence(text);
+    std::string piece = wrap_sequence(image);
     if (piece.size() >= tmux_piece_limit)
         return std::nullopt;
-    return piece;
+    return outer_cursor_here + piece;
 }
 
 } // namespace planeview

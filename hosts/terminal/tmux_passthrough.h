@@ -11,13 +11,13 @@ namespace planeview {
 // One sequence, wrapped.
 std::string wrap_sequence(std::string_view sequence);
 
-// Wraps each escape sequence (ESC _ ... ESC \ or ESC P ... ESC \) of text on its own; text between
-// sequences stays as it is. Nothing when a wrapped sequence would be too long for tmux to pass on.
-std::optional<std::string> wrap_for_tmux(std::string_view text);
-
-// All of text as one wrapped sequence: tmux moves the outer terminal's cursor to its top left corner
-// after each sequence it passes on, so that the pieces of one image (kitty's chunks) must pass
-// together to land where the first began. Nothing when too long for tmux to pass on.
-std::optional<std::string> wrap_whole_for_tmux(std::string_view text);
+// An image (the terminal output that draws it at the cursor, in one or more sequences) for tmux to
+// pass on at the pane's cursor. tmux passes a sequence on wherever the outer terminal's cursor happens
+// to be, not where the pane's cursor is, and moves that cursor to the outer terminal's top left corner
+// after it: so first an erase of the one character at the cursor, under the image to come, which makes
+// tmux move the outer cursor there, wherever the pane stands in the window; then all of the image as
+// one wrapped sequence, so that its pieces (kitty's chunks) land where the first began. Nothing when
+// too long for tmux to pass on.
+std::optional<std::string> image_through_tmux(std::string_view image);
 
 } // namespace planeview

@@ -20,6 +20,12 @@
 #                 after the end no picture stays in the pane, the name line stays on its line and the
 #                 shell's next line comes under it
 #   tmux-kitty:   the same inside kitty, with kitty graphics through the passthrough
+#   tmux-kitty-right, tmux-kitty-below, tmux-sixels-right, tmux-sixels-below: the same with the run in
+#                 the right-hand pane of a window split side by side, or in the lower pane of one split
+#                 top and bottom, in a terminal large enough for the picture to fit the pane whole:
+#                 each picture at the pane's top left corner, in the terminal's pixels from tmux's
+#                 report of where the pane is, and nothing but the background on the other pane
+#                 (its border aside), while the pictures are shown and after the end
 #   tmux-kitty-short: tmux inside kitty and a short file: the rows read stay, the name line and the
 #                 messages under them in the pane
 #   xterm-answers: xterm -ti vt340 and a file that cannot be opened: the answers to the start-up query
@@ -61,6 +67,11 @@ mlterm) program=mlterm package=mlterm ;;
 kitty*) program=kitty package=kitty ;;
 *) echo "FAIL: unknown case $case"; exit 1 ;;
 esac
+# The terminal's background where no picture is.
+case $program in
+kitty) background=black ;;
+*) background=white ;;
+esac
 command -v "$program" >/dev/null 2>&1 || skip "$program is not installed (Debian package $package)"
 for tool in xdotool import compare convert; do
     command -v $tool >/dev/null 2>&1 || skip "$tool is not installed (Debian packages xdotool, imagemagick)"
@@ -101,6 +112,13 @@ case $case in
     cp "$work/camera.raw" "$work/$long"
     cp "$work/shifted.raw" "$work/again.raw"
     files="camera.raw shifted.raw short.raw missing.raw $long again.raw" run_options=--sheet ;;
+esac
+
+# The pane of the run: the window's only one, or the right-hand or the lower one of two.
+case $case in
+*-right) split=-h ;;
+*-below) split=-v ;;
+*) split= ;;
 esac
 
 # The marker: 24 x 24 pixels of one colour, sent wrapped for tmux's passthrough inside tmux.
@@ -149,6 +167,7 @@ EOS
 else
     cat >"$work/run.sh" <<EOS
 cd "$work"
+echo "\${TMUX_PANE:-}" >pane
 stty size >size
 sh -c 'echo \$\$ >pid; exec "\$@"' sh "$planeview" --display=terminal $run_options $files
 echo \$? >status
@@ -161,9 +180,19 @@ if [ "$case" = xterm-late ]; then
     mkfifo "$work/camera.raw" || skip "no FIFO can be made here"
 fi
 if [ "${case#tmux-}" != "$case" ]; then
+    # The first pane sets tmux up, then runs the run, or splits the window for it and waits.
+    cat >"$work/first-pane.sh" <<EOS
+tmux -L "$title" set -g allow-passthrough on
+tmux -L "$title" set -g status off
+EOS
+    if [ -n "$split" ]; then
+        printf '%s\n' "tmux -L '$title' split-window $split \"sh '$work/run.sh'\"" 'exec sleep 600' \
+            >>"$work/first-pane.sh"
+    else
+        printf '%s\n' "exec sh '$work/run.sh'" >>"$work/first-pane.sh"
+    fi
     cat >"$work/outer.sh" <<EOS
-exec tmux -L "$title" -f /dev/null new-session -x 120 -y 40 \
-    "tmux -L '$title' set -g allow-passthrough on; tmux -L '$title' set -g status off; sh '$work/run.sh'"
+exec tmux -L "$title" -f /dev/null new-session -x 120 -y 40 "sh '$work/first-pane.sh'"
 EOS
     inner=$work/outer.sh
 else
@@ -172,10 +201,19 @@ fi
 
 # Grids of more cells than the picture and its name take with any font of 6 x 12 pixels or more.
 case $case in
+tmux-sixels-right | tmux-sixels-below)
+    # Two panes, each large enough for the picture at its own size with a font of 6 x 13 pixels.
+    xterm -ti vt340 -b 0 -fn fixed -geometry 240x84 -title "$title" -e sh "$inner" &
+    tolerance=1 ;;
 xterm-sixels | tmux-sixels | xterm-answers | xterm-return | xterm-late | xterm-sheet | tmux-sixels-sheet)
     # xterm runs with TERM=xterm: only its answer tells of sixels.
     xterm -ti vt340 -b 0 -fn fixed -geometry 120x45 -title "$title" -e sh "$inner" &
     tolerance=1 ;;
+tmux-kitty-right | tmux-kitty-below)
+    LIBGL_ALWAYS_SOFTWARE=1 kitty --config NONE -o remember_window_size=no -o initial_window_width=1500 \
+        -o initial_window_height=1150 -o placement_strategy=top-left -o window_padding_width=0 \
+        --title "$title" sh "$inner" &
+    tolerance=0 ;;
 xterm-plain)
     # The printed screen is moved into place when whole.
     LC_ALL=C.UTF-8 xterm -u8 -b 0 -fn fixed -geometry 120x45 -title "$title" \
@@ -226,7 +264,7 @@ await_marker() {
 }
 
 # The pane's text (tmux cases).
-pane_text() { tmux -L "$title" capture-pane -p >"$1" || fail "tmux cannot capture the pane"; }
+pane_text() { tmux -L "$title" capture-pane -p -t "$(cat "$work/pane")" >"$1" || fail "tmux cannot capture the pane"; }
 
 # The number of the first line of file $2 that is exactly $1 (trailing blanks aside), 0 when none.
 line_number() {
@@ -277,12 +315,53 @@ await_picture() {
     while :; do
         if import -window "$win" "$work/shot.png" 2>/dev/null; then
             [ -z "$mask" ] || convert "$work/shot.png" -fill black -draw "$mask" "$work/shot.png"
-            found=$("$find_picture" "$work/shot.png" "$work/expected.png" 0 0 "$tolerance" 2>&1) && return 0
+            found=$("$find_picture" "$work/shot.png" "$work/expected.png" "$picture_x" "$picture_y" \
+                "$tolerance" 2>&1) && return 0
         fi
         i=$((i + 1))
-        [ $i -le 50 ] || fail "the $program window does not show $(basename "$1") with rows doubled within $tolerance of 255: $found"
+        [ $i -le 50 ] ||
+            fail "the $program window does not show $(basename "$1") with rows doubled within $tolerance of 255 at +$picture_x+$picture_y: $found"
         sleep 0.2
     done
+}
+
+# The picture's top left corner in the window's pixels: the grid's, or its pane's in a split window.
+picture_x=0 picture_y=0
+other_pane=
+# Sets picture_x and picture_y to the top left corner of the run's pane, from tmux's report of where
+# the pane is in the window's cells and the cells' size in pixels (the grid fills the window from its
+# top left corner), and other_pane to the other pane's box up to the border between them. Fails when the
+# pane is too small for the picture at its own size, its name line and the line kept free under it.
+locate_pane() {
+    await_file "$work/size" "the run did not start"
+    report=$(tmux -L "$title" display-message -p -t "$(cat "$work/pane")" \
+        '#{pane_left} #{pane_top} #{pane_width} #{pane_height} #{window_width} #{window_height}') ||
+        fail "tmux does not say where the pane is"
+    read -r pane_left pane_top pane_width pane_height window_width window_height <<EOS
+$report
+EOS
+    geometry=$(xdotool getwindowgeometry --shell "$win") || fail "xdotool cannot tell the window's size"
+    width=$(echo "$geometry" | sed -n 's/^WIDTH=//p') height=$(echo "$geometry" | sed -n 's/^HEIGHT=//p')
+    cell_w=$((width / window_width)) cell_h=$((height / window_height))
+    picture_x=$((pane_left * cell_w)) picture_y=$((pane_top * cell_h))
+    { [ $((pane_width * cell_w)) -ge 640 ] && [ $(((pane_height - 2) * cell_h)) -ge 450 ]; } ||
+        fail "a pane of $pane_width x $pane_height cells of $cell_w x $cell_h pixels is too small for the picture"
+    if [ "$split" = -h ]; then
+        other_pane="$(((pane_left - 1) * cell_w))x$height+0+0"
+    else
+        other_pane="${width}x$(((pane_top - 1) * cell_h))+0+0"
+    fi
+}
+
+# Checks (in a split window) that the last screenshot shows nothing but the background on the other
+# pane, the shell's marker aside (tmux passes it on wherever the outer cursor was); $1 says when.
+expect_other_pane_clear() {
+    [ -n "$other_pane" ] || return 0
+    convert "$work/shot.png" -crop "$other_pane" +repage -fill "$background" -opaque "$marker_colour" \
+        "$work/other.png" || fail "cannot cut the other pane out of the screenshot"
+    convert "$work/other.png" -fill "$background" -colorize 100 "$work/other-background.png"
+    off=$(compare -metric AE -fuzz 10% "$work/other.png" "$work/other-background.png" null: 2>&1)
+    [ "$off" -lt 200 ] || fail "the other pane ($other_pane) is drawn over $1: $off pixels off the background"
 }
 
 await_file() {
@@ -463,10 +542,6 @@ if [ "${case%-sheet}" != "$case" ]; then
         [ "$(tile_text $((lines + 1)) 0)" = camera.raw ] || fail "the first name left its line at the end"
         # The images go with the end: the first cell's place is the terminal's background. Up to 5 s
         # for tmux to redraw the pane.
-        case $case in
-        tmux-kitty*) background=black ;;
-        *) background=white ;;
-        esac
         convert -size 160x113 xc:$background "$work/background.png"
         i=0
         while :; do
@@ -528,10 +603,13 @@ xterm-plain)
     esac
     ;;
 *)
+    [ -z "$split" ] || locate_pane
     await_picture "$work/out/camera.png"
+    expect_other_pane_clear "with the first picture"
     press space
     await_file "$work/out/shifted.png" "space did not show the second picture"
     await_picture "$work/out/shifted.png"
+    expect_other_pane_clear "with the second picture"
     case $case in
     tmux-*) pane_text "$work/shown.txt"; name_at=$(line_number shifted.raw "$work/shown.txt") ;;
     esac
@@ -544,21 +622,18 @@ xterm-plain)
         expect_pane_lines shifted.raw "$name_at" 'the shell'
         # Nothing of the picture stays over the pane's text. Its place is the terminal's background.
         # Up to 5 s for tmux to redraw the pane.
-        case $case in
-        tmux-kitty) background=black ;;
-        *) background=white ;;
-        esac
         convert -size 640x450 xc:$background "$work/background.png"
         i=0
         while :; do
             import -window "$win" "$work/shot.png"
-            convert "$work/shot.png" -crop "640x450+0+0" +repage "$work/crop.png"
+            convert "$work/shot.png" -crop "640x450+$picture_x+$picture_y" +repage "$work/crop.png"
             dark=$(compare -metric AE -fuzz 10% "$work/crop.png" "$work/background.png" null: 2>&1)
             [ "$dark" -lt 200 ] && break
             i=$((i + 1))
             [ $i -le 25 ] || fail "the picture stayed in the pane after the end ($dark pixels off the background)"
             sleep 0.2
         done
+        expect_other_pane_clear "after the end"
         ;;
     kitty)
         await_marker

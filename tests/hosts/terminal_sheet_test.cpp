@@ -12,6 +12,7 @@
 
 #include "tests/faults/played_terminal.h"
 #include "tests/hosts/case_name.h"
+#include "tests/hosts/passthrough_body.h"
 #include "tests/support/run_program.h"
 #include "tests/support/skip.h"
 #include "tests/viewer/worked_pictures.h"
@@ -19,6 +20,7 @@
 namespace {
 
 using faults::played_terminal;
+using planeview::testing_tmux::unwrapped;
 using testing_support::temp_dir;
 using testing_support::write_file;
 
@@ -222,24 +224,6 @@ class terminal_sheet_through : public testing::TestWithParam<through_case> {
 protected:
     temp_dir dir;
 };
-
-// The text of a passthrough sequence from its body's start, its doubled ESCs single; empty when the
-// sequence does not end.
-std::string unwrapped(const std::string& out, std::size_t body)
-{
-    std::string text;
-    for (std::size_t at = body; at + 1 < out.size(); ++at) {
-        if (out[at] != '\033') {
-            text += out[at];
-            continue;
-        }
-        if (out[at + 1] == '\\')
-            return text;
-        text += '\033';
-        ++at;  // the ESC doubled
-    }
-    return {};
-}
 
 TEST_P(terminal_sheet_through, rows_land_at_their_lines_and_the_end_comes_under_the_last)
 {

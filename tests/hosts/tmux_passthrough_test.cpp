@@ -10,33 +10,40 @@ namespace {
 
 struct wrap_case {
     const char* what;
-    std::string text;
+    std::string image;
     std::string expected;
 };
 
 void PrintTo(const wrap_case& c, std::ostream* os) { *os << c.what; }
 
-class tmux_wrapping : public testing::TestWithParam<wrap_case> {};
+class tmux_image : public testing::TestWithParam<wrap_case> {};
 
-TEST_P(tmux_wrapping, wraps_each_sequence_alone)
+// The erase at the cursor first, then every sequence of the image inside one wrapper.
+TEST_P(tmux_image, passes_whole_after_an_erase_at_the_cursor)
 {
-    EXPECT_EQ(std::optional<std::string>(GetParam().expected), wrap_for_tmux(GetParam().text)) << GetParam().what;
+    EXPECT_EQ(std::optional<std::string>(GetParam().expected), image_through_tmux(GetParam().image))
+        << GetParam().what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    texts, tmux_wrapping,
+    images, tmux_image,
     testing::Values(
-        wrap_case{"text and CSI pass", "\033[H\033[2Jab\n", "\033[H\033[2Jab\n"},
-        wrap_case{"kitty chunk", "\033_Gm=1;AAAA\033\\", "\033Ptmux;\033\033_Gm=1;AAAA\033\033\\\033\\"},
-        wrap_case{"two chunks, text between", "\033_Ga=T\033\\x\033_Gm=0;QQ\033\\",
-                  "\033Ptmux;\033\033_Ga=T\033\033\\\033\\x\033Ptmux;\033\033_Gm=0;QQ\033\033\\\033\\"},
-        wrap_case{"sixel", "\033P0;1;0q#0~-\033\\", "\033Ptmux;\033\033P0;1;0q#0~-\033\033\\\033\\"}),
+        wrap_case{"kitty chunks", "\033_Ga=T,m=1;AAAA\033\\\033_Gm=0;QQ\033\\",
+                  "\033[X\033Ptmux;\033\033_Ga=T,m=1;AAAA\033\033\\\033\033_Gm=0;QQ\033\033\\\033\\"},
+        wrap_case{"sixel", "\033P0;1;0q#0~-\033\\", "\033[X\033Ptmux;\033\033P0;1;0q#0~-\033\033\\\033\\"},
+        wrap_case{"iterm2", "\033]1337;File=inline=1:AAAA\a",
+                  "\033[X\033Ptmux;\033\033]1337;File=inline=1:AAAA\a\033\\"}),
     [](const testing::TestParamInfo<wrap_case>& info) { return case_name(info.param.what); });
 
-TEST(tmux_wrapping, refuses_a_sequence_too_long_to_pass)
+TEST(tmux_image, refuses_an_image_too_long_to_pass)
 {
     const std::string huge = "\033P0;1;0q" + std::string(std::size_t{2} * 1024 * 1024, '~') + "\033\\";
-    EXPECT_EQ(std::nullopt, wrap_for_tmux(huge));
+    EXPECT_EQ(std::nullopt, image_through_tmux(huge));
+    // Kitty's chunks, each short, pass only together.
+    std::string chunks;
+    for (int i = 0; i < 200; ++i)
+        chunks += "\033_Gm=1;" + std::string(4096, 'A') + "\033\\";
+    EXPECT_EQ(std::nullopt, image_through_tmux(chunks));
 }
 
 TEST(tmux_wrapping, one_sequence_with_its_escapes_doubled)
