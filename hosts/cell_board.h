@@ -15,8 +15,9 @@ namespace planeview {
 class cell_opener {
 public:
     virtual ~cell_opener() = default;
-    // Draws the picture of the index-th cell into picture; false when its file gives no picture now.
-    virtual bool open(std::size_t index, frame& picture) = 0;
+    // Draws the picture of the index-th cell into picture; false, with the reason in why, when its file
+    // gives no picture now (removed or changed since its cell was drawn).
+    virtual bool open(std::size_t index, frame& picture, std::string& why) = 0;
     // Its file's name, as the viewer names a picture it shows.
     virtual std::string name(std::size_t index) const = 0;
 };

@@ -165,8 +165,13 @@ void window_sheet::open_selected()
     if (cells_.empty())
         return;
     auto picture = std::make_unique<frame>();
-    if (!opener_ || !opener_->open(grid_.selected(), *picture))
-        return;  // no picture now: the sheet stays
+    std::string why;
+    if (!opener_ || !opener_->open(grid_.selected(), *picture, why)) {
+        // No picture now: the sheet stays, and its title says why until the selection moves.
+        const std::string title = "planeview - sheet - " + (opener_ ? opener_->name(grid_.selected()) : "") + ": " + why;
+        SDL_SetWindowTitle(window_.window_.get(), title.c_str());
+        return;
+    }
     picture_ = std::move(picture);
     SDL_Renderer* const renderer = window_.renderer_.get();
     SDL_RenderSetLogicalSize(renderer, frame::shown_width, frame::shown_height);

@@ -4,6 +4,7 @@
 
 #include "render/picture_render.h"
 #include "viewer/picture_file.h"
+#include "viewer/report.h"
 #include "viewer/sheet_name.h"
 
 namespace planeview {
@@ -60,21 +61,27 @@ std::string board_sheet::written() const
     return std::to_string(names_.size()) + (names_.size() == 1 ? " cell" : " cells") + " shown in the window";
 }
 
-bool board_sheet::open(std::size_t index, frame& picture)
+bool board_sheet::open(std::size_t index, frame& picture, std::string& why)
 {
     if (index >= names_.size())
         return false;
     picture_file file;
     // Regular files alone, as the batch reads them: the sheet never waits for a FIFO's writer.
-    if (file.open(names_[index], inputs_, picture_file::accepting::regular_files) != picture_file::outcome::ready)
+    if (file.open(names_[index], inputs_, picture_file::accepting::regular_files) != picture_file::outcome::ready) {
+        why = file.problem();
+        report_file(names_[index], why);
         return false;
+    }
     // A screen of its own, cleared, as the picture was drawn for its cell; the rows a short file
     // has stay, as the viewer shows them.
     const auto screen = std::make_unique<emulated_screen>();
     const int rows = render_picture(file.rows(), *screen);
-    file.close();
-    if (rows == 0)
+    if (rows == 0) {
+        why = rows_problem(rows, file.read_error());
+        report_file(names_[index], why);
         return false;
+    }
+    file.close();
     read_frame(screen->memory, picture);
     return true;
 }

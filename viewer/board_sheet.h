@@ -33,7 +33,7 @@ public:
     void cell_ready() override;
 
 private:
-    bool open(std::size_t index, frame& picture) override;
+    bool open(std::size_t index, frame& picture, std::string& why) override;
     std::string name(std::size_t index) const override;
 
     std::unique_ptr<display> screen_;

@@ -270,6 +270,16 @@ sheet_open)
     await_title "$win" "^planeview - $work/camera.raw\$"
     xdotool key --window "$win" Escape
     await_title "$win" "sheet - $work/camera.raw"
+    # A file gone since its cell was drawn: the sheet stays, and the title and a message say why.
+    rm "$work/third.raw"
+    xdotool key --window "$win" End
+    await_title "$win" "sheet - $work/third.raw\$"
+    xdotool key --window "$win" Return
+    await_title "$win" "sheet - $work/third.raw: No such file or directory\$"
+    grep -q "^planeview: $work/third.raw: No such file or directory\$" "$work/stderr" ||
+        fail "no message for the file gone: $(cat "$work/stderr")"
+    xdotool key --window "$win" Left
+    await_title "$win" "sheet - $work/shifted.raw\$"
     xdotool key --window "$win" q 2>/dev/null
     expect_sheet_end 0 q
     ;;
