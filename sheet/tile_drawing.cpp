@@ -22,6 +22,8 @@ void fill_pixels(std::span<std::uint8_t> pixels, int width, int x, int y, int w,
     const int right = std::min(x + w, width);
     const int top = std::max(y, 0);
     const int bottom = std::min(y + h, height_of(pixels, width));
+    if (left >= right)
+        return;  // wholly beside the picture: not even its rows' first pixels are there
     for (int row = top; row < bottom; ++row) {
         std::uint8_t* at = &pixels[3 * (static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
                                         static_cast<std::size_t>(left))];
