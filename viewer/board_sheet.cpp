@@ -53,23 +53,29 @@ bool board_sheet::finish()
         board_ = nullptr;
     }
     screen_.reset();
-    return true;
+    return not_opened_ == 0;  // a picture that did not open is a file that failed
 }
 
 std::string board_sheet::written() const
 {
-    return std::to_string(names_.size()) + (names_.size() == 1 ? " cell" : " cells") + " shown in the window";
+    std::string line = std::to_string(names_.size()) + (names_.size() == 1 ? " cell" : " cells") + " shown in the window";
+    if (not_opened_ > 0)
+        line += "; " + std::to_string(not_opened_) + (not_opened_ == 1 ? " picture" : " pictures") + " did not open";
+    return line;
 }
 
 bool board_sheet::open(std::size_t index, frame& picture, std::string& why)
 {
-    if (index >= names_.size())
+    if (index >= names_.size()) {
+        why = "no such cell";
         return false;
+    }
     picture_file file;
     // Regular files alone, as the batch reads them: the sheet never waits for a FIFO's writer.
     if (file.open(names_[index], inputs_, picture_file::accepting::regular_files) != picture_file::outcome::ready) {
         why = file.problem();
         report_file(names_[index], why);
+        ++not_opened_;
         return false;
     }
     // A screen of its own, cleared, as the picture was drawn for its cell; the rows a short file
@@ -77,8 +83,9 @@ bool board_sheet::open(std::size_t index, frame& picture, std::string& why)
     const auto screen = std::make_unique<emulated_screen>();
     const int rows = render_picture(file.rows(), *screen);
     if (rows == 0) {
-        why = rows_problem(rows, file.read_error());
+        why = "no picture: " + rows_problem(rows, file.read_error());  // as the batch says it
         report_file(names_[index], why);
+        ++not_opened_;
         return false;
     }
     file.close();

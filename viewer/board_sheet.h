@@ -24,7 +24,8 @@ public:
 
     palette colours() const override { return colours_; }
     bool add(const char* name, const batch_cell& cell) override;
-    // Serves the display until the user ends the sheet, and closes it.
+    // Serves the display until the user ends the sheet, and closes it: false when a cell's file gave
+    // no picture when it was opened (said then).
     bool finish() override;
     std::string written() const override;
     bool stopped() const override { return stopped_; }
@@ -43,6 +44,7 @@ private:
     input_choice inputs_;
     std::vector<const char*> names_;  // of the cells so far, as the batch named them
     bool stopped_ = false;
+    std::size_t not_opened_ = 0;  // cells whose file gave no picture when opened
 };
 
 } // namespace planeview

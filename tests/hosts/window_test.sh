@@ -206,7 +206,7 @@ start_sheet() {
 expect_sheet_end() {
     await_exit $pid "$2"
     [ $status -eq "$1" ] || fail "status $status after $2, expected $1; standard error: $(cat "$work/stderr")"
-    tail -n 1 "$work/stderr" | grep -q "cells shown in the window$" ||
+    tail -n 1 "$work/stderr" | grep -q "cells shown in the window" ||
         fail "no summary of the sheet after $2: $(cat "$work/stderr")"
 }
 
@@ -281,7 +281,9 @@ sheet_open)
     xdotool key --window "$win" Left
     await_title "$win" "sheet - $work/shifted.raw\$"
     xdotool key --window "$win" q 2>/dev/null
-    expect_sheet_end 0 q
+    expect_sheet_end 1 q
+    tail -n 1 "$work/stderr" | grep -q "; 1 picture did not open$" ||
+        fail "the summary does not count the picture that did not open: $(cat "$work/stderr")"
     ;;
 sheet_reflow)
     set -- "$work/camera.raw" "$work/shifted.raw" "$work/third.raw"
