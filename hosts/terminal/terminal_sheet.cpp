@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "hosts/terminal/chafa_calls.h"
@@ -22,6 +23,9 @@ namespace planeview {
 namespace {
 
 constexpr char clear_screen[] = "\033[H\033[2J";
+// The questions between the pages and after the last.
+constexpr char next_question[] = "space: the next page, Return: the end";
+constexpr char last_question[] = "the end of the sheet: any key";
 // Every kitty image on the screen, and its data, gone.
 constexpr char kitty_delete_all[] = "\033_Ga=d,d=A,q=2\033\\";
 // Guessed text cells where the terminal tells none, as the picture's layout guesses them.
@@ -234,12 +238,28 @@ std::string terminal_sheet::cells_output(std::span<const sheet_tile> tiles, cons
     return out;
 }
 
-bool terminal_sheet::room_for_row()
+bool terminal_sheet::room_now()
 {
     const terminal_size size = terminal_.current_size();
     const int needed = lay_out_sheet_row(terminal_.choice().graphics, size).image_lines + 2;
     // The terminal's last line is for the question between pages.
-    return rows_on_page_ == 0 || line_ + needed <= size.rows - 1 || next_page("space: the next page, Return: the end");
+    return rows_on_page_ == 0 || line_ + needed <= size.rows - 1;
+}
+
+bool terminal_sheet::room_for_row()
+{
+    for (;;) {
+        if (!room_now() && !next_page(next_question))
+            return false;
+        if (pending_.empty())
+            return true;
+        // The cells a resize pushed off the page come first, a row at a time.
+        const std::size_t count = std::min(pending_.size(), static_cast<std::size_t>(across()));
+        std::vector<held_tile> row(std::make_move_iterator(pending_.begin()),
+                                   std::make_move_iterator(pending_.begin() + static_cast<std::ptrdiff_t>(count)));
+        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(count));
+        place_row(std::move(row));
+    }
 }
 
 bool terminal_sheet::add_row(std::span<const sheet_tile> tiles)
@@ -247,13 +267,23 @@ bool terminal_sheet::add_row(std::span<const sheet_tile> tiles)
     // Asked before the row's files were taken, unless the terminal shrank since.
     if (!room_for_row())
         return false;
+    std::vector<held_tile> row;
+    for (const sheet_tile& tile : tiles)
+        row.push_back(held_tile::of(tile));
+    place_row(std::move(row));
+    return true;
+}
+
+void terminal_sheet::place_row(std::vector<held_tile> row)
+{
     if (rows_on_page_ == 0)
         page_.clear();
-    for (const sheet_tile& tile : tiles)
-        page_.push_back(held_tile::of(tile));
+    std::vector<sheet_tile> tiles;
+    for (const held_tile& held : row)
+        tiles.push_back(held.view());
     terminal_.write_output(row_output(tiles));
+    std::move(row.begin(), row.end(), std::back_inserter(page_));
     terminal_display::set_farewell(farewell());
-    return true;
 }
 
 std::string terminal_sheet::row_output(std::span<const sheet_tile> tiles)
@@ -312,17 +342,26 @@ void terminal_sheet::redraw_page()
     const terminal_size size = terminal_.current_size();
     const sheet_row_layout layout = lay_out_sheet_row(chosen.graphics, size);
     const int needed = layout.image_lines + 2;
+    std::move(pending_.begin(), pending_.end(), std::back_inserter(page_));
+    pending_.clear();
     std::vector<sheet_tile> tiles;
     for (const held_tile& held : page_)
         tiles.push_back(held.view());
     const auto per_row = static_cast<std::size_t>(layout.across);
     std::string out;
     rows_on_page_ = 0;
-    for (std::size_t first = 0; first < tiles.size(); first += per_row) {
-        if (rows_on_page_ > 0 && line_ + needed > size.rows - 1)
-            break;
-        out += row_output(std::span<const sheet_tile>(tiles).subspan(first, std::min(per_row, tiles.size() - first)));
+    std::size_t shown = 0;
+    while (shown < tiles.size() && (rows_on_page_ == 0 || line_ + needed <= size.rows - 1)) {
+        const std::size_t count = std::min(per_row, tiles.size() - shown);
+        out += row_output(std::span<const sheet_tile>(tiles).subspan(shown, count));
+        shown += count;
     }
+    // What no longer fits comes on the next page, which the question then offers.
+    pending_.assign(std::make_move_iterator(page_.begin() + static_cast<std::ptrdiff_t>(shown)),
+                    std::make_move_iterator(page_.end()));
+    page_.resize(shown);
+    if (!pending_.empty())
+        question_ = next_question;
     terminal_.write_output(out + question_output());
     terminal_display::set_farewell(farewell());
 }
@@ -366,8 +405,10 @@ bool terminal_sheet::next_page(const std::string& question)
 
 void terminal_sheet::end()
 {
-    if (rows_on_page_ > 0)
-        next_page("the end of the sheet: any key");
+    // Any key ends the last page, unless a resize left cells for another: then space shows them.
+    while (rows_on_page_ > 0 && next_page(last_question) && !pending_.empty())
+        if (!room_for_row())
+            return;
 }
 
 } // namespace planeview

@@ -40,8 +40,13 @@ private:
     // One row of tiles as terminal output under the rows of the page so far (a new page's first clears
     // the screen).
     std::string row_output(std::span<const sheet_tile> tiles);
-    // The page shown again in the terminal's size now, its question under it.
+    // The page shown again in the terminal's size now, its question under it; the cells a smaller
+    // terminal no longer holds wait in pending_ for the next page.
     void redraw_page();
+    // Whether the page has room for another row.
+    bool room_now();
+    // Draws one row of tiles under the rows of the page so far and keeps them as the page's.
+    void place_row(std::vector<held_tile> row);
     std::string question_output();
     // The cells of tiles as terminal output from the cursor's line, in the graphics chosen.
     std::string cells_output(std::span<const sheet_tile> tiles, const sheet_row_layout& layout, int line);
@@ -56,6 +61,7 @@ private:
     int end_line_ = 1;       // the line under the page's last row of names and marks
     std::string page_text_;  // the page's names and marks, placed, to write again where images go
     std::vector<held_tile> page_;  // the tiles of the page shown, to draw again on a resize
+    std::vector<held_tile> pending_;  // shown before a resize left no room for them: the next page's first
     std::string question_;
 };
 

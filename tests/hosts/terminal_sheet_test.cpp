@@ -291,6 +291,17 @@ INSTANTIATE_TEST_SUITE_P(
                                  "\033[H\033[2J\033[7;1Hp100.raw"}),
     [](const testing::TestParamInfo<through_case>& info) { return case_name(info.param.what); });
 
+// Starts a kitty sheet of eight uniform pictures, p100.raw to p107.raw, in dir.
+void start_eight_cells(played_terminal& terminal, const temp_dir& dir)
+{
+    std::vector<std::string> args{PLANEVIEW_PATH, "--sheet", "--display=terminal", "--graphics=kitty"};
+    for (int i = 0; i < 8; ++i) {
+        args.push_back(dir / planeview::worked::numbered("p", 100 + i, ".raw"));
+        write_file(args.back(), planeview::worked::uniform_raw(i * 30));
+    }
+    terminal.start(args);
+}
+
 // A resize while the page waits for its key: the page again from the top in rows as wide as the
 // terminal now takes (5 across on 100 columns, 3 on 60), the question on its new last line.
 TEST(terminal_sheet_resized, lays_the_page_out_again)
@@ -299,12 +310,7 @@ TEST(terminal_sheet_resized, lays_the_page_out_again)
     if (!terminal.ready())
         PLANEVIEW_SKIP("no pseudo-terminal to open");
     temp_dir dir;
-    std::vector<std::string> args{PLANEVIEW_PATH, "--sheet", "--display=terminal", "--graphics=kitty"};
-    for (int i = 0; i < 8; ++i) {
-        args.push_back(dir / planeview::worked::numbered("p", 100 + i, ".raw"));
-        write_file(args.back(), planeview::worked::uniform_raw(i * 30));
-    }
-    terminal.start(args);
+    start_eight_cells(terminal, dir);
     ASSERT_TRUE(terminal.pump([&] { return terminal.output.find(last_question) != std::string::npos; }, 20));
     EXPECT_NE(std::string::npos, terminal.output.find("\033[15;1Hp105.raw"));
     const std::size_t before = terminal.output.size();
@@ -325,6 +331,38 @@ TEST(terminal_sheet_resized, lays_the_page_out_again)
     EXPECT_TRUE(terminal.settings_restored());
 }
 
+// A terminal made too small for the page while it waits: the cells it no longer holds come on the
+// next page, which the question then offers, and none is lost (3 across and two rows on 60 x 18).
+TEST(terminal_sheet_resized, smaller_puts_what_no_longer_fits_on_a_next_page)
+{
+    played_terminal terminal(100, 40);
+    if (!terminal.ready())
+        PLANEVIEW_SKIP("no pseudo-terminal to open");
+    temp_dir dir;
+    start_eight_cells(terminal, dir);
+    ASSERT_TRUE(terminal.pump([&] { return terminal.output.find(last_question) != std::string::npos; }, 20));
+    const std::size_t before = terminal.output.size();
+    ASSERT_TRUE(terminal.resize(60, 18));
+    const std::string asked = std::string("\033[18;1H\033[2m") + next_question;
+    ASSERT_TRUE(terminal.pump([&] { return terminal.output.find(asked, before) != std::string::npos; }, 20))
+        << "the smaller page does not offer a next one: " << faults::shown(terminal.output.substr(before, 400));
+    const std::string smaller = terminal.output.substr(before);
+    EXPECT_NE(std::string::npos, smaller.find("\033[15;35Hp105.raw"));
+    EXPECT_EQ(std::string::npos, smaller.find("p106.raw")) << "a cell drawn where the terminal has no room";
+    const std::size_t turned = terminal.output.size();
+    terminal.type(" ");
+    ASSERT_TRUE(terminal.pump([&] { return terminal.output.find(last_question, turned) != std::string::npos; }, 20))
+        << "no last page: " << faults::shown(terminal.output.substr(turned, 400));
+    const std::string next = terminal.output.substr(turned);
+    EXPECT_NE(std::string::npos, next.find("\033[7;1Hp106.raw")) << faults::shown(next.substr(0, 400));
+    EXPECT_NE(std::string::npos, next.find("\033[7;18Hp107.raw"));
+    terminal.type("x");
+    const auto ended = terminal.finish(20);
+    ASSERT_TRUE(ended) << "still running after the last key";
+    EXPECT_EQ(0, ended->end.status);
+    EXPECT_TRUE(terminal.settings_restored());
+}
+
 // Ctrl-C at the question: the run ends by the signal with the page kept, the question erased, the
 // cursor under the last row and the terminal's settings back.
 TEST(terminal_sheet_interrupted, leaves_the_page_and_the_terminal_as_they_were)
@@ -333,12 +371,7 @@ TEST(terminal_sheet_interrupted, leaves_the_page_and_the_terminal_as_they_were)
     if (!terminal.ready())
         PLANEVIEW_SKIP("no pseudo-terminal to open");
     temp_dir dir;
-    std::vector<std::string> args{PLANEVIEW_PATH, "--sheet", "--display=terminal", "--graphics=kitty"};
-    for (int i = 0; i < 8; ++i) {
-        args.push_back(dir / planeview::worked::numbered("p", 100 + i, ".raw"));
-        write_file(args.back(), planeview::worked::uniform_raw(i * 30));
-    }
-    terminal.start(args);
+    start_eight_cells(terminal, dir);
     ASSERT_TRUE(terminal.pump([&] { return terminal.output.find(last_question) != std::string::npos; }, 20));
     ASSERT_TRUE(terminal.raw_now());
     const std::size_t asked = terminal.output.size();
