@@ -2,33 +2,11 @@
 // cell, a page at a time with a key in between. The terminal has one; the window and none have none.
 #pragma once
 
-#include <cstdint>
 #include <span>
-#include <string>
-#include <utility>
-#include <vector>
 
-#include "sheet/sheet_cell.h"
 #include "sheet/sheet_page.h"
 
 namespace planeview {
-
-// A tile that keeps its own pixels and text, for a row or a page held to be drawn (again).
-struct held_tile {
-    std::vector<std::uint8_t> pixels;  // empty when not read
-    std::string name;
-    cell_mark mark = cell_mark::none;
-    std::string why;
-
-    static held_tile of(const sheet_tile& tile)
-    {
-        std::vector<std::uint8_t> pixels;
-        if (tile.cell)
-            pixels.assign(tile.cell, tile.cell + 3 * cell_pixels);
-        return {std::move(pixels), std::string(tile.name), tile.mark, std::string(tile.why)};
-    }
-    sheet_tile view() const { return {pixels.empty() ? nullptr : pixels.data(), name, mark, why}; }
-};
 
 class cell_rows {
 public:

@@ -48,13 +48,7 @@ void window_sheet::begin(cell_opener& opener)
 
 bool window_sheet::add(const sheet_tile& tile)
 {
-    kept_cell cell;
-    if (tile.cell)
-        cell.pixels.assign(tile.cell, tile.cell + 3 * cell_pixels);
-    cell.name = tile.name;
-    cell.mark = tile.mark;
-    cell.why = tile.why;
-    cells_.push_back(std::move(cell));
+    cells_.push_back(held_tile::of(tile));
     const std::size_t index = cells_.size() - 1;
     grid_.set_count(cells_.size());
     const grid_range shown = grid_.shown();
@@ -219,10 +213,8 @@ void window_sheet::draw_sheet()
     fill_pixels(canvas_, width, 0, 0, width, height, sheet_page::background);
     const grid_range shown = grid_.shown();
     for (std::size_t i = shown.first; i < shown.last; ++i) {
-        const kept_cell& cell = cells_[i];
         const grid_point corner = grid_.cell_corner(i);
-        draw_tile(canvas_, width, corner.x, corner.y,
-                  {cell.pixels.empty() ? nullptr : cell.pixels.data(), cell.name, cell.mark, cell.why});
+        draw_tile(canvas_, width, corner.x, corner.y, cells_[i].view());
     }
     if (!cells_.empty()) {
         const grid_point corner = grid_.cell_corner(grid_.selected());

@@ -34,12 +34,6 @@ public:
     void end() override;
 
 private:
-    struct kept_cell {
-        std::vector<std::uint8_t> pixels;  // empty when not read
-        std::string name;
-        cell_mark mark = cell_mark::none;
-        std::string why;
-    };
     struct texture_release {
         void operator()(SDL_Texture* texture) const;
     };
@@ -56,7 +50,7 @@ private:
 
     window_display& window_;
     cell_opener* opener_ = nullptr;
-    std::vector<kept_cell> cells_;
+    std::vector<held_tile> cells_;
     sheet_grid grid_;
     std::unique_ptr<frame> picture_;  // the opened cell's picture, while it is shown
     std::vector<std::uint8_t> canvas_;  // the sheet in the window's pixels, RGB

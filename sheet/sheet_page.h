@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "sheet/cell_font.h"
@@ -28,6 +30,24 @@ struct sheet_tile {
     std::string_view name;               // ASCII; characters past cell_text_columns are not drawn
     cell_mark mark = cell_mark::none;
     std::string_view why;                // not read: the reason, written into the cell, word-wrapped
+};
+
+// A tile that keeps its own pixels and text: a row or a page held to be drawn again, the cells a
+// window keeps.
+struct held_tile {
+    std::vector<std::uint8_t> pixels;  // empty when not read
+    std::string name;
+    cell_mark mark = cell_mark::none;
+    std::string why;
+
+    static held_tile of(const sheet_tile& tile)
+    {
+        std::vector<std::uint8_t> pixels;
+        if (tile.cell)
+            pixels.assign(tile.cell, tile.cell + 3 * cell_pixels);
+        return {std::move(pixels), std::string(tile.name), tile.mark, std::string(tile.why)};
+    }
+    sheet_tile view() const { return {pixels.empty() ? nullptr : pixels.data(), name, mark, why}; }
 };
 
 class sheet_page {

@@ -3,36 +3,16 @@
 
 #include "hosts/window_keys.h"
 #include "tests/hosts/case_name.h"
+#include "tests/hosts/sdl_events.h"
 
 using planeview::react_to_event;
 using planeview::window_reaction;
 
 namespace {
 
-SDL_Event key_event(Uint32 type, SDL_Keycode sym, Uint16 mod = KMOD_NONE, Uint8 repeat = 0)
-{
-    SDL_Event event{};
-    event.type = type;
-    event.key.keysym.sym = sym;
-    event.key.keysym.mod = mod;
-    event.key.repeat = repeat;
-    return event;
-}
-
-SDL_Event window_event(SDL_WindowEventID id)
-{
-    SDL_Event event{};
-    event.type = SDL_WINDOWEVENT;
-    event.window.event = static_cast<Uint8>(id);
-    return event;
-}
-
-SDL_Event plain_event(Uint32 type)
-{
-    SDL_Event event{};
-    event.type = type;
-    return event;
-}
+using planeview::testing_events::key_event;
+using planeview::testing_events::plain_event;
+using planeview::testing_events::window_event;
 
 struct event_case {
     const char* what;

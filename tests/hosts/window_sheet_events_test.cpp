@@ -3,39 +3,20 @@
 
 #include "hosts/window_sheet_events.h"
 #include "tests/hosts/case_name.h"
+#include "tests/hosts/sdl_events.h"
 
 namespace planeview {
 namespace {
 
+using testing_events::key_event;
+using testing_events::plain_event;
+using testing_events::window_event;
+
 constexpr std::uint32_t wake_type = SDL_USEREVENT + 3;
-
-SDL_Event key_down(SDL_Keycode sym, Uint16 mod = KMOD_NONE, Uint8 repeat = 0)
-{
-    SDL_Event event{};
-    event.type = SDL_KEYDOWN;
-    event.key.keysym.sym = sym;
-    event.key.keysym.mod = mod;
-    event.key.repeat = repeat;
-    return event;
-}
-
-SDL_Event typed(Uint32 type)
-{
-    SDL_Event event{};
-    event.type = type;
-    return event;
-}
-
-SDL_Event window_event(SDL_WindowEventID id)
-{
-    SDL_Event event = typed(SDL_WINDOWEVENT);
-    event.window.event = static_cast<Uint8>(id);
-    return event;
-}
 
 SDL_Event button(Uint8 which, int x, int y, Uint8 clicks)
 {
-    SDL_Event event = typed(SDL_MOUSEBUTTONDOWN);
+    SDL_Event event = plain_event(SDL_MOUSEBUTTONDOWN);
     event.button.button = which;
     event.button.x = x;
     event.button.y = y;
@@ -45,7 +26,7 @@ SDL_Event button(Uint8 which, int x, int y, Uint8 clicks)
 
 SDL_Event wheel(int y, Uint32 direction = SDL_MOUSEWHEEL_NORMAL)
 {
-    SDL_Event event = typed(SDL_MOUSEWHEEL);
+    SDL_Event event = plain_event(SDL_MOUSEWHEEL);
     event.wheel.y = y;
     event.wheel.direction = direction;
     return event;
@@ -94,25 +75,25 @@ TEST_P(sheet_events, mean_what_the_sheet_does)
 INSTANTIATE_TEST_SUITE_P(
     keys_mouse_and_window, sheet_events,
     testing::Values(
-        sheet_event_case{"Left", key_down(SDLK_LEFT), moves(grid_move::left)},
-        sheet_event_case{"Right", key_down(SDLK_RIGHT), moves(grid_move::right)},
-        sheet_event_case{"Up", key_down(SDLK_UP), moves(grid_move::up)},
-        sheet_event_case{"Down", key_down(SDLK_DOWN), moves(grid_move::down)},
-        sheet_event_case{"held Down moves on", key_down(SDLK_DOWN, KMOD_NONE, 1), moves(grid_move::down)},
-        sheet_event_case{"Page Up", key_down(SDLK_PAGEUP), moves(grid_move::page_up)},
-        sheet_event_case{"Page Down", key_down(SDLK_PAGEDOWN), moves(grid_move::page_down)},
-        sheet_event_case{"Home", key_down(SDLK_HOME), moves(grid_move::first)},
-        sheet_event_case{"End", key_down(SDLK_END), moves(grid_move::last)},
-        sheet_event_case{"Return", key_down(SDLK_RETURN), act(sheet_action::enter)},
-        sheet_event_case{"keypad Enter", key_down(SDLK_KP_ENTER, KMOD_NUM), act(sheet_action::enter)},
-        sheet_event_case{"held Return once", key_down(SDLK_RETURN, KMOD_NONE, 1), act(sheet_action::ignore)},
-        sheet_event_case{"Escape", key_down(SDLK_ESCAPE), act(sheet_action::back)},
-        sheet_event_case{"q", key_down(SDLK_q), act(sheet_action::quit)},
-        sheet_event_case{"Q", key_down(SDLK_q, KMOD_LSHIFT), act(sheet_action::quit)},
-        sheet_event_case{"space", key_down(SDLK_SPACE), act(sheet_action::ignore)},
-        sheet_event_case{"another letter", key_down(SDLK_a), act(sheet_action::ignore)},
+        sheet_event_case{"Left", key_event(SDL_KEYDOWN, SDLK_LEFT), moves(grid_move::left)},
+        sheet_event_case{"Right", key_event(SDL_KEYDOWN, SDLK_RIGHT), moves(grid_move::right)},
+        sheet_event_case{"Up", key_event(SDL_KEYDOWN, SDLK_UP), moves(grid_move::up)},
+        sheet_event_case{"Down", key_event(SDL_KEYDOWN, SDLK_DOWN), moves(grid_move::down)},
+        sheet_event_case{"held Down moves on", key_event(SDL_KEYDOWN, SDLK_DOWN, KMOD_NONE, 1), moves(grid_move::down)},
+        sheet_event_case{"Page Up", key_event(SDL_KEYDOWN, SDLK_PAGEUP), moves(grid_move::page_up)},
+        sheet_event_case{"Page Down", key_event(SDL_KEYDOWN, SDLK_PAGEDOWN), moves(grid_move::page_down)},
+        sheet_event_case{"Home", key_event(SDL_KEYDOWN, SDLK_HOME), moves(grid_move::first)},
+        sheet_event_case{"End", key_event(SDL_KEYDOWN, SDLK_END), moves(grid_move::last)},
+        sheet_event_case{"Return", key_event(SDL_KEYDOWN, SDLK_RETURN), act(sheet_action::enter)},
+        sheet_event_case{"keypad Enter", key_event(SDL_KEYDOWN, SDLK_KP_ENTER, KMOD_NUM), act(sheet_action::enter)},
+        sheet_event_case{"held Return once", key_event(SDL_KEYDOWN, SDLK_RETURN, KMOD_NONE, 1), act(sheet_action::ignore)},
+        sheet_event_case{"Escape", key_event(SDL_KEYDOWN, SDLK_ESCAPE), act(sheet_action::back)},
+        sheet_event_case{"q", key_event(SDL_KEYDOWN, SDLK_q), act(sheet_action::quit)},
+        sheet_event_case{"Q", key_event(SDL_KEYDOWN, SDLK_q, KMOD_LSHIFT), act(sheet_action::quit)},
+        sheet_event_case{"space", key_event(SDL_KEYDOWN, SDLK_SPACE), act(sheet_action::ignore)},
+        sheet_event_case{"another letter", key_event(SDL_KEYDOWN, SDLK_a), act(sheet_action::ignore)},
         sheet_event_case{"release of q", [] {
-                             SDL_Event event = key_down(SDLK_q);
+                             SDL_Event event = key_event(SDL_KEYDOWN, SDLK_q);
                              event.type = SDL_KEYUP;
                              return event;
                          }(),
@@ -125,12 +106,12 @@ INSTANTIATE_TEST_SUITE_P(
         sheet_event_case{"flipped wheel away", wheel(1, SDL_MOUSEWHEEL_FLIPPED), scrolled(sheet_grid::wheel_step)},
         sheet_event_case{"sideways wheel", wheel(0), act(sheet_action::ignore)},
         sheet_event_case{"window closed", window_event(SDL_WINDOWEVENT_CLOSE), act(sheet_action::quit)},
-        sheet_event_case{"quit", typed(SDL_QUIT), act(sheet_action::quit)},
+        sheet_event_case{"quit", plain_event(SDL_QUIT), act(sheet_action::quit)},
         sheet_event_case{"exposed", window_event(SDL_WINDOWEVENT_EXPOSED), act(sheet_action::redraw)},
         sheet_event_case{"resized", window_event(SDL_WINDOWEVENT_SIZE_CHANGED), act(sheet_action::redraw)},
         sheet_event_case{"focus gained", window_event(SDL_WINDOWEVENT_FOCUS_GAINED), act(sheet_action::ignore)},
-        sheet_event_case{"the next cell", typed(wake_type), act(sheet_action::wake)},
-        sheet_event_case{"another user event", typed(wake_type + 1), act(sheet_action::ignore)}),
+        sheet_event_case{"the next cell", plain_event(wake_type), act(sheet_action::wake)},
+        sheet_event_case{"another user event", plain_event(wake_type + 1), act(sheet_action::ignore)}),
     [](const testing::TestParamInfo<sheet_event_case>& info) { return case_name(info.param.what); });
 
 } // namespace
