@@ -83,9 +83,24 @@ done
 if [ -e "$build/lib/planeview/modules/planeview-chafa.so" ] && command -v script >/dev/null; then
   raw=$stage/picture.raw
   head -c 57600 /dev/zero >"$raw"
-  shown=$( (sleep 1; printf '\r') | TERM=xterm-256color timeout 20 script -qfec \
-           "$root/$bindir/${name_prefix}planeview --display=terminal --graphics=symbols $raw" /dev/null 2>&1) ||
-    fail "the installed planeview cannot show a picture in a terminal: $shown"
+  # Return is typed once the picture's name line is there, not after a guessed time: a key that came
+  # while the program still asked the terminal its questions would be taken for no answer.
+  mkfifo "$stage/keys"
+  TERM=xterm-256color timeout 20 script -qfec \
+    "$root/$bindir/${name_prefix}planeview --display=terminal --graphics=symbols $raw" /dev/null \
+    <"$stage/keys" >"$stage/shown" 2>&1 &
+  viewer=$!
+  exec 3>"$stage/keys"
+  waited=0
+  until grep -q picture.raw "$stage/shown" 2>/dev/null || [ $waited -ge 150 ]; do
+    sleep 0.1; waited=$((waited + 1))
+  done
+  printf '\r' >&3
+  exec 3>&-
+  status=0
+  wait $viewer || status=$?
+  shown=$(cat "$stage/shown")
+  [ $status -eq 0 ] || fail "the installed planeview cannot show a picture in a terminal (status $status): $shown"
   case $shown in *picture.raw*) ;; *) fail "the installed planeview showed no picture in a terminal: $shown" ;; esac
 fi
 
