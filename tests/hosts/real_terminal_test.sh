@@ -26,6 +26,10 @@
 #                 each picture at the pane's top left corner, in the terminal's pixels from tmux's
 #                 report of where the pane is, and nothing but the background on the other pane
 #                 (its border aside), while the pictures are shown and after the end
+#   tmux-kitty-split, tmux-sixels-split: the window split side by side while the first picture is
+#                 shown, the new right-hand pane active: the picture drawn again at the top left of
+#                 the run's pane, now the left-hand one, and nothing but the background on the new pane;
+#                 then the run's pane active again and the rest as in tmux-kitty
 #   tmux-kitty-short: tmux inside kitty and a short file: the rows read stay, the name line and the
 #                 messages under them in the pane
 #   xterm-answers: xterm -ti vt340 and a file that cannot be opened: the answers to the start-up query
