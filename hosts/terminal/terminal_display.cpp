@@ -28,6 +28,8 @@ namespace {
 constexpr char clear_screen[] = "\033[H\033[2J";
 // How long tmux may take to say what it is attached to: far beyond a live server's answer.
 constexpr std::chrono::milliseconds tmux_answer_limit{1000};
+// How long tmux may take to say where the pane is, asked at each drawing.
+constexpr std::chrono::milliseconds tmux_place_limit{500};
 
 // Writes all of text to standard output with the ending and stopping signals held back, so that an
 // interrupt never leaves the terminal inside an unfinished escape sequence. A closed pipe's SIGPIPE
@@ -60,6 +62,18 @@ std::optional<tmux_facts> ask_tmux()
     const std::string passthrough = text.substr(bar + 1);
     facts.passthrough = !passthrough.empty() && passthrough != "0" && passthrough != "off";
     return facts;
+}
+
+// Where the pane of this program (TMUX_PANE) stands on the terminal tmux runs in; nothing when tmux
+// does not say, or not within tmux_place_limit. Asked at each drawing: a split or a resize moves panes.
+std::optional<outer_cell> ask_pane_origin(const std::vector<std::string>& environment)
+{
+    const std::optional<std::string> pane = environment_value(environment, "TMUX_PANE");
+    if (!pane || pane->empty())
+        return std::nullopt;
+    const std::optional<std::string> answer =
+        process::run_bounded({"tmux", "display-message", "-p", "-t", *pane, pane_origin_format}, tmux_place_limit, 256);
+    return answer ? pane_origin(*answer) : std::nullopt;
 }
 
 // Erases the screen's lines above row (counted from 1), the cursor kept where it is.
@@ -142,6 +156,16 @@ void terminal_display::prepare_screen()
         write_whole(clear_screen);  // a dumb terminal has no codes to clear with
 }
 
+std::optional<outer_cell> terminal_display::tmux_place(int line, int column)
+{
+    std::optional<outer_cell> origin = ask_pane_origin(surroundings_.environment);
+    if (origin) {
+        origin->row += line - 1;
+        origin->column += column - 1;
+    }
+    return origin;
+}
+
 void terminal_display::show(const frame& picture, const std::string& file_name)
 {
     shown_ = &picture;
@@ -163,7 +187,7 @@ void terminal_display::draw()
     picture_layout layout = layout_picture(chosen.graphics, size);
     std::optional<std::string> image = terminal_image(*shown_, colours_, chosen, layout);
     if (image && chosen.tmux_wrap)
-        image = image_through_tmux(*image);
+        image = image_through_tmux(*image, styled ? tmux_place(1, 1) : std::nullopt);
     if (!image) {
         // A pixel image that cannot be encoded, or too big to pass through tmux: symbols, which any
         // terminal (and tmux itself) shows.

@@ -14,6 +14,7 @@
 #include "hosts/terminal/terminal_choice.h"
 #include "hosts/terminal/terminal_layout.h"
 #include "hosts/terminal/terminal_query.h"
+#include "hosts/terminal/tmux_passthrough.h"
 #include "keyboard/terminal_input.h"
 #include "machine/frame.h"
 #include "process/unique_fd.h"
@@ -64,6 +65,10 @@ public:
     static void write_output(const std::string& text);
     // What leaves the terminal clean at the end (keyboard/terminal_input.h).
     static void set_farewell(const std::string& bytes) { terminal_input::set_farewell(bytes); }
+
+    // Through tmux: the cell of the terminal tmux runs in at line and column (from 1) of this program's
+    // pane, from tmux's answer now; nothing when tmux does not say.
+    std::optional<outer_cell> tmux_place(int line, int column);
 
     // The graphics in use, settled by the first call (which waits for the terminal's answers).
     const terminal_choice& choice();

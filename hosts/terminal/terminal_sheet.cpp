@@ -207,7 +207,7 @@ std::string terminal_sheet::cells_output(std::span<const sheet_tile> tiles, cons
             }
         }
         if (image && chosen.tmux_wrap)
-            image = image_through_tmux(*image);
+            image = image_through_tmux(*image, styled ? terminal_.tmux_place(line, 1) : std::nullopt);
         if (image)
             return (styled ? at(line, 1) : "") + *image;
     }

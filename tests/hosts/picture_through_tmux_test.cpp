@@ -1,9 +1,10 @@
 // The picture through tmux on a pseudo-terminal that the test plays (a played tmux on the PATH says
-// what it runs in, with passthrough on): each picture from the pane's top left corner after an erase
-// there, which makes tmux move the outer terminal's cursor to the pane's place before it passes the
-// image on, and whole in one passthrough sequence, kitty's chunks together, so that the image lands in
-// the pane wherever the pane stands in the window; the next picture the same after a key; Return ends
-// with the name line kept.
+// what it runs in, with passthrough on, and where the pane stands): each picture whole in one
+// passthrough sequence, kitty's chunks together, that moves the outer terminal's cursor to the pane's
+// top left corner itself, saved before and restored after, so that the image lands in the pane
+// whichever pane is active; where tmux does not say where the pane is, after an erase at the pane's top
+// left corner, which makes tmux move the outer cursor there; the next picture the same after a key;
+// Return ends with the name line kept.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,12 +17,15 @@
 #include "tests/faults/played_terminal.h"
 #include "tests/hosts/case_name.h"
 #include "tests/hosts/passthrough_body.h"
+#include "tests/hosts/played_tmux.h"
 #include "tests/support/run_program.h"
 #include "tests/support/skip.h"
 
 namespace {
 
 using faults::played_terminal;
+using planeview::testing_tmux::played_pane;
+using planeview::testing_tmux::played_tmux_script;
 using planeview::testing_tmux::unwrapped;
 using testing_support::temp_dir;
 using testing_support::write_file;
@@ -31,6 +35,8 @@ struct through_case {
     const char* outer;   // the terminal tmux runs in
     const char* answer;  // the outer terminal's answer to the query, before its attributes
     const char* image;   // how the image starts
+    const char* pane;    // the played tmux's answer to where the pane is; empty: it does not say
+    const char* moved;   // the move to the pane's top left corner on the outer terminal; empty: none
 };
 
 void PrintTo(const through_case& c, std::ostream* os) { *os << c.what; }
@@ -42,6 +48,7 @@ protected:
 
 constexpr char pane_cleared[] = "\033[H\033[2J";
 constexpr char erase_then_wrapped[] = "\033[X\033Ptmux;";
+constexpr char wrapped[] = "\033Ptmux;";
 constexpr char wrapped_kitty_delete[] = "\033Ptmux;\033\033_Ga=d,d=I,";
 
 std::size_t count(const std::string& text, const std::string& part, std::size_t from, std::size_t to)
@@ -59,7 +66,7 @@ TEST_P(picture_through_tmux, each_picture_passes_whole_from_the_panes_top_left)
     if (!terminal.ready())
         PLANEVIEW_SKIP("no pseudo-terminal to open");
     terminal.answer = std::string(c.answer) + faults::xterm_attributes;
-    write_file(dir / "tmux", std::string("#!/bin/sh\necho '") + c.outer + "|1'\n");
+    write_file(dir / "tmux", played_tmux_script(c.outer, c.pane));
     std::filesystem::permissions(dir / "tmux", std::filesystem::perms::owner_all);
     // The sample's detail makes a kitty image of many chunks.
     std::ifstream sample(PLANEVIEW_SAMPLE, std::ios::binary);
@@ -74,6 +81,7 @@ TEST_P(picture_through_tmux, each_picture_passes_whole_from_the_panes_top_left)
     const std::string path = dir.path() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
     terminal.start(args, [&] {
         setenv("TMUX", (dir / "no-server,1,0").c_str(), 1);
+        setenv("TMUX_PANE", played_pane, 1);
         setenv("TERM", "tmux-256color", 1);
         setenv("PATH", path.c_str(), 1);
     });
@@ -86,13 +94,21 @@ TEST_P(picture_through_tmux, each_picture_passes_whole_from_the_panes_top_left)
             << name << " not shown: " << faults::shown(terminal.output.substr(from, 200));
         const std::string& out = terminal.output;
         const std::size_t name_found = out.find(named, from);
-        const std::string start = std::string(pane_cleared) + erase_then_wrapped + "\033" + c.image;
-        const std::size_t found = out.find(start, from);
-        ASSERT_LT(found, name_found) << name << ": no image after an erase at the pane's top left: "
+        // Inside the wrapper: the outer cursor saved and moved, the image, the cursor restored.
+        const bool moved = *c.moved != '\0';
+        const std::string lead = moved ? wrapped : erase_then_wrapped;
+        const std::string before = moved ? "\0337" + std::string(c.moved) : "";
+        const std::string after = moved ? "\0338" : "";
+        std::string before_wrapped;  // with its ESCs doubled
+        for (const char b : before)
+            before_wrapped += b == '\033' ? std::string(2, b) : std::string(1, b);
+        const std::size_t found = out.find(pane_cleared + lead + before_wrapped + "\033" + c.image, from);
+        ASSERT_LT(found, name_found) << name << ": no passthrough sequence after the pane is cleared: "
                                      << faults::shown(out.substr(from, 200));
-        const std::size_t body = found + std::string(pane_cleared).size() + std::string(erase_then_wrapped).size();
-        const std::string image = unwrapped(out, body);
-        EXPECT_TRUE(image.starts_with(c.image) && image.ends_with("\033\\")) << name;
+        const std::string body = unwrapped(out, found + std::string(pane_cleared).size() + lead.size());
+        ASSERT_TRUE(body.starts_with(before + c.image) && body.ends_with("\033\\" + after))
+            << name << ": " << faults::shown(body.substr(0, 60));
+        const std::string image = body.substr(before.size(), body.size() - before.size() - after.size());
         EXPECT_EQ(1u, count(out, "\033Ptmux;", found, name_found)) << name << ": the image in more than one piece";
         if (image.starts_with("\033_G")) {
             EXPECT_GT(count(image, "\033_G", 0, image.size()), 1u) << name << ": one chunk shows no wrapping of chunks";
@@ -120,8 +136,11 @@ TEST_P(picture_through_tmux, each_picture_passes_whole_from_the_panes_top_left)
 
 INSTANTIATE_TEST_SUITE_P(
     terminals, picture_through_tmux,
-    testing::Values(through_case{"kitty", "xterm-kitty", "\033_Gi=31;OK\033\\", "\033_Ga=T,"},
-                    through_case{"sixels", "xterm", "", "\033P0;1;0q"}),
+    testing::Values(through_case{"kitty", "xterm-kitty", "\033_Gi=31;OK\033\\", "\033_Ga=T,", "30 5 on top", "\033[7;31H"},
+                    through_case{"sixels", "xterm", "", "\033P0;1;0q", "0 12 off bottom", "\033[13;1H"},
+                    through_case{"kitty where tmux does not say", "xterm-kitty", "\033_Gi=31;OK\033\\",
+                                 "\033_Ga=T,", "", ""},
+                    through_case{"sixels where tmux does not say", "xterm", "", "\033P0;1;0q", "", ""}),
     [](const testing::TestParamInfo<through_case>& info) { return case_name(info.param.what); });
 
 } // namespace

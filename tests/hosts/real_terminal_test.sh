@@ -26,6 +26,10 @@
 #                 each picture at the pane's top left corner, in the terminal's pixels from tmux's
 #                 report of where the pane is, and nothing but the background on the other pane
 #                 (its border aside), while the pictures are shown and after the end
+#   tmux-kitty-split, tmux-sixels-split: the window split side by side while the first picture is
+#                 shown, the new right-hand pane active: the picture drawn again at the top left of
+#                 the run's pane, now the left-hand one, and nothing but the background on the new pane;
+#                 then the run's pane active again and the rest as in tmux-kitty
 #   tmux-kitty-short: tmux inside kitty and a short file: the rows read stay, the name line and the
 #                 messages under them in the pane
 #   xterm-answers: xterm -ti vt340 and a file that cannot be opened: the answers to the start-up query
@@ -120,6 +124,11 @@ case $case in
 *-below) split=-v ;;
 *) split= ;;
 esac
+# The window split side by side while the first picture is shown, the new right-hand pane active.
+case $case in
+*-split) split_later=-h ;;
+*) split_later= ;;
+esac
 
 # The marker: 24 x 24 pixels of one colour, sent wrapped for tmux's passthrough inside tmux.
 marker_colour='#12ab34'
@@ -201,7 +210,7 @@ fi
 
 # Grids of more cells than the picture and its name take with any font of 6 x 12 pixels or more.
 case $case in
-tmux-sixels-right | tmux-sixels-below)
+tmux-sixels-right | tmux-sixels-below | tmux-sixels-split)
     # Two panes, each large enough for the picture at its own size with a font of 6 x 13 pixels.
     xterm -ti vt340 -b 0 -fn fixed -geometry 240x84 -title "$title" -e sh "$inner" &
     tolerance=1 ;;
@@ -209,7 +218,7 @@ xterm-sixels | tmux-sixels | xterm-answers | xterm-return | xterm-late | xterm-s
     # xterm runs with TERM=xterm: only its answer tells of sixels.
     xterm -ti vt340 -b 0 -fn fixed -geometry 120x45 -title "$title" -e sh "$inner" &
     tolerance=1 ;;
-tmux-kitty-right | tmux-kitty-below)
+tmux-kitty-right | tmux-kitty-below | tmux-kitty-split)
     LIBGL_ALWAYS_SOFTWARE=1 kitty --config NONE -o remember_window_size=no -o initial_window_width=1500 \
         -o initial_window_height=1150 -o placement_strategy=top-left -o window_padding_width=0 \
         --title "$title" sh "$inner" &
@@ -346,7 +355,9 @@ EOS
     picture_x=$((pane_left * cell_w)) picture_y=$((pane_top * cell_h))
     { [ $((pane_width * cell_w)) -ge 640 ] && [ $(((pane_height - 2) * cell_h)) -ge 450 ]; } ||
         fail "a pane of $pane_width x $pane_height cells of $cell_w x $cell_h pixels is too small for the picture"
-    if [ "$split" = -h ]; then
+    if [ -n "$split_later" ]; then
+        other_pane="$((width - (pane_width + 1) * cell_w))x$height+$(((pane_width + 1) * cell_w))+0"
+    elif [ "$split" = -h ]; then
         other_pane="$(((pane_left - 1) * cell_w))x$height+0+0"
     else
         other_pane="${width}x$(((pane_top - 1) * cell_h))+0+0"
@@ -362,6 +373,33 @@ expect_other_pane_clear() {
     convert "$work/other.png" -fill "$background" -colorize 100 "$work/other-background.png"
     off=$(compare -metric AE -fuzz 10% "$work/other.png" "$work/other-background.png" null: 2>&1)
     [ "$off" -lt 200 ] || fail "the other pane ($other_pane) is drawn over $1: $off pixels off the background"
+}
+
+# The bytes planeview has written so far.
+written() { sed -n 's/^wchar: //p' "/proc/$(cat "$work/pid")/io"; }
+
+# Splits the window while the first picture is shown, the new pane active, and waits (up to 10 s)
+# until planeview has written its picture again for its narrower pane (as many bytes as it wrote before,
+# the saved frame and its start-up question aside), then (up to 10 s more) until the picture is at the pane's top left
+# corner and the new pane still clear. Then the run's pane is made the active one again, for the keys.
+split_while_shown() {
+    before=$(written)
+    [ -n "$before" ] || skip "/proc does not tell what planeview has written"
+    drawn=$((before - $(wc -c <"$work/out/camera.png") - 512))
+    tmux -L "$title" split-window "$split_later" -t "$(cat "$work/pane")" 'exec sleep 600' ||
+        fail "tmux cannot split the window"
+    i=0
+    until [ "$(written)" -ge $((before + drawn)) ]; do
+        i=$((i + 1)); [ $i -le 100 ] || fail "planeview did not draw its picture again after the split ($before bytes before, $(written) now)"
+        sleep 0.1
+    done
+    locate_pane
+    i=0
+    until await_picture "$work/out/camera.png" && (expect_other_pane_clear "after the split") >"$work/other.txt"; do
+        i=$((i + 1)); [ $i -le 50 ] || fail "$(cat "$work/other.txt")"
+        sleep 0.2
+    done
+    tmux -L "$title" select-pane -t "$(cat "$work/pane")" || fail "tmux cannot make the run's pane active"
 }
 
 await_file() {
@@ -606,6 +644,7 @@ xterm-plain)
     [ -z "$split" ] || locate_pane
     await_picture "$work/out/camera.png"
     expect_other_pane_clear "with the first picture"
+    [ -z "$split_later" ] || split_while_shown
     press space
     await_file "$work/out/shifted.png" "space did not show the second picture"
     await_picture "$work/out/shifted.png"

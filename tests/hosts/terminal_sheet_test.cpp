@@ -13,6 +13,7 @@
 #include "tests/faults/played_terminal.h"
 #include "tests/hosts/case_name.h"
 #include "tests/hosts/passthrough_body.h"
+#include "tests/hosts/played_tmux.h"
 #include "tests/support/run_program.h"
 #include "tests/support/skip.h"
 #include "tests/viewer/worked_pictures.h"
@@ -20,6 +21,8 @@
 namespace {
 
 using faults::played_terminal;
+using planeview::testing_tmux::played_pane;
+using planeview::testing_tmux::played_tmux_script;
 using planeview::testing_tmux::unwrapped;
 using testing_support::temp_dir;
 using testing_support::write_file;
@@ -206,9 +209,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<cell_size_case>& info) { return case_name(info.param.what); });
 
 // The sheet as the terminal in front or through tmux (a played tmux on the PATH says what it runs in,
-// with passthrough on): each row's image from its first line's first column; through tmux that image
-// wrapped whole as one passthrough sequence, after an erase at its place, so that tmux moves the outer
-// cursor there before passing it on. The names are plain text under the cells. At the end the cursor
+// with passthrough on, and where the pane stands): each row's image from its first line's first column;
+// through tmux that image wrapped whole as one passthrough sequence that moves the outer cursor to that
+// place on the outer terminal itself, saved before and restored after, or, where tmux does not say
+// where the pane is, after an erase at its place, so that tmux moves the outer cursor there. The names are plain text under the cells. At the end the cursor
 // stands under the last row, the question below it erased; through tmux the images go first.
 struct through_case {
     const char* what;
@@ -216,6 +220,9 @@ struct through_case {
     const char* answer;
     const char* image;     // how each image starts
     const char* farewell;  // what the end writes
+    const char* pane = "";  // the played tmux's answer to where the pane is; empty: it does not say
+    int pane_row = 0;       // the outer cell of the pane's top left corner, by that answer
+    int pane_column = 0;
 };
 
 void PrintTo(const through_case& c, std::ostream* os) { *os << c.what; }
@@ -233,7 +240,7 @@ TEST_P(terminal_sheet_through, rows_land_at_their_lines_and_the_end_comes_under_
         PLANEVIEW_SKIP("no pseudo-terminal to open");
     terminal.answer = std::string(c.answer) + faults::xterm_attributes;
     const bool tmux = *c.outer != '\0';
-    write_file(dir / "tmux", std::string("#!/bin/sh\necho '") + c.outer + "|1'\n");
+    write_file(dir / "tmux", played_tmux_script(c.outer, c.pane));
     std::filesystem::permissions(dir / "tmux", std::filesystem::perms::owner_all);
     // Two rows of 5 in guessed cells of 10 x 20: the cells from lines 1 and 9, their names on 7 and 15.
     std::vector<std::string> args{PLANEVIEW_PATH, "--sheet", "--display=terminal"};
@@ -245,6 +252,7 @@ TEST_P(terminal_sheet_through, rows_land_at_their_lines_and_the_end_comes_under_
     terminal.start(args, [&] {
         if (tmux) {
             setenv("TMUX", (dir / "no-server,1,0").c_str(), 1);
+            setenv("TMUX_PANE", played_pane, 1);
             setenv("TERM", "tmux-256color", 1);
             setenv("PATH", path.c_str(), 1);
         }
@@ -254,13 +262,22 @@ TEST_P(terminal_sheet_through, rows_land_at_their_lines_and_the_end_comes_under_
     const std::string out = terminal.output;
     for (const int line : {1, 9}) {
         const std::string place = "\033[" + std::to_string(line) + ";1H";
-        const std::string wrapper = tmux ? "\033[X\033Ptmux;" : "";
-        const std::size_t found = out.find(place + wrapper + (tmux ? "\033" : "") + c.image);
+        const bool moved = c.pane_row > 0;
+        const std::string wrapper = !tmux ? "" : moved ? "\033Ptmux;" : "\033[X\033Ptmux;";
+        // Inside the wrapper: the outer cursor saved and moved to the row's place, the image, the
+        // cursor restored.
+        const std::string before = moved ? "\0337\033[" + std::to_string(c.pane_row + line - 1) + ";" +
+                                               std::to_string(c.pane_column) + "H"
+                                         : "";
+        const std::string after = moved ? "\0338" : "";
+        const std::size_t found = out.find(place + (tmux ? wrapper : c.image));
         ASSERT_NE(std::string::npos, found) << "no image from line " << line;
         if (!tmux)
             continue;
-        const std::string image = unwrapped(out, found + place.size() + wrapper.size());
-        EXPECT_TRUE(image.starts_with(c.image) && image.ends_with("\033\\")) << "line " << line;
+        const std::string body = unwrapped(out, found + place.size() + wrapper.size());
+        ASSERT_TRUE(body.starts_with(before + c.image) && body.ends_with("\033\\" + after))
+            << "line " << line << ": " << faults::shown(body.substr(0, 60));
+        const std::string image = body.substr(before.size(), body.size() - before.size() - after.size());
         if (image.starts_with("\033_G")) {
             EXPECT_NE(std::string::npos, image.find("m=0;")) << "line " << line << ": not the image's last chunk";
         }
@@ -288,7 +305,12 @@ INSTANTIATE_TEST_SUITE_P(
                     through_case{"kitty through tmux", "xterm-kitty", kitty_answer, "\033_Ga=T,",
                                  "\033Ptmux;\033\033_Ga=d,d=A,q=2\033\033\\\033\\\033[16;1H\033[J"},
                     through_case{"sixels through tmux", "xterm", "", "\033P0;1;0q",
-                                 "\033[H\033[2J\033[7;1Hp100.raw"}),
+                                 "\033[H\033[2J\033[7;1Hp100.raw"},
+                    through_case{"kitty through tmux in a pane", "xterm-kitty", kitty_answer, "\033_Ga=T,",
+                                 "\033Ptmux;\033\033_Ga=d,d=A,q=2\033\033\\\033\\\033[16;1H\033[J", "30 5 on top", 7,
+                                 31},
+                    through_case{"sixels through tmux in a pane", "xterm", "", "\033P0;1;0q",
+                                 "\033[H\033[2J\033[7;1Hp100.raw", "0 12 2 bottom", 13, 1}),
     [](const testing::TestParamInfo<through_case>& info) { return case_name(info.param.what); });
 
 // Starts a kitty sheet of eight uniform pictures, p100.raw to p107.raw, in dir.

@@ -9,7 +9,8 @@
 #   typeahead: three spaces sent at once over four files: each counts, the fourth shows and waits
 #   stop:      Ctrl-Z under an interactive sh gives the shell its settings back; fg goes raw again and
 #              redraws; Enter then ends with status 0
-#   kitty:     --graphics=kitty inside tmux: the image goes out wrapped for tmux's passthrough; at the
+#   kitty:     --graphics=kitty inside tmux: the image goes out wrapped for tmux's passthrough, the outer
+#              cursor moved to the pane's top left corner inside the wrapper (saved and restored); at the
 #              end it is deleted (tmux would leave it over other text), and the name line stays on its
 #              line with the shell's next line under it
 # Failures, and what the user sees after them:
@@ -253,9 +254,11 @@ kitty_short)
     [ "$status" -eq 1 ] || fail "status $status after a short file, expected 1"
     await_shell_line
     wrapped_kitty="$(printf '\033Ptmux;\033\033_G')"
-    LC_ALL=C grep -q "${wrapped_kitty}a=T,f=100" "$work/output" || fail "no kitty image wrapped for tmux was sent"
+    # The image in its wrapper after a move of the outer cursor to the pane's top left corner, saved.
+    placed_kitty="$(printf '\033Ptmux;\033\0337\033\033[1;1H\033\033_G')"
+    LC_ALL=C grep -Fq "${placed_kitty}a=T,f=100" "$work/output" || fail "no kitty image wrapped for tmux was sent"
     # Nothing deletes the image after it was sent.
-    LC_ALL=C awk -v image="${wrapped_kitty}a=T" -v deletion="${wrapped_kitty}a=d" '
+    LC_ALL=C awk -v image="${placed_kitty}a=T" -v deletion="${wrapped_kitty}a=d" '
         index($0, image) { sent = 1; $0 = substr($0, index($0, image)) }
         sent && index($0, deletion) { deleted = 1 }
         END { exit !deleted }' "$work/output" && fail "the kitty image of the short file was deleted at the end"
@@ -357,8 +360,10 @@ if [ "$case" = kitty ]; then
     pane capture-pane -p >"$work/shown"
     name_line=$(line_number camera.raw "$work/shown")
     wrapped_kitty="$(printf '\033Ptmux;\033\033_G')"
+    # The image in its wrapper after a move of the outer cursor to the pane's top left corner, saved.
+    placed_kitty="$(printf '\033Ptmux;\033\0337\033\033[1;1H\033\033_G')"
     i=0
-    until LC_ALL=C grep -q "${wrapped_kitty}a=T,f=100" "$work/output"; do
+    until LC_ALL=C grep -Fq "${placed_kitty}a=T,f=100" "$work/output"; do
         i=$((i + 1)); [ $i -le 100 ] || fail "no kitty image wrapped for tmux was sent"
         sleep 0.1
     done
