@@ -1,6 +1,7 @@
 // The stream decoder against a byte-by-byte reference decoder, whatever the split of the input into
-// blocks and of the output into rooms; the same for the decoder built without vector code and with the
-// WebAssembly build's helper (fuzz/decoder_variants.h), which the SSSE3 path here never runs.
+// blocks and of the output into rooms: its widest path and each narrower one the processor has, held
+// to it; the same for the decoder built without vector code and with the WebAssembly build's helper
+// (fuzz/decoder_variants.h), which the vector paths here never run.
 // Input: a four-byte split seed, then the stream bytes.
 #include <algorithm>
 #include <cstddef>
@@ -97,6 +98,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> out(stream::decoder::min_output);
     const auto [consumed, produced] = decoder.decode({}, out);
     require(consumed == 0 && produced == 0, "empty input gave output");
+
+    // Each narrower path this processor has, held to it: the widest one leaves them only the ends of
+    // its blocks.
+    for (const auto path : {stream::decoder_path::bytes, stream::decoder_path::ssse3}) {
+        if (!stream::decoder::has(path))
+            continue;
+        stream::decoder held(path);
+        const auto held_decoded = decode_in_blocks(input, split, [&](auto in, auto out) {
+            const auto [consumed, produced] = held.decode(in, out);
+            return std::pair{consumed, produced};
+        });
+        require(held_decoded == expected, "a narrower path's output differs from the reference");
+        require(held.last_value() == last, "a narrower path's last value differs from the reference");
+    }
 
     for (const auto variant : {fuzzing::decode_portable, fuzzing::decode_wasm_helper}) {
         std::uint8_t variant_last = 0;
