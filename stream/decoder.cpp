@@ -308,10 +308,11 @@ __attribute__((target(PLANEVIEW_DECODER_AVX512))) inline std::uint8_t* pack_grou
 {
     for (; apart != 0; apart &= apart - 1) {
         const auto lane = static_cast<unsigned>(std::countr_zero(apart));
-        const std::uint64_t before_run = fills & _bzhi_u64(~std::uint64_t{0}, 8 * lane);
+        const unsigned lane_bit = 8 * lane;  // the lane's first bit in fills
+        const std::uint64_t before_run = fills & _bzhi_u64(~std::uint64_t{0}, lane_bit);
         _mm512_storeu_si512(q, _mm512_maskz_compress_epi8(_cvtu64_mask64(before_run), slots));
         q += _mm_popcnt_u64(before_run);
-        fills &= ~_bzhi_u64(~std::uint64_t{0}, 8 * lane + 8);
+        fills &= ~_bzhi_u64(~std::uint64_t{0}, lane_bit + 8);
         q = fill_run(q, _mm512_set1_epi8(static_cast<char>(values[lane])), tables.length[codes[lane]]);
     }
     if (!last || fills != 0) {

@@ -279,6 +279,7 @@ void terminal_sheet::place_row(std::vector<held_tile> row)
     if (rows_on_page_ == 0)
         page_.clear();
     std::vector<sheet_tile> tiles;
+    tiles.reserve(row.size());
     for (const held_tile& held : row)
         tiles.push_back(held.view());
     terminal_.write_output(row_output(tiles));
