@@ -35,7 +35,7 @@ void fill_pixels(std::span<std::uint8_t> pixels, int width, int x, int y, int w,
     }
 }
 
-void draw_tile(std::span<std::uint8_t> pixels, int width, int x, int y, const sheet_tile& tile)
+void draw_tile_cell(std::span<std::uint8_t> pixels, int width, int x, int y, const sheet_tile& tile)
 {
     if (tile.cell) {
         const int left = std::max(x, 0);
@@ -57,13 +57,29 @@ void draw_tile(std::span<std::uint8_t> pixels, int width, int x, int y, const sh
             line_y += glyph_box_height;
         }
     }
+}
+
+void draw_tile(std::span<std::uint8_t> pixels, int width, int x, int y, const sheet_tile& tile)
+{
+    draw_tile_cell(pixels, width, x, y, tile);
     const int name_y = y + cell_height + sheet_page::text_gap;
     write_text(pixels, width, x, name_y, tile.name, cell_text_columns, sheet_page::name_colour);
-    const int mark_y = name_y + glyph_box_height;
-    if (tile.mark == cell_mark::short_file)
-        write_text(pixels, width, x, mark_y, "ERR found", cell_text_columns, sheet_page::short_colour);
-    else if (tile.mark == cell_mark::not_read)
-        write_text(pixels, width, x, mark_y, "not read", cell_text_columns, sheet_page::not_read_colour);
+    if (tile.mark != cell_mark::none)
+        write_text(pixels, width, x, name_y + glyph_box_height, mark_text(tile.mark), cell_text_columns,
+                   tile.mark == cell_mark::short_file ? sheet_page::short_colour : sheet_page::not_read_colour);
+}
+
+const char* mark_text(cell_mark mark)
+{
+    switch (mark) {
+    case cell_mark::short_file:
+        return "ERR found";
+    case cell_mark::not_read:
+        return "not read";
+    case cell_mark::none:
+        break;
+    }
+    return "";
 }
 
 } // namespace planeview

@@ -17,6 +17,7 @@
 #include "keyboard/key_codes.h"
 #include "png/png_encoder.h"
 #include "sheet/cell_text.h"
+#include "sheet/tile_drawing.h"
 
 namespace planeview {
 
@@ -101,8 +102,6 @@ std::vector<std::string> cell_symbols(const std::uint8_t* cell, symbol_colours c
     return out;
 }
 
-const char* mark_text(cell_mark mark) { return mark == cell_mark::short_file ? "ERR found" : "not read"; }
-
 } // namespace
 
 sheet_row_layout lay_out_sheet_row(terminal_graphics graphics, const terminal_size& size)
@@ -153,38 +152,10 @@ std::string terminal_sheet::cells_output(std::span<const sheet_tile> tiles, cons
         const int tile_pixels = layout.tile_columns * layout.cell_pixel_width;
         const int width = static_cast<int>(tiles.size()) * tile_pixels;
         std::vector<std::uint8_t> pixels(3 * static_cast<std::size_t>(width) * cell_height);
-        for (std::size_t p = 0; p < pixels.size(); p += 3) {
-            pixels[p] = sheet_page::background.r;
-            pixels[p + 1] = sheet_page::background.g;
-            pixels[p + 2] = sheet_page::background.b;
-        }
+        fill_pixels(pixels, width, 0, 0, width, cell_height, sheet_page::background);
+        // Each cell as the pages draw it; a cell not read says why.
         for (std::size_t i = 0; i < tiles.size(); ++i)
-            for (int y = 0; y < cell_height; ++y) {
-                std::uint8_t* to = &pixels[3 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                                                i * static_cast<std::size_t>(tile_pixels))];
-                if (tiles[i].cell) {
-                    std::copy_n(tiles[i].cell + 3 * std::size_t{cell_width} * static_cast<std::size_t>(y),
-                                3 * cell_width, to);
-                } else {
-                    for (int x = 0; x < cell_width; ++x, to += 3) {
-                        to[0] = sheet_page::not_read_fill.r;
-                        to[1] = sheet_page::not_read_fill.g;
-                        to[2] = sheet_page::not_read_fill.b;
-                    }
-                }
-            }
-        // A cell not read says why, as on the pages.
-        for (std::size_t i = 0; i < tiles.size(); ++i) {
-            if (tiles[i].cell)
-                continue;
-            constexpr std::size_t most_lines = (cell_height - 2 * sheet_page::margin) / glyph_box_height;
-            int line_y = sheet_page::margin;
-            for (const std::string_view reason : wrap_words(tiles[i].why, cell_text_columns, most_lines)) {
-                write_text(pixels, width, static_cast<int>(i) * tile_pixels + 1, line_y, reason, cell_text_columns,
-                           sheet_page::name_colour);
-                line_y += glyph_box_height;
-            }
-        }
+            draw_tile_cell(pixels, width, static_cast<int>(i) * tile_pixels, 0, tiles[i]);
         std::optional<std::string> image;
         if (chosen.graphics == terminal_graphics::sixels) {
             std::vector<std::uint8_t> indices(static_cast<std::size_t>(width) * cell_height);
