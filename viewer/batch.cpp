@@ -239,11 +239,11 @@ private:
     void add_cell(const char* name, const picture_outcome& outcome)
     {
         batch_cell cell;
-        cell.result = outcome.result == picture_outcome::state::whole        ? batch_cell::state::whole
-                      : outcome.result == picture_outcome::state::short_file ? batch_cell::state::short_file
-                                                                            : batch_cell::state::not_read;
+        cell.mark = outcome.result == picture_outcome::state::whole        ? cell_mark::none
+                    : outcome.result == picture_outcome::state::short_file ? cell_mark::short_file
+                                                                          : cell_mark::not_read;
         cell.problem = outcome.problem;
-        if (cell.result != batch_cell::state::not_read)
+        if (cell.mark != cell_mark::not_read)
             cell.pixels = outcome.cell;
         if (!cells_->add(name, cell))
             sheet_failed_ = true;

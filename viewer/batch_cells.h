@@ -8,14 +8,20 @@
 #include <string_view>
 
 #include "machine/frame.h"
+#include "sheet/sheet_page.h"
 
 namespace planeview {
 
 struct batch_cell {
-    enum class state { whole, short_file, not_read };
-    state result = state::not_read;
-    std::string_view problem;             // not read: why
-    std::span<const std::uint8_t> pixels; // the cell (sheet/sheet_cell.h), RGB; empty when not read
+    cell_mark mark = cell_mark::not_read;  // none for a whole picture
+    std::string_view problem;              // not read: why
+    std::span<const std::uint8_t> pixels;  // the cell (sheet/sheet_cell.h), RGB; empty when not read
+
+    // The cell as a sheet's tile under name.
+    sheet_tile tile_named(std::string_view name) const
+    {
+        return {pixels.empty() ? nullptr : pixels.data(), name, mark, problem};
+    }
 };
 
 class batch_cell_sink {

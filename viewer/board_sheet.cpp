@@ -19,14 +19,7 @@ bool board_sheet::add(const char* name, const batch_cell& cell)
 {
     names_.push_back(name);
     const std::string shown = sheet_name(name, cell_text_columns);
-    sheet_tile tile;
-    tile.cell = cell.pixels.empty() ? nullptr : cell.pixels.data();
-    tile.name = shown;
-    tile.mark = cell.result == batch_cell::state::whole        ? cell_mark::none
-                : cell.result == batch_cell::state::short_file ? cell_mark::short_file
-                                                              : cell_mark::not_read;
-    tile.why = cell.problem;
-    if (!stopped_ && !board_->add(tile))
+    if (!stopped_ && !board_->add(cell.tile_named(shown)))
         stopped_ = true;
     return true;
 }

@@ -13,14 +13,7 @@ display_sheet::display_sheet(std::unique_ptr<display> screen, palette colours) :
 
 bool display_sheet::add(const char* name, const batch_cell& cell)
 {
-    held_tile tile;
-    tile.pixels.assign(cell.pixels.begin(), cell.pixels.end());
-    tile.name = name;
-    tile.mark = cell.result == batch_cell::state::whole        ? cell_mark::none
-                : cell.result == batch_cell::state::short_file ? cell_mark::short_file
-                                                              : cell_mark::not_read;
-    tile.why = cell.problem;
-    row_.push_back(std::move(tile));
+    row_.push_back(held_tile::of(cell.tile_named(name)));
     if (static_cast<int>(row_.size()) >= rows_->across())
         stopped_ = !draw_row();
     return true;

@@ -76,14 +76,7 @@ public:
     bool add(const char* name, const batch_cell& cell) override
     {
         const std::string shown = sheet_name(name, cell_text_columns);
-        sheet_tile tile;
-        tile.name = shown;
-        tile.cell = cell.pixels.empty() ? nullptr : cell.pixels.data();
-        tile.mark = cell.result == batch_cell::state::whole        ? cell_mark::none
-                    : cell.result == batch_cell::state::short_file ? cell_mark::short_file
-                                                                  : cell_mark::not_read;
-        tile.why = cell.problem;
-        page_->place(placed_++, tile);
+        page_->place(placed_++, cell.tile_named(shown));
         return placed_ < sheet_page::tiles || end_page();
     }
 
