@@ -499,10 +499,6 @@ exit_status record_all(std::span<char* const> names, const batch_settings& setti
             break;
         }
         tally.record(names[i], *outcome, settings.snapshots);
-        if (settings.cells && settings.cells->stopped()) {
-            queue.abandon();  // the workers take no more names
-            break;
-        }
     }
     tally.finish();
     return tally.any_failed() ? exit_status::failure : exit_status::success;
